@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/foundation/Date.h"
+
+namespace platform {
+
+using Data = std::vector<std::uint8_t>;
+using StringList = std::vector<std::string>;
+
+// A typed key-value store like Foundation's user defaults. Each read is typed:
+// absent and present-with-another-type both give nullopt, and object()/contains()
+// tell them apart. A file-backed store persists every change at once, atomically.
+class UserDefaults {
+public:
+    using Value = std::variant<bool, std::int64_t, double, std::string, Date, Data, StringList>;
+
+    // In memory only.
+    UserDefaults();
+    // Backed by a JSON file. A damaged file is set aside as "<file>.corrupt", logged,
+    // and the store starts empty.
+    explicit UserDefaults(std::filesystem::path file);
+
+    // The process-wide store: $XDG_CONFIG_HOME/studio.quorvale.Nulva/defaults.json,
+    // unless a test installed another one with setStandard.
+    static UserDefaults& standard();
+    static UserDefaults* setStandard(UserDefaults* defaults);
+
+    bool contains(const std::string& key) const;
+    std::optional<Value> object(const std::string& key) const;
+
+    std::optional<bool> boolValue(const std::string& key) const;
+    // Integers only (a double is another type).
+    std::optional<std::int64_t> integer(const std::string& key) const;
+    // Doubles and integers (both are numbers).
+    std::optional<double> doubleValue(const std::string& key) const;
+    std::optional<std::string> string(const std::string& key) const;
+    std::optional<Date> date(const std::string& key) const;
+    std::optional<Data> data(const std::string& key) const;
+    std::optional<StringList> stringList(const std::string& key) const;
+
+    void set(const std::string& key, Value value);
+    void set(const std::string& key, const char* value) { set(key, Value(std::string(value))); }
+    void set(const std::string& key, int value) { set(key, Value(std::int64_t(value))); }
+    void remove(const std::string& key);
+
+    std::vector<std::string> keys() const;
+    const std::filesystem::path& file() const { return m_file; }
+
+    // Whether the last write to the file succeeded (in-memory stores: always true).
+    bool lastWriteSucceeded() const { return m_lastWriteOk; }
+
+private:
+    void load();
+    void persist();
+
+    std::filesystem::path m_file;
+    std::map<std::string, Value> m_values;
+    bool m_lastWriteOk = true;
+};
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+
+// A run loop for tests: nothing runs until the test drains or advances it, and
+// time is virtual. Constructing one installs it as the main loop for its lifetime.
+class VirtualRunLoop final : public RunLoop {
+public:
+    explicit VirtualRunLoop(Date start = Date(1796040000.0), double uptime = 1000.0);
+    ~VirtualRunLoop() override;
+
+    void post(Task fn) override;
+    TimerToken postAfter(double seconds, Task fn) override;
+    TimerToken scheduleRepeating(double interval, Task fn) override;
+    TimerToken scheduleAt(Date date, Task fn) override;
+    bool isMainThread() const override;
+    const Clock& clock() const override { return m_clock; }
+
+    // Runs posted work until none is left (work posted meanwhile included); time stands still.
+    // Returns the number of tasks run.
+    std::size_t drain();
+    // Moves time forward, running due timers in time order (FIFO for equal times) and
+    // draining posted work after each.
+    void advance(double seconds);
+    // Moves time without running anything, then runs each overdue repeating timer once
+    // and each overdue one-shot, like a machine waking from sleep.
+    void stall(double seconds);
+    // Moves only the wall clock; wall-clock timers that became due run on the next drain/advance.
+    void jumpWall(double seconds);
+    // Sets the wall clock to date (uptime unchanged).
+    void setNow(Date date);
+
+    std::size_t pendingTasks() const;
+    std::size_t activeTimers() const;
+    VirtualClock& virtualClock() { return m_clock; }
+
+private:
+    struct Timer {
+        double due = 0;            // uptime, or wall seconds when wall is set
+        double interval = 0;       // > 0 for repeating timers
+        bool wall = false;
+        std::uint64_t order = 0;
+        std::shared_ptr<Task> fn;
+    };
+
+    TimerToken addTimer(Timer timer);
+    bool runNextDueTimer(double limitUptime);
+    void fireDueWallTimers();
+
+    VirtualClock m_clock;
+    mutable std::mutex m_mutex;
+    std::deque<Task> m_tasks;
+    std::map<std::uint64_t, Timer> m_timers;
+    std::uint64_t m_nextId = 1;
+    RunLoop* m_previous = nullptr;
+    std::shared_ptr<bool> m_alive;
+};
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Nulva needs to build, run and test. Idempotent: it only
+# touches apt when something is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config git
+    qt6-base-dev qt6-svg-dev libqt6svg6-dev
+    nlohmann-json3-dev libicu-dev libsystemd-dev
+    libglm-dev libtinygltf-dev
+    libcurl4-openssl-dev libpulse-dev libsecret-1-dev
+    libx11-dev libxss-dev libxcb-ewmh-dev libespeak-ng-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
+    fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core
+    xvfb xauth dbus dbus-x11 python3-dbusmock pulseaudio
+)
+
+missing=()
+for pkg in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

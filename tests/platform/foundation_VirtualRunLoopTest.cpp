@@ -1,0 +1,128 @@
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/VirtualRunLoop.h"
+
+using platform::Date;
+using platform::TimerToken;
+using platform::VirtualRunLoop;
+
+namespace {
+
+TEST(VirtualRunLoop, InstallsItselfAsMainAndRestoresThePrevious)
+{
+    EXPECT_FALSE(platform::RunLoop::hasMain());
+    {
+        VirtualRunLoop outer;
+        EXPECT_EQ(&platform::RunLoop::main(), &outer);
+        {
+            VirtualRunLoop inner;
+            EXPECT_EQ(&platform::RunLoop::main(), &inner);
+        }
+        EXPECT_EQ(&platform::RunLoop::main(), &outer);
+    }
+    EXPECT_FALSE(platform::RunLoop::hasMain());
+}
+
+TEST(VirtualRunLoop, DrainRunsPostedWorkInOrderIncludingWorkPostedMeanwhile)
+{
+    VirtualRunLoop loop;
+    std::vector<int> order;
+    loop.post([&] {
+        order.push_back(1);
+        loop.post([&] { order.push_back(3); });
+    });
+    loop.post([&] { order.push_back(2); });
+    const double before = loop.uptime();
+    EXPECT_EQ(loop.drain(), 3u);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(loop.uptime(), before);
+}
+
+TEST(VirtualRunLoop, AdvanceRunsTimersInTimeOrderAndMovesBothClocks)
+{
+    VirtualRunLoop loop;
+    std::vector<std::string> fired;
+    const Date wall0 = loop.now();
+    const double up0 = loop.uptime();
+    TimerToken a = loop.postAfter(2.0, [&] { fired.push_back("a@" + std::to_string(int(loop.uptime() - up0))); });
+    TimerToken b = loop.postAfter(1.0, [&] { fired.push_back("b@" + std::to_string(int(loop.uptime() - up0))); });
+    TimerToken tick = loop.scheduleRepeating(1.0, [&] { fired.push_back("t@" + std::to_string(int(loop.uptime() - up0))); });
+    loop.advance(2.5);
+    EXPECT_EQ(fired, (std::vector<std::string>{"b@1", "t@1", "a@2", "t@2"}));
+    EXPECT_DOUBLE_EQ(loop.now() - wall0, 2.5);
+    EXPECT_DOUBLE_EQ(loop.uptime() - up0, 2.5);
+}
+
+TEST(VirtualRunLoop, CancelledOrDestroyedTokensNeverFire)
+{
+    VirtualRunLoop loop;
+    int calls = 0;
+    TimerToken keep = loop.scheduleRepeating(1.0, [&] { ++calls; });
+    {
+        TimerToken dropped = loop.postAfter(0.5, [&] { calls += 100; });
+    }
+    loop.advance(1.0);
+    keep.cancel();
+    loop.advance(5.0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(loop.activeTimers(), 0u);
+}
+
+TEST(VirtualRunLoop, ATimerMayCancelItselfWhileFiring)
+{
+    VirtualRunLoop loop;
+    int calls = 0;
+    TimerToken self;
+    self = loop.scheduleRepeating(1.0, [&] {
+        ++calls;
+        self.cancel();
+    });
+    loop.advance(3.0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(VirtualRunLoop, StallFiresEachOverdueRepeatingTimerOnce)
+{
+    VirtualRunLoop loop;
+    int ticks = 0;
+    int shots = 0;
+    TimerToken tick = loop.scheduleRepeating(1.0, [&] { ++ticks; });
+    TimerToken shot = loop.postAfter(10.0, [&] { ++shots; });
+    loop.stall(100.0);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(shots, 1);
+    loop.advance(1.0);
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST(VirtualRunLoop, WallTimersFollowTheWallClock)
+{
+    VirtualRunLoop loop;
+    int calls = 0;
+    TimerToken at = loop.scheduleAt(loop.now() + 60.0, [&] { ++calls; });
+    loop.advance(30.0);
+    EXPECT_EQ(calls, 0);
+    loop.jumpWall(40.0); // the user set the clock forward
+    loop.drain();
+    EXPECT_EQ(calls, 1);
+    TimerToken past = loop.scheduleAt(loop.now() - 5.0, [&] { ++calls; });
+    loop.drain();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(VirtualRunLoop, PostFromAnotherThreadRunsOnDrain)
+{
+    VirtualRunLoop loop;
+    int calls = 0;
+    std::thread worker([&] { loop.post([&] { ++calls; }); });
+    worker.join();
+    EXPECT_TRUE(loop.isMainThread());
+    loop.drain();
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
