@@ -12,7 +12,8 @@ packages=(
     libx11-dev libxss-dev libxcb-ewmh-dev libespeak-ng-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core
-    xvfb xauth dbus dbus-x11 python3-dbusmock pulseaudio
+    xvfb xauth x11-utils dbus dbus-x11 python3-dbusmock pulseaudio pulseaudio-utils gnome-keyring libsecret-tools
+    clang libclang-rt-14-dev
 )
 
 missing=()
