@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -48,7 +49,18 @@ public:
 
     void set(const std::string& key, Value value);
     void set(const std::string& key, const char* value) { set(key, Value(std::string(value))); }
-    void set(const std::string& key, int value) { set(key, Value(std::int64_t(value))); }
+    // Numbers and flags keep their kind: set(k, 0.5) stores a double, set(k, true) a bool.
+    template<typename Number>
+        requires std::is_arithmetic_v<Number>
+    void set(const std::string& key, Number value)
+    {
+        if constexpr (std::is_same_v<Number, bool>)
+            set(key, Value(value));
+        else if constexpr (std::is_integral_v<Number>)
+            set(key, Value(static_cast<std::int64_t>(value)));
+        else
+            set(key, Value(static_cast<double>(value)));
+    }
     void remove(const std::string& key);
 
     std::vector<std::string> keys() const;

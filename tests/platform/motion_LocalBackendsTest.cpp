@@ -17,6 +17,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/motion/DemoMotionManager.h"
+#include "platform/motion/MotionManagerChoice.h"
 #include "platform/motion/ReplayMotionManager.h"
 #include "platform/motion/UdpMotionManager.h"
 
@@ -344,6 +345,103 @@ TEST(DemoMotionManager, ALongStallSendsOnlyTheLastSecond)
     recorder.attach(manager);
     loop.stall(60.0);
     EXPECT_EQ(recorder.samples.size(), 25u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UdpMotionManager, RefusesEveryMalformedDatagramWithoutASampleOrAConnect)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager(0);
+    Recorder recorder;
+    recorder.attach(manager);
+    Sender sender(manager.boundPort());
+    const double nan = std::nan("");
+    const std::vector<std::vector<std::uint8_t>> refused = {
+        {},
+        datagram(0, 0, 0, 47),
+        datagram(0, 0, 0, 49),
+        std::vector<std::uint8_t>(4096, 0x41),
+        datagram(nan, 0, 0),
+        datagram(0, nan, 0),
+        datagram(0, 0, nan),
+        datagram(INFINITY, 0, 0),
+        datagram(0, -INFINITY, 0),
+        datagram(0, 0, INFINITY),
+        datagram(180.0001, 0, 0),
+        datagram(0, -180.0001, 0),
+        datagram(0, 0, 1e308),
+    };
+    for (const auto& bytes : refused)
+        sender.send(bytes);
+    ASSERT_TRUE(waitFor(loop, [&] { return manager.counters().received == refused.size(); }));
+    loop.advance(6.0);
+    const auto c = manager.counters();
+    EXPECT_EQ(c.accepted, 0u);
+    EXPECT_EQ(c.refusedSize + c.refusedNotFinite + c.refusedRange, refused.size());
+    EXPECT_TRUE(recorder.samples.empty());
+    EXPECT_TRUE(recorder.reports.empty());
+    manager.stopConnectionStatusUpdates();
+}
+
+TEST(UdpMotionManager, AFloodKeepsItsQueueBoundedAndCountsEveryDatagram)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager(0);
+    Recorder recorder;
+    recorder.attach(manager);
+    Sender sender(manager.boundPort());
+    const auto valid = datagram(1, 2, 3);
+    // The main loop is not drained while the flood arrives: the reader must not queue it all.
+    for (int i = 0; i < 100000; ++i)
+        sender.send(i % 10 == 0 ? datagram(0, 0, 0, 12) : valid);
+    std::uint64_t last = ~0ull;
+    for (int i = 0; i < 200; ++i) { // until the reader has taken what the kernel kept
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto now = manager.counters().received;
+        if (now == last)
+            break;
+        last = now;
+    }
+    loop.drain();
+    const auto c = manager.counters();
+    EXPECT_GT(c.received, 0u);
+    EXPECT_EQ(c.accepted + c.refusedSize + c.refusedNotFinite + c.refusedRange, c.received);
+    EXPECT_EQ(recorder.samples.size() + c.dropped, c.accepted);
+    EXPECT_LE(recorder.samples.size(), UdpMotionManager::maxQueued);
+    manager.stopConnectionStatusUpdates();
+}
+
+TEST(UdpMotionManager, NothingArrivesAfterStop)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager(0);
+    Recorder recorder;
+    recorder.attach(manager);
+    const std::uint16_t port = manager.boundPort();
+    manager.stopDeviceMotionUpdates();
+    manager.stopConnectionStatusUpdates();
+    manager.setDelegate(nullptr);
+    Sender sender(port);
+    sender.send(datagram(1, 2, 3));
+    loop.advance(1.0);
+    EXPECT_TRUE(recorder.samples.empty());
+    EXPECT_TRUE(recorder.reports.empty());
+}
+
+TEST(MotionManagerChoice, NamesEachBackendAndRefusesOthers)
+{
+    VirtualRunLoop loop;
+    for (const char* good : {"demo", "udp", "udp:5000"})
+        EXPECT_TRUE(std::holds_alternative<std::shared_ptr<HeadphoneMotionManager>>(makeMotionManager(good))) << good;
+    EXPECT_TRUE(dynamic_cast<ReplayMotionManager*>(std::get<0>(makeMotionManager("replay:/tmp/x.csv")).get()));
+    for (const char* bad : {"", "udp:", "udp:0", "udp:70000", "udp:12ab", "replay:", "airpods", "UDP"})
+        EXPECT_TRUE(std::holds_alternative<std::string>(makeMotionManager(bad))) << bad;
 }
 
 } // namespace

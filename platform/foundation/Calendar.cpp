@@ -1,0 +1,290 @@
+#include "platform/foundation/Calendar.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include <unicode/gregocal.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+namespace platform {
+
+// A loaded zone, shared by copies of a calendar; each call works on its own clone.
+struct Calendar::Zone {
+    std::unique_ptr<icu::TimeZone> timeZone;
+    std::string id;
+};
+
+namespace {
+
+std::string toUtf8(const icu::UnicodeString& text)
+{
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+// Null for a name ICU does not know.
+std::unique_ptr<icu::TimeZone> knownZone(const std::string& id)
+{
+    if (id.empty())
+        return nullptr;
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id)));
+    if (!zone || *zone == icu::TimeZone::getUnknown())
+        return nullptr;
+    return zone;
+}
+
+// "/usr/share/zoneinfo/Europe/Berlin" → "Europe/Berlin".
+std::string zoneIdFromPath(const std::string& path)
+{
+    static const std::string marker = "zoneinfo/";
+    const auto at = path.rfind(marker);
+    if (at == std::string::npos)
+        return {};
+    return path.substr(at + marker.size());
+}
+
+std::string trimmed(std::string text)
+{
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    const auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::unique_ptr<icu::TimeZone> zoneFromEnvironment()
+{
+    const char* tz = std::getenv("TZ");
+    if (!tz)
+        return nullptr;
+    std::string value = tz;
+    if (!value.empty() && value.front() == ':')
+        value.erase(0, 1);
+    if (value.empty())
+        return knownZone("UTC");
+    if (value.front() == '/')
+        value = zoneIdFromPath(value);
+    return knownZone(value);
+}
+
+// Read on every call (ICU's own detection caches the host zone for the process).
+std::unique_ptr<icu::TimeZone> zoneOfHost()
+{
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink("/etc/localtime", error);
+    if (!error) {
+        if (auto zone = knownZone(zoneIdFromPath(target.string())))
+            return zone;
+    }
+    std::ifstream file("/etc/timezone");
+    std::string line;
+    if (file && std::getline(file, line)) {
+        if (auto zone = knownZone(trimmed(line)))
+            return zone;
+    }
+    std::unique_ptr<icu::TimeZone> detected(icu::TimeZone::detectHostTimeZone());
+    if (detected && *detected != icu::TimeZone::getUnknown())
+        return detected;
+    return nullptr;
+}
+
+std::unique_ptr<icu::TimeZone> utc()
+{
+    return std::unique_ptr<icu::TimeZone>(icu::TimeZone::getGMT()->clone());
+}
+
+class Work {
+public:
+    explicit Work(const icu::TimeZone& zone)
+        : m_calendar(zone, m_status)
+    {
+        // Keep the first of two repeated wall times (a fall-back hour), like "the first instant".
+        m_calendar.setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+    }
+
+    bool ok() const { return U_SUCCESS(m_status); }
+    icu::GregorianCalendar& calendar() { return m_calendar; }
+    UErrorCode& status() { return m_status; }
+
+    bool setTime(Date date)
+    {
+        const double seconds = date.timeIntervalSince1970();
+        if (!ok() || !std::isfinite(seconds))
+            return false;
+        m_calendar.setTime(seconds * 1000.0, m_status);
+        return ok();
+    }
+
+    int get(UCalendarDateFields field)
+    {
+        const int value = m_calendar.get(field, m_status);
+        return ok() ? value : 0;
+    }
+
+    std::optional<Date> time()
+    {
+        const UDate millis = m_calendar.getTime(m_status);
+        if (!ok())
+            return std::nullopt;
+        return Date(millis / 1000.0);
+    }
+
+    void setWallTime(int year, int month, int day, int hour, int minute, double second)
+    {
+        m_calendar.clear();
+        m_calendar.set(UCAL_EXTENDED_YEAR, year);
+        m_calendar.set(UCAL_MONTH, month - 1);
+        m_calendar.set(UCAL_DATE, day);
+        m_calendar.set(UCAL_HOUR_OF_DAY, hour);
+        m_calendar.set(UCAL_MINUTE, minute);
+        const double whole = std::floor(second);
+        m_calendar.set(UCAL_SECOND, static_cast<int>(whole));
+        m_calendar.set(UCAL_MILLISECOND, static_cast<int>(std::lround((second - whole) * 1000.0)));
+    }
+
+private:
+    UErrorCode m_status = U_ZERO_ERROR;
+    icu::GregorianCalendar m_calendar;
+};
+
+} // namespace
+
+Calendar::Calendar(std::shared_ptr<const Zone> zone)
+    : m_timeZone(std::move(zone))
+    , m_zone(m_timeZone->id)
+{
+}
+
+Calendar Calendar::current()
+{
+    auto zone = zoneFromEnvironment();
+    if (!zone)
+        zone = zoneOfHost();
+    if (!zone)
+        zone = utc();
+    icu::UnicodeString id;
+    zone->getID(id);
+    auto holder = std::make_shared<Zone>();
+    holder->id = toUtf8(id);
+    holder->timeZone = std::move(zone);
+    return Calendar(std::move(holder));
+}
+
+Calendar Calendar::withTimeZone(const std::string& zoneId)
+{
+    auto zone = knownZone(zoneId);
+    auto holder = std::make_shared<Zone>();
+    if (zone) {
+        holder->id = zoneId;
+        holder->timeZone = std::move(zone);
+    } else {
+        holder->id = "UTC";
+        holder->timeZone = utc();
+    }
+    return Calendar(std::move(holder));
+}
+
+DateComponents Calendar::components(Date date) const
+{
+    DateComponents parts;
+    Work work(*m_timeZone->timeZone);
+    if (!work.setTime(date))
+        return parts;
+    parts.year = work.get(UCAL_EXTENDED_YEAR);
+    parts.month = work.get(UCAL_MONTH) + 1;
+    parts.day = work.get(UCAL_DATE);
+    parts.hour = work.get(UCAL_HOUR_OF_DAY);
+    parts.minute = work.get(UCAL_MINUTE);
+    parts.second = work.get(UCAL_SECOND);
+    parts.weekday = work.get(UCAL_DAY_OF_WEEK);
+    if (!work.ok())
+        return DateComponents{};
+    return parts;
+}
+
+Date Calendar::date(int year, int month, int day, int hour, int minute, int second) const
+{
+    Work work(*m_timeZone->timeZone);
+    // A skipped wall time keeps its distance from the previous hour: 02:30 becomes 03:30.
+    work.calendar().setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
+    work.setWallTime(year, month, day, hour, minute, second);
+    return work.time().value_or(Date());
+}
+
+Date Calendar::startOfDay(Date date) const
+{
+    const DateComponents parts = components(date);
+    Work work(*m_timeZone->timeZone);
+    // Where midnight does not exist, the day begins at the end of the gap.
+    work.calendar().setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    work.setWallTime(parts.year, parts.month, parts.day, 0, 0, 0);
+    return work.time().value_or(date);
+}
+
+Date Calendar::startOfTomorrow(Date date) const
+{
+    const DateComponents parts = components(date);
+    Work work(*m_timeZone->timeZone);
+    work.calendar().setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    work.setWallTime(parts.year, parts.month, parts.day + 1, 0, 0, 0);
+    return work.time().value_or(date);
+}
+
+Date Calendar::addingDays(Date date, int days) const
+{
+    Work work(*m_timeZone->timeZone);
+    if (!work.setTime(date))
+        return date;
+    work.calendar().setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
+    work.calendar().add(UCAL_DATE, days, work.status());
+    return work.time().value_or(date);
+}
+
+bool Calendar::isSameDay(Date a, Date b) const
+{
+    const DateComponents first = components(a);
+    const DateComponents second = components(b);
+    return first.year == second.year && first.month == second.month && first.day == second.day;
+}
+
+int Calendar::utcOffset(Date date) const
+{
+    const double seconds = date.timeIntervalSince1970();
+    if (!std::isfinite(seconds))
+        return 0;
+    int32_t raw = 0;
+    int32_t dst = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    m_timeZone->timeZone->getOffset(seconds * 1000.0, false, raw, dst, status);
+    if (U_FAILURE(status))
+        return 0;
+    return (raw + dst) / 1000;
+}
+
+std::string Calendar::dayKey(Date date) const
+{
+    const DateComponents parts = components(date);
+    return makeDayKey(parts.year, parts.month, parts.day);
+}
+
+int Calendar::minuteOfDay(Date date) const
+{
+    const DateComponents parts = components(date);
+    return parts.hour * 60 + parts.minute;
+}
+
+std::string makeDayKey(int year, int month, int day)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+    return buffer;
+}
+
+} // namespace platform

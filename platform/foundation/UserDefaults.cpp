@@ -1,0 +1,364 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Xdg.h"
+
+namespace platform {
+
+namespace {
+
+using nlohmann::json;
+
+const Logger& logger()
+{
+    static const Logger logger("studio.quorvale.Nulva", "app");
+    return logger;
+}
+
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64Encode(const Data& data)
+{
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        const std::uint32_t n = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        out += base64Alphabet[(n >> 18) & 63];
+        out += base64Alphabet[(n >> 12) & 63];
+        out += base64Alphabet[(n >> 6) & 63];
+        out += base64Alphabet[n & 63];
+    }
+    const std::size_t rest = data.size() - i;
+    if (rest == 1) {
+        const std::uint32_t n = data[i] << 16;
+        out += base64Alphabet[(n >> 18) & 63];
+        out += base64Alphabet[(n >> 12) & 63];
+        out += "==";
+    } else if (rest == 2) {
+        const std::uint32_t n = (data[i] << 16) | (data[i + 1] << 8);
+        out += base64Alphabet[(n >> 18) & 63];
+        out += base64Alphabet[(n >> 12) & 63];
+        out += base64Alphabet[(n >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+int base64Digit(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
+// Strict: padded, no whitespace, nothing after the padding.
+std::optional<Data> base64Decode(const std::string& text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    Data out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        int digits[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            if (c == '=' && last && k >= 2) {
+                digits[k] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding > 0)
+                return std::nullopt;
+            digits[k] = base64Digit(c);
+            if (digits[k] < 0)
+                return std::nullopt;
+        }
+        const std::uint32_t n = (digits[0] << 18) | (digits[1] << 12) | (digits[2] << 6) | digits[3];
+        out.push_back(static_cast<std::uint8_t>(n >> 16));
+        if (padding < 2)
+            out.push_back(static_cast<std::uint8_t>((n >> 8) & 0xff));
+        if (padding < 1)
+            out.push_back(static_cast<std::uint8_t>(n & 0xff));
+    }
+    return out;
+}
+
+json encode(const UserDefaults::Value& value)
+{
+    struct Encoder {
+        json operator()(bool v) const { return v; }
+        json operator()(std::int64_t v) const { return v; }
+        json operator()(double v) const { return v; }
+        json operator()(const std::string& v) const { return v; }
+        json operator()(Date v) const { return json{{"$date", v.timeIntervalSince1970()}}; }
+        json operator()(const Data& v) const { return json{{"$data", base64Encode(v)}}; }
+        json operator()(const StringList& v) const { return v; }
+    };
+    return std::visit(Encoder{}, value);
+}
+
+std::optional<UserDefaults::Value> decode(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::boolean:
+        return UserDefaults::Value(value.get<bool>());
+    case json::value_t::number_integer:
+        return UserDefaults::Value(value.get<std::int64_t>());
+    case json::value_t::number_unsigned: {
+        const auto n = value.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return UserDefaults::Value(static_cast<std::int64_t>(n));
+    }
+    case json::value_t::number_float:
+        return UserDefaults::Value(value.get<double>());
+    case json::value_t::string:
+        return UserDefaults::Value(value.get<std::string>());
+    case json::value_t::array: {
+        StringList list;
+        for (const auto& item : value) {
+            if (!item.is_string())
+                return std::nullopt;
+            list.push_back(item.get<std::string>());
+        }
+        return UserDefaults::Value(std::move(list));
+    }
+    case json::value_t::object: {
+        if (value.size() != 1)
+            return std::nullopt;
+        if (auto it = value.find("$date"); it != value.end()) {
+            if (!it->is_number())
+                return std::nullopt;
+            const double seconds = it->get<double>();
+            if (!std::isfinite(seconds))
+                return std::nullopt;
+            return UserDefaults::Value(Date(seconds));
+        }
+        if (auto it = value.find("$data"); it != value.end()) {
+            if (!it->is_string())
+                return std::nullopt;
+            auto data = base64Decode(it->get<std::string>());
+            if (!data)
+                return std::nullopt;
+            return UserDefaults::Value(std::move(*data));
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isFinite(const UserDefaults::Value& value)
+{
+    if (const auto* d = std::get_if<double>(&value))
+        return std::isfinite(*d);
+    if (const auto* date = std::get_if<Date>(&value))
+        return std::isfinite(date->timeIntervalSince1970());
+    return true;
+}
+
+UserDefaults*& installedStandard()
+{
+    static UserDefaults* defaults = nullptr;
+    return defaults;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults() = default;
+
+UserDefaults::UserDefaults(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+    load();
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    if (UserDefaults* installed = installedStandard())
+        return *installed;
+    static std::unique_ptr<UserDefaults> fileBacked;
+    if (!fileBacked)
+        fileBacked = std::make_unique<UserDefaults>(xdg::configHome() / "studio.quorvale.Nulva" / "defaults.json");
+    return *fileBacked;
+}
+
+UserDefaults* UserDefaults::setStandard(UserDefaults* defaults)
+{
+    return std::exchange(installedStandard(), defaults);
+}
+
+bool UserDefaults::contains(const std::string& key) const
+{
+    return m_values.count(key) > 0;
+}
+
+std::optional<UserDefaults::Value> UserDefaults::object(const std::string& key) const
+{
+    const auto it = m_values.find(key);
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+namespace {
+
+template<typename T>
+std::optional<T> typed(const std::map<std::string, UserDefaults::Value>& values, const std::string& key)
+{
+    const auto it = values.find(key);
+    if (it == values.end())
+        return std::nullopt;
+    if (const T* value = std::get_if<T>(&it->second))
+        return *value;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<bool> UserDefaults::boolValue(const std::string& key) const
+{
+    return typed<bool>(m_values, key);
+}
+
+std::optional<std::int64_t> UserDefaults::integer(const std::string& key) const
+{
+    return typed<std::int64_t>(m_values, key);
+}
+
+std::optional<double> UserDefaults::doubleValue(const std::string& key) const
+{
+    if (auto value = typed<double>(m_values, key))
+        return value;
+    if (auto value = typed<std::int64_t>(m_values, key))
+        return static_cast<double>(*value);
+    return std::nullopt;
+}
+
+std::optional<std::string> UserDefaults::string(const std::string& key) const
+{
+    return typed<std::string>(m_values, key);
+}
+
+std::optional<Date> UserDefaults::date(const std::string& key) const
+{
+    return typed<Date>(m_values, key);
+}
+
+std::optional<Data> UserDefaults::data(const std::string& key) const
+{
+    return typed<Data>(m_values, key);
+}
+
+std::optional<StringList> UserDefaults::stringList(const std::string& key) const
+{
+    return typed<StringList>(m_values, key);
+}
+
+void UserDefaults::set(const std::string& key, Value value)
+{
+    // JSON has no NaN or infinity: writing one would damage the whole file.
+    if (!isFinite(value)) {
+        logger().error("defaults value refused, not a finite number: " + key);
+        return;
+    }
+    m_values[key] = std::move(value);
+    persist();
+}
+
+void UserDefaults::remove(const std::string& key)
+{
+    m_values.erase(key);
+    persist();
+}
+
+std::vector<std::string> UserDefaults::keys() const
+{
+    std::vector<std::string> result;
+    result.reserve(m_values.size());
+    for (const auto& [key, value] : m_values)
+        result.push_back(key);
+    return result;
+}
+
+void UserDefaults::load()
+{
+    const ReadResult read = readFile(m_file);
+    if (read.notFound)
+        return;
+
+    std::string reason;
+    if (!read.ok) {
+        reason = read.error;
+    } else {
+        try {
+            const json root = json::parse(read.bytes);
+            if (!root.is_object()) {
+                reason = "top level is not an object";
+            } else {
+                std::map<std::string, Value> values;
+                for (const auto& [key, item] : root.items()) {
+                    auto value = decode(item);
+                    if (!value) {
+                        reason = "value of unknown shape for key \"" + key + "\"";
+                        break;
+                    }
+                    values.emplace(key, std::move(*value));
+                }
+                if (reason.empty()) {
+                    m_values = std::move(values);
+                    return;
+                }
+            }
+        } catch (const json::exception& error) {
+            reason = error.what();
+        }
+    }
+
+    std::filesystem::path aside = m_file;
+    aside += ".corrupt";
+    std::error_code error;
+    std::filesystem::rename(m_file, aside, error);
+    logger().error("defaults file unreadable, set aside: " + reason);
+    if (error)
+        logger().error("defaults file could not be set aside: " + error.message());
+}
+
+void UserDefaults::persist()
+{
+    if (m_file.empty())
+        return;
+
+    json root = json::object();
+    for (const auto& [key, value] : m_values)
+        root[key] = encode(value);
+    // Text that is not UTF-8 is written with replacement characters rather than not at all.
+    const std::string bytes = root.dump(4, ' ', false, json::error_handler_t::replace) + "\n";
+
+    const FileResult result = writeFileAtomically(m_file, bytes);
+    m_lastWriteOk = result.ok;
+    if (!result.ok)
+        logger().error("defaults file not written: " + result.error);
+}
+
+} // namespace platform
