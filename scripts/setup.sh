@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git
-    qt6-base-dev qt6-svg-dev libqt6svg6-dev
+    qt6-base-dev qt6-svg-dev
     nlohmann-json3-dev libicu-dev libsystemd-dev
     libglm-dev libtinygltf-dev
     libcurl4-openssl-dev libpulse-dev libsecret-1-dev
