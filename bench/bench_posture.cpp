@@ -1,0 +1,140 @@
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/combine/Combine.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "posture/DayFile.h"
+#include "posture/DayLog.h"
+#include "posture/MotionHub.h"
+#include "posture/MotionSource.h"
+#include "posture/NeckLoad.h"
+#include "posture/PostureDetector.h"
+
+namespace {
+
+// One detector update per head-motion sample: a head nodding across the threshold at 50 Hz,
+// so every branch of the state machine is taken.
+void BM_DetectorSample(benchmark::State& state)
+{
+    nulva::PostureDetector detector;
+    detector.adoptBaseline(0);
+    double time = 0;
+    for (auto _ : state) {
+        const double pitch = -20 * std::sin(time * 0.2);
+        benchmark::DoNotOptimize(detector.update(pitch, time));
+        time += 0.02;
+    }
+}
+BENCHMARK(BM_DetectorSample);
+
+// One engine tick of the neck-load model (dt = 1 s), alternating still and moving.
+void BM_NeckLoadStep(benchmark::State& state)
+{
+    nulva::NeckLoad load;
+    int tick = 0;
+    for (auto _ : state) {
+        const double drop = 25 * std::sin(tick * 0.01);
+        load.update((tick & 8) != 0, 1.0, drop);
+        benchmark::DoNotOptimize(load);
+        ++tick;
+    }
+}
+BENCHMARK(BM_NeckLoadStep);
+
+
+// Saving a full day: encoding 1440 minute buckets and a routine, then replacing the file
+// atomically (temporary file, fsync, rename), as the store does every minute.
+void BM_HistorySaveFullDay(benchmark::State& state)
+{
+    nulva::DayLog day = nulva::DayLog::empty("2026-12-08");
+    for (int minute = 0; minute < 1440; ++minute)
+        day.minutes[std::to_string(minute)] = nulva::MinuteBucket{40, 15, 5, 317.25 + minute, 0.412};
+    day.slouchEpisodes = 37;
+    nulva::RoutineRecord routine;
+    routine.routineID = "neckBreak";
+    routine.startedAt = platform::Date(1796720700.0);
+    routine.seconds = 300;
+    routine.repsDone = 8;
+    routine.repsTotal = 10;
+    routine.exercises = 4;
+    routine.loadBefore = 0.7;
+    day.routines.push_back(routine);
+
+    std::string folder = (std::filesystem::temp_directory_path() / "nulva-bench-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path file = std::filesystem::path(folder) / "2026-12-08.json";
+    for (auto _ : state) {
+        const auto bytes = nulva::DayFile::encode(day);
+        if (!bytes || !platform::writeFileAtomically(file, *bytes)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+BENCHMARK(BM_HistorySaveFullDay)->Unit(benchmark::kMillisecond);
+
+// A no-op sensor: the benchmark hands samples to the hub itself.
+class BenchMotionSource final : public nulva::MotionSource {
+public:
+    const SampleHandler& onSample() const override { return m_onSample; }
+    void setOnSample(SampleHandler handler) override { m_onSample = std::move(handler); }
+    const ConnectionHandler& onConnectionChange() const override { return m_onConnectionChange; }
+    void setOnConnectionChange(ConnectionHandler handler) override { m_onConnectionChange = std::move(handler); }
+    nulva::MotionAuthorization authorization() const override { return nulva::MotionAuthorization::authorized; }
+    void start() override {}
+    void stop() override {}
+    void restart() override {}
+    nulva::MotionAuthorization refreshAuthorization() override { return nulva::MotionAuthorization::authorized; }
+
+private:
+    SampleHandler m_onSample;
+    ConnectionHandler m_onConnectionChange;
+};
+
+// The hub's work for one sample at 100 Hz with one subscriber: smoothing, the connection,
+// sending on, and the attitude throttle (every fifth sample is shown).
+void BM_HubIngest(benchmark::State& state)
+{
+    platform::VirtualRunLoop loop;
+    auto source = std::make_shared<BenchMotionSource>();
+    nulva::MotionHub hub(source);
+    hub.acquire();
+    double pitchSum = 0;
+    platform::AnyCancellable subscriber
+        = hub.samples().sink([&pitchSum](const nulva::MotionSample& sample) { pitchSum += sample.attitude.pitch; });
+    // A slow head movement, made beforehand so that no trigonometry is timed.
+    std::vector<nulva::HeadAttitude> path(1024);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const double t = double(i) * 0.01;
+        path[i] = {10 * std::sin(t), 2 * std::cos(t), 30 * std::sin(t * 0.5)};
+    }
+    nulva::MotionSample sample;
+    sample.date = loop.now();
+    double uptime = loop.uptime();
+    std::size_t step = 0;
+    for (auto _ : state) {
+        uptime += 0.01;
+        sample.uptime = uptime;
+        sample.attitude = path[step++ & 1023];
+        source->onSample()(sample);
+    }
+    benchmark::DoNotOptimize(pitchSum);
+    hub.release();
+}
+BENCHMARK(BM_HubIngest);
+
+} // namespace

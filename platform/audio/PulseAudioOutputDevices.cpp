@@ -1,0 +1,289 @@
+#include "platform/audio/PulseAudioOutputDevices.h"
+
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/introspect.h>
+#include <pulse/proplist.h>
+#include <pulse/subscribe.h>
+#include <pulse/thread-mainloop.h>
+
+#include "platform/foundation/Log.h"
+
+namespace platform {
+
+namespace {
+
+// Seconds between attempts to reach a server that is not (yet) there.
+constexpr double retryInterval = 5.0;
+
+AudioTransportType transportOf(const pa_proplist* properties)
+{
+    const char* bus = pa_proplist_gets(properties, PA_PROP_DEVICE_BUS);
+    const char* api = pa_proplist_gets(properties, PA_PROP_DEVICE_API);
+    const char* deviceClass = pa_proplist_gets(properties, PA_PROP_DEVICE_CLASS);
+    const std::string_view busText = bus ? bus : "";
+    // PipeWire names the Bluetooth API where an older server may leave the bus out.
+    if (busText == "bluetooth" || (api && std::string_view(api).starts_with("bluez")))
+        return AudioTransportType::bluetooth;
+    if (busText == "usb")
+        return AudioTransportType::usb;
+    if (busText == "pci" || busText == "isa" || busText == "platform")
+        return AudioTransportType::builtIn;
+    if (deviceClass && std::string_view(deviceClass) == "abstract")
+        return AudioTransportType::virtualDevice;
+    return bus ? AudioTransportType::other : AudioTransportType::unknown;
+}
+
+} // namespace
+
+// The libpulse side. Everything but the constructor, destructor and reconnect() runs on
+// libpulse's thread, with its lock held.
+class PulseAudioOutputDevices::Connection {
+public:
+    using Report = std::function<void(const Snapshot&)>;
+
+    Connection(Report report, std::function<void()> lost)
+        : m_report(std::move(report))
+        , m_lost(std::move(lost))
+        , m_log("studio.quorvale.Nulva", "posture")
+        , m_loop(pa_threaded_mainloop_new())
+    {
+        connect();
+        if (pa_threaded_mainloop_start(m_loop) < 0)
+            m_log.error("pulseaudio thread did not start");
+    }
+
+    ~Connection()
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        dropContext();
+        pa_threaded_mainloop_unlock(m_loop);
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+    }
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Main thread.
+    void reconnect()
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        dropContext();
+        connect();
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+private:
+    void connect()
+    {
+        ++m_generation;
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Nulva");
+        if (!m_context) {
+            failed("no context");
+            return;
+        }
+        pa_context_set_state_callback(m_context, &Connection::onState, this);
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+            failed(pa_strerror(pa_context_errno(m_context)));
+    }
+
+    void dropContext()
+    {
+        if (!m_context)
+            return;
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+        m_sinkFound = false;
+    }
+
+    // Once per context: the reads fail until a later connection succeeds.
+    void failed(const char* reason)
+    {
+        if (m_failedGeneration == m_generation)
+            return;
+        m_failedGeneration = m_generation;
+        if (!m_failureLogged) {
+            m_failureLogged = true;
+            m_log.notice(std::string("no pulseaudio server, output unknown: ") + reason);
+        }
+        m_report(Snapshot{});
+        m_lost();
+    }
+
+    void query()
+    {
+        if (pa_operation* op = pa_context_get_server_info(m_context, &Connection::onServerInfo, this))
+            pa_operation_unref(op);
+    }
+
+    static void onState(pa_context* context, void* userdata)
+    {
+        auto* self = static_cast<Connection*>(userdata);
+        switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY: {
+            if (self->m_failureLogged)
+                self->m_log.info("pulseaudio server reached");
+            self->m_failureLogged = false;
+            pa_context_set_subscribe_callback(context, &Connection::onEvent, self);
+            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK);
+            if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr))
+                pa_operation_unref(op);
+            self->query();
+            break;
+        }
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            self->failed(pa_strerror(pa_context_errno(context)));
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void onEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* userdata)
+    {
+        const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+        if (facility == PA_SUBSCRIPTION_EVENT_SERVER || facility == PA_SUBSCRIPTION_EVENT_SINK)
+            static_cast<Connection*>(userdata)->query();
+    }
+
+    static void onServerInfo(pa_context* context, const pa_server_info* info, void* userdata)
+    {
+        auto* self = static_cast<Connection*>(userdata);
+        if (!info) {
+            self->m_report(Snapshot{});
+            return;
+        }
+        if (!info->default_sink_name || !*info->default_sink_name) {
+            self->m_report(Snapshot{true, 0, std::nullopt, AudioTransportType::unknown});
+            return;
+        }
+        if (pa_operation* op = pa_context_get_sink_info_by_name(context, info->default_sink_name, &Connection::onSinkInfo, self))
+            pa_operation_unref(op);
+    }
+
+    // Sink queries answer in the order they were asked, each ending with eol.
+    static void onSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* userdata)
+    {
+        auto* self = static_cast<Connection*>(userdata);
+        if (eol == 0 && info) {
+            self->m_sinkFound = true;
+            Snapshot snapshot;
+            snapshot.readable = true;
+            snapshot.device = info->index + 1;
+            if (info->description && *info->description)
+                snapshot.name = std::string(info->description);
+            snapshot.transport = transportOf(info->proplist);
+            self->m_report(snapshot);
+            return;
+        }
+        // The default sink named by the server is gone already: no device.
+        if (!self->m_sinkFound)
+            self->m_report(Snapshot{true, 0, std::nullopt, AudioTransportType::unknown});
+        self->m_sinkFound = false;
+    }
+
+    Report m_report;
+    std::function<void()> m_lost;
+    Logger m_log;
+    pa_threaded_mainloop* m_loop;
+    pa_context* m_context = nullptr;
+    // Counts contexts, so that each reports its failure once.
+    std::uint64_t m_generation = 0;
+    std::uint64_t m_failedGeneration = 0;
+    bool m_failureLogged = false;
+    bool m_sinkFound = false;
+};
+
+PulseAudioOutputDevices::PulseAudioOutputDevices()
+    : m_alive(std::make_shared<int>(0))
+{
+    std::weak_ptr<int> alive = m_alive;
+    auto report = [this, alive](const Snapshot& snapshot) {
+        RunLoop::main().post([this, alive, snapshot] {
+            if (alive.lock())
+                apply(snapshot);
+        });
+    };
+    auto lost = [this, alive] {
+        RunLoop::main().post([this, alive] {
+            if (alive.lock())
+                scheduleReconnect();
+        });
+    };
+    m_connection = std::make_unique<Connection>(std::move(report), std::move(lost));
+}
+
+PulseAudioOutputDevices::~PulseAudioOutputDevices()
+{
+    m_alive.reset();
+    m_retry.cancel();
+    m_connection.reset();
+}
+
+std::optional<AudioDeviceID> PulseAudioOutputDevices::defaultOutputDevice() const
+{
+    if (!m_snapshot.readable)
+        return std::nullopt;
+    return m_snapshot.device;
+}
+
+std::optional<std::string> PulseAudioOutputDevices::deviceName(AudioDeviceID device) const
+{
+    if (!m_snapshot.readable || device == 0 || device != m_snapshot.device)
+        return std::nullopt;
+    return m_snapshot.name;
+}
+
+std::optional<AudioTransportType> PulseAudioOutputDevices::transportType(AudioDeviceID device) const
+{
+    if (!m_snapshot.readable || device == 0 || device != m_snapshot.device)
+        return std::nullopt;
+    return m_snapshot.transport;
+}
+
+ObserverToken PulseAudioOutputDevices::addDefaultOutputListener(Listener listener)
+{
+    const std::uint64_t id = m_nextListener++;
+    m_listeners[id] = std::make_shared<Listener>(std::move(listener));
+    std::weak_ptr<int> alive = m_alive;
+    return ObserverToken([this, alive, id] {
+        if (alive.lock())
+            m_listeners.erase(id);
+    });
+}
+
+void PulseAudioOutputDevices::apply(const Snapshot& snapshot)
+{
+    if (snapshot == m_snapshot)
+        return;
+    m_snapshot = snapshot;
+    std::vector<std::weak_ptr<Listener>> listeners;
+    for (const auto& [id, listener] : m_listeners)
+        listeners.push_back(listener);
+    for (const auto& weak : listeners) {
+        if (auto listener = weak.lock())
+            (*listener)();
+    }
+}
+
+void PulseAudioOutputDevices::scheduleReconnect()
+{
+    std::weak_ptr<int> alive = m_alive;
+    m_retry = RunLoop::main().postAfter(retryInterval, [this, alive] {
+        if (alive.lock())
+            m_connection->reconnect();
+    });
+}
+
+} // namespace platform

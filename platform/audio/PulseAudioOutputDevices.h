@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/audio/AudioOutputDevices.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+
+// The default output through a PulseAudio client (PipeWire's pulse server too): the
+// default sink, its description as the name, Bluetooth when its "device.bus" says so.
+// libpulse runs on its own thread; what it learns is handed to the main run loop, where
+// the reads answer from the last state learnt. Without a server every read fails, the
+// failure is logged once and the connection is retried every few seconds.
+class PulseAudioOutputDevices final : public AudioOutputDevices {
+public:
+    PulseAudioOutputDevices();
+    ~PulseAudioOutputDevices() override;
+
+    PulseAudioOutputDevices(const PulseAudioOutputDevices&) = delete;
+    PulseAudioOutputDevices& operator=(const PulseAudioOutputDevices&) = delete;
+
+    std::optional<AudioDeviceID> defaultOutputDevice() const override;
+    std::optional<std::string> deviceName(AudioDeviceID device) const override;
+    std::optional<AudioTransportType> transportType(AudioDeviceID device) const override;
+    ObserverToken addDefaultOutputListener(Listener listener) override;
+
+    // What the server said last, as one value.
+    struct Snapshot {
+        bool readable = false;       // connected and the default sink was asked for
+        AudioDeviceID device = 0;    // sink index + 1; 0 for no default sink
+        std::optional<std::string> name;
+        AudioTransportType transport = AudioTransportType::unknown;
+        bool operator==(const Snapshot&) const = default;
+    };
+
+private:
+    class Connection;
+
+    void apply(const Snapshot& snapshot);
+    void scheduleReconnect();
+
+    Snapshot m_snapshot;
+    std::map<std::uint64_t, std::shared_ptr<Listener>> m_listeners;
+    std::uint64_t m_nextListener = 1;
+    TimerToken m_retry;
+    std::shared_ptr<int> m_alive;
+    std::unique_ptr<Connection> m_connection;
+};
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#include "platform/session/LinuxSessionMonitor.h"
+
+#include <utility>
+
+#include "platform/foundation/ProcessInfo.h"
+#include "platform/session/DBusSessionWatcher.h"
+#include "platform/session/X11SessionProbe.h"
+
+namespace platform {
+
+LinuxSessionMonitor::LinuxSessionMonitor()
+    : m_x11(std::make_unique<X11SessionProbe>())
+    , m_preferMutter(ProcessInfo::environment("XDG_SESSION_TYPE") == std::optional<std::string>("wayland"))
+    , m_log("studio.quorvale.Nulva", "posture")
+    , m_alive(std::make_shared<int>(0))
+{
+    std::weak_ptr<int> alive = m_alive;
+    m_dbus = std::make_unique<DBusSessionWatcher>([this, alive](SessionCondition condition, bool value) {
+        if (alive.lock())
+            conditionChanged(condition, value);
+    });
+
+    if (m_x11->displaysAsleep()) {
+        pollDisplays();
+        m_displayTimer = RunLoop::main().scheduleRepeating(displayPollInterval, [this, alive] {
+            if (alive.lock())
+                pollDisplays();
+        });
+    }
+}
+
+LinuxSessionMonitor::~LinuxSessionMonitor()
+{
+    m_alive.reset();
+    m_dbus.reset();
+}
+
+bool LinuxSessionMonitor::isWatching() const
+{
+    return m_dbus->isWatching();
+}
+
+std::optional<bool> LinuxSessionMonitor::condition(SessionCondition condition) const
+{
+    return m_conditions[static_cast<std::size_t>(condition)];
+}
+
+ObserverToken LinuxSessionMonitor::addObserver(SessionEvent event, Handler handler)
+{
+    const std::uint64_t id = m_observers.nextId();
+    ObserverToken token = m_observers.add(event, std::move(handler));
+
+    const SessionCondition subject = sessionConditionOf(event);
+    const std::optional<bool> known = m_conditions[static_cast<std::size_t>(subject)];
+    // A wake is an event, not a state: it is never told again.
+    if (subject != SessionCondition::asleep && known && *known == sessionConditionValueOf(event)) {
+        std::weak_ptr<int> alive = m_alive;
+        RunLoop::main().post([this, alive, id, event] {
+            if (alive.lock())
+                m_observers.deliverTo(id, event);
+        });
+    }
+    return token;
+}
+
+double LinuxSessionMonitor::secondsSinceLastInput()
+{
+    std::optional<double> idle;
+    if (m_preferMutter) {
+        idle = m_mutter.idleSeconds();
+        if (!idle)
+            idle = m_x11->idleSeconds();
+    } else {
+        idle = m_x11->idleSeconds();
+        if (!idle)
+            idle = m_mutter.idleSeconds();
+    }
+    if (idle)
+        return *idle;
+    if (!m_noIdleLogged) {
+        m_noIdleLogged = true;
+        m_log.notice("no idle time source, never idle");
+    }
+    return 0;
+}
+
+void LinuxSessionMonitor::conditionChanged(SessionCondition condition, bool value)
+{
+    std::optional<bool>& known = m_conditions[static_cast<std::size_t>(condition)];
+    if (known == value)
+        return;
+    known = value;
+    m_observers.deliver(sessionEventFor(condition, value));
+}
+
+void LinuxSessionMonitor::pollDisplays()
+{
+    if (const std::optional<bool> asleep = m_x11->displaysAsleep())
+        conditionChanged(SessionCondition::displaysAsleep, *asleep);
+}
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+#include "platform/workspace/Workspace.h"
+
+struct xcb_connection_t;
+
+namespace platform {
+
+// The workspace of an X11 desktop (or XWayland) through EWMH: the active window's
+// application, the window manager's client list and the RandR monitors. An application is
+// named by its desktop-entry id where its window gives one (_GTK_APPLICATION_ID,
+// _KDE_NET_WM_DESKTOP_FILE, a Flatpak id), else by its WM_CLASS class; its display name is
+// the desktop entry's Name, else the class. Activations are watched on a thread with a
+// connection of its own and handed to the main run loop. Without a display there is no
+// front application and no window list, which is logged once.
+class X11Workspace final : public Workspace {
+public:
+    X11Workspace();
+    ~X11Workspace() override;
+
+    X11Workspace(const X11Workspace&) = delete;
+    X11Workspace& operator=(const X11Workspace&) = delete;
+
+    int currentProcessIdentifier() const override;
+    std::optional<RunningApplication> frontmostApplication() override;
+    ObserverToken addActivationObserver(Handler handler) override;
+    std::vector<RunningApplication> runningApplications(const std::string& bundleIdentifier) override;
+    std::optional<std::vector<WindowDescription>> onScreenWindows() override;
+    std::vector<Screen> screens() override;
+
+    bool hasDisplay() const { return m_connection != nullptr; }
+    // Activations are being watched.
+    bool isWatching() const { return m_watching.load(); }
+
+private:
+    struct Atoms;
+
+    std::optional<RunningApplication> applicationOf(std::uint32_t window);
+    std::optional<std::string> displayName(const std::string& identifier);
+    void watchActivations(xcb_connection_t* connection);
+    void activated();
+
+    xcb_connection_t* m_connection = nullptr;
+    std::unique_ptr<Atoms> m_atoms;
+    std::uint32_t m_root = 0;
+    std::map<std::string, std::optional<std::string>> m_names;
+    std::map<std::uint64_t, std::shared_ptr<Handler>> m_observers;
+    std::uint64_t m_nextObserver = 1;
+    Logger m_log;
+    std::shared_ptr<int> m_alive;
+    int m_stopFd = -1;
+    std::atomic<bool> m_watching{false};
+    std::thread m_thread;
+};
+
+} // namespace platform

@@ -1,0 +1,249 @@
+#include "posture/CalibrationStore.h"
+
+#include <cmath>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace nulva {
+
+namespace {
+
+constexpr const char* devicesKey = "nulva.calibration.devices";
+constexpr const char* lastDeviceKey = "nulva.calibration.lastDevice";
+constexpr const char* legacyPitchKey = "nulva.calibration.pitch";
+constexpr const char* legacyRollKey = "nulva.calibration.roll";
+constexpr const char* legacyDateKey = "nulva.calibration.date";
+
+using Json = nlohmann::json;
+
+bool readNumber(const Json& object, const char* name, double& out)
+{
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_number())
+        return false;
+    out = it->get<double>();
+    return std::isfinite(out);
+}
+
+platform::Date now()
+{
+    return platform::RunLoop::main().now();
+}
+
+} // namespace
+
+CalibrationStore::CalibrationStore(platform::UserDefaults& defaults)
+    : m_defaults(defaults)
+    , m_log("studio.quorvale.Nulva", "posture")
+{
+    load();
+    migrateLegacy();
+    republish();
+}
+
+// The stored table is all or nothing: any member of the wrong type leaves it empty, and the
+// data stays in place until the next change overwrites it.
+void CalibrationStore::load()
+{
+    if (const auto data = m_defaults.data(devicesKey)) {
+        const Json root = Json::parse(data->begin(), data->end(), nullptr, false);
+        std::map<std::string, Entry> entries;
+        bool ok = root.is_object();
+        if (ok) {
+            for (const auto& [name, value] : root.items()) {
+                Entry entry;
+                double date = 0;
+                if (!value.is_object() || !readNumber(value, "pitch", entry.pitch)
+                    || !readNumber(value, "roll", entry.roll) || !readNumber(value, "date", date)) {
+                    ok = false;
+                    break;
+                }
+                entry.date = platform::Date::fromReferenceInterval(date);
+                const auto learned = value.find("learned");
+                if (learned != value.end() && !learned->is_null()) {
+                    if (!learned->is_boolean()) {
+                        ok = false;
+                        break;
+                    }
+                    entry.learned = learned->get<bool>();
+                }
+                entries[name] = entry;
+            }
+        }
+        if (ok)
+            m_entries = std::move(entries);
+    }
+    m_lastDevice = m_defaults.string(lastDeviceKey);
+}
+
+void CalibrationStore::migrateLegacy()
+{
+    if (!m_defaults.contains(legacyPitchKey))
+        return;
+    if (m_entries.empty()) {
+        const double pitch = m_defaults.doubleValue(legacyPitchKey).value_or(0);
+        const double roll = m_defaults.doubleValue(legacyRollKey).value_or(0);
+        if (!refuseNonFinite(pitch, roll, "legacy calibration")) {
+            Entry entry;
+            entry.pitch = pitch;
+            entry.roll = roll;
+            entry.date = m_defaults.date(legacyDateKey).value_or(now());
+            m_entries[unnamedDevice] = entry;
+            m_lastDevice.emplace(unnamedDevice);
+            persist();
+        }
+    }
+    m_defaults.remove(legacyPitchKey);
+    m_defaults.remove(legacyRollKey);
+    m_defaults.remove(legacyDateKey);
+}
+
+void CalibrationStore::republish()
+{
+    const Entry* own = nullptr;
+    if (m_device) {
+        const auto it = m_entries.find(*m_device);
+        if (it != m_entries.end())
+            own = &it->second;
+    }
+
+    const Entry* fallback = nullptr;
+    if (m_lastDevice) {
+        const auto it = m_entries.find(*m_lastDevice);
+        if (it != m_entries.end())
+            fallback = &it->second;
+    }
+    if (!fallback) {
+        for (const auto& [name, entry] : m_entries) {
+            if (!fallback || entry.date > fallback->date)
+                fallback = &entry;
+        }
+    }
+
+    const Entry* chosen = own ? own : fallback;
+
+    std::optional<HeadAttitude> baseline;
+    if (chosen)
+        baseline = HeadAttitude{chosen->pitch, chosen->roll, 0};
+    if (baseline != m_baseline.value())
+        m_baseline = baseline;
+
+    std::optional<platform::Date> calibratedAt;
+    if (chosen)
+        calibratedAt = chosen->date;
+    if (calibratedAt != m_calibratedAt.value())
+        m_calibratedAt = calibratedAt;
+
+    const bool learned = chosen && chosen->learned.value_or(false);
+    if (learned != m_isLearned.value())
+        m_isLearned = learned;
+
+    const bool borrowed = !own && fallback && m_device && *m_device != unnamedDevice;
+    if (borrowed != m_isBorrowed.value())
+        m_isBorrowed = borrowed;
+}
+
+void CalibrationStore::persist()
+{
+    Json root = Json::object();
+    bool encodable = true;
+    for (const auto& [name, entry] : m_entries) {
+        const double date = entry.date.timeIntervalSinceReferenceDate();
+        if (!std::isfinite(entry.pitch) || !std::isfinite(entry.roll) || !std::isfinite(date)) {
+            encodable = false;
+            break;
+        }
+        Json value = {{"pitch", entry.pitch}, {"roll", entry.roll}, {"date", date}};
+        if (entry.learned)
+            value["learned"] = *entry.learned;
+        root[name] = std::move(value);
+    }
+    if (encodable) {
+        // A device name that is not valid UTF-8 must not cost the whole table.
+        const std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
+        m_defaults.set(devicesKey, platform::Data(text.begin(), text.end()));
+    }
+
+    if (m_lastDevice)
+        m_defaults.set(lastDeviceKey, *m_lastDevice);
+    else
+        m_defaults.remove(lastDeviceKey);
+}
+
+std::string CalibrationStore::currentKey() const
+{
+    if (m_device)
+        return *m_device;
+    if (m_lastDevice)
+        return *m_lastDevice;
+    return unnamedDevice;
+}
+
+// JSON has no NaN or infinity: one such value would make the stored table unreadable and
+// lose every device's baseline, so it is refused before it reaches the table.
+bool CalibrationStore::refuseNonFinite(double pitch, double roll, const char* what) const
+{
+    if (std::isfinite(pitch) && std::isfinite(roll))
+        return false;
+    m_log.error(std::string(what) + " refused: not finite");
+    return true;
+}
+
+void CalibrationStore::selectDevice(const std::optional<std::string>& name)
+{
+    const std::string key = name.value_or(unnamedDevice);
+    if (m_device == key)
+        return;
+    m_device = key;
+    if (m_entries.contains(key) && m_lastDevice != key) {
+        m_lastDevice = key;
+        m_defaults.set(lastDeviceKey, key);
+    }
+    republish();
+}
+
+void CalibrationStore::save(const HeadAttitude& attitude)
+{
+    if (refuseNonFinite(attitude.pitch, attitude.roll, "calibration"))
+        return;
+    const std::string key = currentKey();
+    m_entries[key] = Entry{attitude.pitch, attitude.roll, now(), false};
+    m_lastDevice = key;
+    persist();
+    m_lastChangeWasLearned = false;
+    republish();
+    m_manualCalibration.send(attitude);
+    // Pose values stay out of the log text.
+    m_log.info("calibrated pitch=<private>");
+}
+
+void CalibrationStore::learn(double pitch, double roll)
+{
+    if (refuseNonFinite(pitch, roll, "learned baseline"))
+        return;
+    const std::string key = currentKey();
+    const auto old = m_entries.find(key);
+    const bool hadEntry = old != m_entries.end();
+    // A learned update of a manual or carried-over entry stays marked as not learned.
+    const bool learned = !hadEntry || old->second.learned.value_or(false);
+    m_entries[key] = Entry{pitch, roll, now(), learned};
+    m_lastDevice = key;
+    persist();
+    m_lastChangeWasLearned = hadEntry;
+    republish();
+}
+
+void CalibrationStore::forget()
+{
+    m_entries.clear();
+    m_lastDevice.reset();
+    persist();
+    m_lastChangeWasLearned = false;
+    republish();
+    m_forgotten.send(platform::Unit{});
+}
+
+} // namespace nulva

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Date.h"
+#include "posture/DayLog.h"
+
+namespace nulva {
+
+// The JSON coding of a day file: one compact UTF-8 object with sorted keys, no trailing
+// newline. Reading is strict about types: anything it cannot take whole is an error, so the
+// caller sets the file aside instead of reading half of it.
+class DayFile {
+public:
+    // Fails (with a reason in error) on a number that is not finite, a date outside the years
+    // 0000 ... 9999 or text that is not UTF-8.
+    static std::optional<std::string> encode(const DayLog& log, std::string* error = nullptr);
+    // The "day" is taken as written; comparing it with the file's name is the caller's job.
+    static std::optional<DayLog> decode(std::string_view bytes, std::string* error = nullptr);
+
+    // RFC 3339 in UTC with whole seconds: "2026-12-08T09:05:00Z" (a fraction is cut off).
+    static std::optional<std::string> formatDate(platform::Date date);
+    // The same form; a numeric offset ("+01:00") is taken too, a fraction is not.
+    static std::optional<platform::Date> parseDate(std::string_view text);
+};
+
+} // namespace nulva

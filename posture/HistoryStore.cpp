@@ -1,0 +1,311 @@
+#include "posture/HistoryStore.h"
+
+#include <utility>
+
+#include "platform/foundation/StringFormat.h"
+#include "platform/foundation/Xdg.h"
+#include "posture/DayFile.h"
+
+namespace nulva {
+
+namespace {
+
+constexpr double saveInterval = 60.0;
+// The midnight timer fires this long after the start of the new day.
+constexpr double midnightDelay = 1.0;
+// Files of days before (today - keptDays) are deleted.
+constexpr int keptDays = 60;
+constexpr int previousDayCount = 6;
+
+std::filesystem::path defaultFolder()
+{
+    return platform::xdg::applicationSupport() / "Nulva" / "History";
+}
+
+// A day key is a file name: nothing that could reach outside the folder.
+bool isPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+HistoryStore::HistoryStore(std::optional<std::filesystem::path> folder, std::optional<platform::Calendar> calendar,
+                           std::shared_ptr<HistoryFileSystem> files)
+    : m_files(files ? std::move(files) : std::make_shared<HistoryFileSystem>())
+    , m_directory(folder ? std::move(*folder) : defaultFolder())
+    , m_calendar(calendar ? std::move(*calendar) : platform::Calendar::current())
+    , m_followsSystemCalendar(!calendar)
+    , m_log("studio.quorvale.Nulva", "app")
+    , m_alive(std::make_shared<int>(0))
+{
+    // A folder that cannot be made shows up later as empty days and failed saves.
+    m_files->createDirectories(m_directory);
+    assignToday(loadDayOrEmpty(m_calendar.dayKey(now())));
+    assignPreviousDays(loadPreviousDays());
+}
+
+HistoryStore::~HistoryStore() = default;
+
+void HistoryStore::modifyToday(const std::function<void(DayLog&)>& change)
+{
+    objectWillChange.send(platform::Unit{});
+    m_today.modify(change);
+}
+
+void HistoryStore::start()
+{
+    if (m_isStarted)
+        return;
+    m_isStarted = true;
+    prune();
+
+    std::weak_ptr<int> alive = m_alive;
+    m_saveTimer = platform::RunLoop::main().scheduleRepeating(saveInterval, [this, alive] {
+        if (!alive.lock() || !m_isDirty)
+            return;
+        m_isDirty = false;
+        saveDay(m_today.value());
+    });
+    scheduleMidnight();
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const char* name : {calendarDayChangedNotification, systemTimeZoneDidChangeNotification}) {
+        m_observers.push_back(center.addObserver(name, [this, alive](const platform::Notification&) {
+            if (alive.lock())
+                handleCalendarChange();
+        }));
+    }
+}
+
+void HistoryStore::stop()
+{
+    m_saveTimer.cancel();
+    m_midnightTimer.cancel();
+    m_observers.clear();
+    m_isStarted = false;
+    if (m_isDirty) {
+        m_isDirty = false;
+        saveDay(m_today.value());
+    }
+}
+
+void HistoryStore::scheduleMidnight()
+{
+    m_midnightTimer.cancel();
+    const platform::Date current = now();
+    // Calendar arithmetic: a DST day is 23 or 25 hours long.
+    const platform::Date tomorrow = m_calendar.startOfTomorrow(current);
+    if (!(tomorrow > current))
+        return;
+    std::weak_ptr<int> alive = m_alive;
+    m_midnightTimer = platform::RunLoop::main().scheduleAt(tomorrow + midnightDelay, [this, alive] {
+        if (!alive.lock())
+            return;
+        rollOver(now());
+        if (alive.lock())
+            scheduleMidnight();
+    });
+}
+
+void HistoryStore::handleCalendarChange()
+{
+    // Calendar::current() reads the zone afresh, so no cached zone needs dropping first.
+    if (m_followsSystemCalendar)
+        m_calendar = platform::Calendar::current();
+    rollOver(now());
+    scheduleMidnight();
+}
+
+void HistoryStore::rollOver(platform::Date date)
+{
+    const std::string key = m_calendar.dayKey(date);
+    if (key == m_today.value().day)
+        return;
+    saveDay(m_today.value());
+    assignToday(loadDayOrEmpty(key));
+    assignPreviousDays(loadPreviousDays());
+    m_isDirty = false;
+    if (!m_lastPrune || !m_calendar.isSameDay(*m_lastPrune, date))
+        prune();
+}
+
+void HistoryStore::recordRoutine(RoutineRecord record)
+{
+    // A run that ends after midnight belongs to the new day.
+    rollOver(now());
+    modifyToday([&record](DayLog& day) { day.routines.push_back(std::move(record)); });
+    m_isDirty = false;
+    saveDay(m_today.value());
+}
+
+bool HistoryStore::clearAll()
+{
+    std::string failure;
+    if (const auto names = m_files->list(m_directory)) {
+        for (const std::string& name : *names) {
+            const platform::FileResult removed = m_files->remove(m_directory / name);
+            if (!removed)
+                failure = name + ": " + removed.error;
+        }
+    } else {
+        failure = "folder cannot be listed";
+    }
+    // The user asked for these files to go: a held day may be written over now.
+    m_heldDays.clear();
+
+    assignToday(DayLog::empty(m_calendar.dayKey(now())));
+    assignPreviousDays(loadPreviousDays());
+    m_isDirty = false;
+
+    if (!failure.empty()) {
+        m_log.error(platform::strprintf("history clear failed: %s", failure.c_str()));
+        return false;
+    }
+    m_log.info("history cleared");
+    return true;
+}
+
+std::vector<DayLog> HistoryStore::recentDays(int count)
+{
+    std::vector<DayLog> days;
+    const platform::Date current = now();
+    for (int k = count - 1; k >= 1; --k)
+        days.push_back(pastDay(k, current));
+    days.push_back(m_today.value());
+    return days;
+}
+
+std::optional<DayLog> HistoryStore::loadDay(const std::string& key)
+{
+    const platform::ReadResult read = m_files->read(fileOf(key, ".json"));
+    if (!read.ok) {
+        if (read.notFound)
+            return std::nullopt;
+        // Another read error: the file may well hold the day. Set it aside so that the
+        // next save cannot replace it.
+        setAside(key);
+        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), read.error.c_str()));
+        return std::nullopt;
+    }
+
+    std::string error;
+    std::optional<DayLog> log = DayFile::decode(read.bytes, &error);
+    if (!log) {
+        setAside(key);
+        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), error.c_str()));
+        return std::nullopt;
+    }
+    if (log->day != key) {
+        // Saved under its own "day", it would overwrite another day's file.
+        const std::string named = log->day.substr(0, 40);
+        m_log.error(platform::strprintf("history %s names day %s, read as its own", key.c_str(), named.c_str()));
+        log->day = key;
+    }
+    return log;
+}
+
+DayLog HistoryStore::loadDayOrEmpty(const std::string& key)
+{
+    if (auto log = loadDay(key))
+        return std::move(*log);
+    return DayLog::empty(key);
+}
+
+void HistoryStore::saveDay(const DayLog& log)
+{
+    if (log.minutes.empty() && log.routines.empty())
+        return;
+    if (!isPlainName(log.day)) {
+        m_log.error("history save failed: day key is not a file name");
+        return;
+    }
+    if (m_heldDays.count(log.day)) {
+        const platform::ReadResult existing = m_files->read(fileOf(log.day, ".json"));
+        if (existing.notFound || setAside(log.day)) {
+            m_heldDays.erase(log.day);
+        } else {
+            m_log.error(platform::strprintf("history save failed: %s cannot be set aside", log.day.c_str()));
+            return;
+        }
+    }
+
+    std::string error;
+    const std::optional<std::string> bytes = DayFile::encode(log, &error);
+    if (!bytes) {
+        m_log.error(platform::strprintf("history save failed: %s", error.c_str()));
+        return;
+    }
+    const platform::FileResult written = m_files->write(fileOf(log.day, ".json"), *bytes);
+    if (!written)
+        m_log.error(platform::strprintf("history save failed: %s", written.error.c_str()));
+}
+
+std::vector<DayLog> HistoryStore::loadPreviousDays()
+{
+    std::vector<DayLog> days;
+    const platform::Date current = now();
+    for (int n = previousDayCount; n >= 1; --n)
+        days.push_back(pastDay(n, current));
+    return days;
+}
+
+DayLog HistoryStore::pastDay(int days, platform::Date current)
+{
+    return loadDayOrEmpty(m_calendar.dayKey(m_calendar.addingDays(current, -days)));
+}
+
+void HistoryStore::prune()
+{
+    const platform::Date current = now();
+    m_lastPrune = current;
+    const auto names = m_files->list(m_directory);
+    if (!names)
+        return;
+    const std::string cutoff = m_calendar.dayKey(m_calendar.addingDays(current, -keptDays));
+    for (const std::string& name : *names) {
+        const std::filesystem::path entry(name);
+        const std::string extension = entry.extension().string();
+        if (extension != ".json" && extension != ".corrupt")
+            continue;
+        const std::string day = entry.stem().string().substr(0, 10);
+        // Plain text order: "notes" sorts after every digit and stays.
+        if (day < cutoff)
+            m_files->remove(m_directory / name);
+    }
+}
+
+bool HistoryStore::setAside(const std::string& key)
+{
+    const std::filesystem::path aside = fileOf(key, ".corrupt");
+    m_files->remove(aside);
+    if (m_files->move(fileOf(key, ".json"), aside))
+        return true;
+    m_heldDays.insert(key);
+    return false;
+}
+
+std::filesystem::path HistoryStore::fileOf(const std::string& key, const char* extension) const
+{
+    return m_directory / (key + extension);
+}
+
+void HistoryStore::assignToday(DayLog log)
+{
+    objectWillChange.send(platform::Unit{});
+    m_today = std::move(log);
+}
+
+void HistoryStore::assignPreviousDays(std::vector<DayLog> days)
+{
+    objectWillChange.send(platform::Unit{});
+    m_previousDays = std::move(days);
+}
+
+platform::Date HistoryStore::now() const
+{
+    return platform::RunLoop::main().now();
+}
+
+} // namespace nulva

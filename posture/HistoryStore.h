@@ -1,0 +1,111 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/combine/Combine.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "posture/DayLog.h"
+#include "posture/HistoryFileSystem.h"
+#include "posture/RoutineRecord.h"
+
+namespace nulva {
+
+// The posture record of each calendar day, one JSON file per day named after its day key.
+// Holds today and the six days before it in memory; writes today when it changed (every
+// 60 s), on a change of day, on a recorded routine and on stop; rolls over after local
+// midnight and on the system's day and time-zone changes; deletes files older than 60 days.
+// Main thread only.
+class HistoryStore {
+public:
+    // Posted to the default notification centre by the platform when the calendar day or
+    // the system time zone changes.
+    static constexpr const char* calendarDayChangedNotification = "NSCalendarDayChangedNotification";
+    static constexpr const char* systemTimeZoneDidChangeNotification = "NSSystemTimeZoneDidChangeNotification";
+
+    // Without a folder: "Nulva/History" in Application Support. Without a calendar: the
+    // user's current one, taken afresh on every time-zone change.
+    explicit HistoryStore(std::optional<std::filesystem::path> folder = std::nullopt,
+                          std::optional<platform::Calendar> calendar = std::nullopt,
+                          std::shared_ptr<HistoryFileSystem> files = nullptr);
+    ~HistoryStore();
+
+    HistoryStore(const HistoryStore&) = delete;
+    HistoryStore& operator=(const HistoryStore&) = delete;
+
+    // Sent before every assignment to today or previousDays.
+    platform::PassthroughSubject<platform::Unit> objectWillChange;
+
+    const platform::Published<DayLog>& today() const { return m_today; }
+    // The six days before today, oldest first; never written back.
+    const platform::Published<std::vector<DayLog>>& previousDays() const { return m_previousDays; }
+    // The engine's step: changes today in place. Callers mark the store dirty themselves.
+    void modifyToday(const std::function<void(DayLog&)>& change);
+
+    bool isDirty() const { return m_isDirty; }
+    void setDirty(bool dirty) { m_isDirty = dirty; }
+
+    const std::filesystem::path& directory() const { return m_directory; }
+    const platform::Calendar& calendar() const { return m_calendar; }
+    bool followsSystemCalendar() const { return m_followsSystemCalendar; }
+    std::optional<platform::Date> lastPrune() const { return m_lastPrune; }
+    bool isStarted() const { return m_isStarted; }
+
+    void start();
+    void stop();
+    // Makes the day of date today, saving the old one first; nothing when it already is.
+    void rollOver(platform::Date date);
+    // Adds a finished run to the current day and saves it at once.
+    void recordRoutine(RoutineRecord record);
+    // Deletes every entry of the folder and empties the days in memory. Returns false when the
+    // folder could not be listed or an entry could not be deleted.
+    bool clearAll();
+    // The count - 1 days before today read from disk, then today from memory; oldest first.
+    std::vector<DayLog> recentDays(int count);
+
+private:
+    // A day from its file: nullopt when there is none or it cannot be read (then set aside).
+    std::optional<DayLog> loadDay(const std::string& key);
+    DayLog loadDayOrEmpty(const std::string& key);
+    void saveDay(const DayLog& log);
+    std::vector<DayLog> loadPreviousDays();
+    DayLog pastDay(int days, platform::Date now);
+    void prune();
+    void scheduleMidnight();
+    void handleCalendarChange();
+
+    // Moves <key>.json to <key>.corrupt; false when the file is still in place.
+    bool setAside(const std::string& key);
+    std::filesystem::path fileOf(const std::string& key, const char* extension) const;
+    void assignToday(DayLog log);
+    void assignPreviousDays(std::vector<DayLog> days);
+    platform::Date now() const;
+
+    platform::Published<DayLog> m_today;
+    platform::Published<std::vector<DayLog>> m_previousDays;
+    std::shared_ptr<HistoryFileSystem> m_files;
+    std::filesystem::path m_directory;
+    platform::Calendar m_calendar;
+    bool m_followsSystemCalendar = false;
+    bool m_isDirty = false;
+    bool m_isStarted = false;
+    platform::TimerToken m_saveTimer;
+    platform::TimerToken m_midnightTimer;
+    std::vector<platform::ObserverToken> m_observers;
+    std::optional<platform::Date> m_lastPrune;
+    // Days whose unreadable file could not be set aside: not written until it is.
+    std::set<std::string> m_heldDays;
+    platform::Logger m_log;
+    std::shared_ptr<int> m_alive;
+};
+
+} // namespace nulva

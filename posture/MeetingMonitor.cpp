@@ -1,0 +1,198 @@
+#include "posture/MeetingMonitor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <tuple>
+
+namespace nulva {
+
+MeetingMonitor::Reason::Reason(Kind kind, std::string name)
+    : m_kind(kind)
+    , m_name(std::move(name))
+{
+}
+
+MeetingMonitor::Reason MeetingMonitor::Reason::call(std::string name)
+{
+    return Reason(Kind::call, std::move(name));
+}
+
+MeetingMonitor::Reason MeetingMonitor::Reason::fullScreen()
+{
+    return Reason(Kind::fullScreen, {});
+}
+
+std::string MeetingMonitor::Reason::description() const
+{
+    return m_kind == Kind::call ? "call " + m_name : "full screen";
+}
+
+MeetingMonitor::MeetingMonitor(PostureSettings& settings, std::shared_ptr<platform::Workspace> workspace)
+    : reason(std::nullopt)
+    , m_settings(settings)
+    , m_workspace(std::move(workspace))
+    , m_log("studio.quorvale.Nulva", "posture")
+    , m_alive(std::make_shared<int>(0))
+{
+}
+
+MeetingMonitor::~MeetingMonitor()
+{
+    // Nothing is told or logged on the way out; only the registrations go.
+    m_timer.cancel();
+    m_activationObserver.reset();
+    m_cancellables.clear();
+}
+
+void MeetingMonitor::start()
+{
+    if (m_timer.isActive())
+        return;
+    std::weak_ptr<int> alive = m_alive;
+
+    m_activationObserver = m_workspace->addActivationObserver([this, alive] {
+        if (alive.lock())
+            evaluate();
+    });
+    m_timer = platform::RunLoop::main().scheduleRepeating(pollInterval, [this, alive] {
+        if (alive.lock())
+            evaluate();
+    });
+    // The values carried are not used: the queued evaluation reads the settings afresh.
+    platform::combineLatest(m_settings.quietInCalls.publisher(), m_settings.quietInFullScreen.publisher(),
+        m_settings.quietApps.publisher())
+        .dropFirst()
+        .sink([this, alive](const auto&) {
+            if (alive.lock())
+                scheduleEvaluate();
+        })
+        .store(m_cancellables);
+
+    evaluate();
+}
+
+void MeetingMonitor::stop()
+{
+    m_timer.cancel();
+    m_activationObserver.reset();
+    m_cancellables.clear();
+    assignReason(std::nullopt);
+}
+
+void MeetingMonitor::scheduleEvaluate()
+{
+    std::weak_ptr<int> alive = m_alive;
+    platform::RunLoop::main().post([this, alive] {
+        if (alive.lock())
+            evaluate();
+    });
+}
+
+void MeetingMonitor::evaluate()
+{
+    // A change of the settings queued just before stop must not set a reason on a stopped monitor.
+    if (!isStarted())
+        return;
+
+    const std::optional<platform::RunningApplication> front = m_workspace->frontmostApplication();
+    if (front && front->processIdentifier == m_workspace->currentProcessIdentifier()) {
+        if (shouldKeepReason())
+            return;
+        assignReason(std::nullopt);
+        return;
+    }
+
+    m_quietBundleID = front ? front->bundleIdentifier : std::nullopt;
+
+    std::optional<Reason> next;
+    if (!front) {
+        next = std::nullopt;
+    } else if (m_settings.quietInCalls.value() && front->bundleIdentifier && isQuietApp(*front->bundleIdentifier)) {
+        next = Reason::call(front->localizedName.value_or(*front->bundleIdentifier));
+    } else if (m_settings.quietInFullScreen.value()) {
+        if (hasFullScreenWindow(front->processIdentifier))
+            next = Reason::fullScreen();
+    }
+
+    if (next != reason.value())
+        assignReason(std::move(next));
+}
+
+bool MeetingMonitor::shouldKeepReason()
+{
+    const std::optional<Reason>& current = reason.value();
+    if (!current)
+        return true;
+    if (current->kind() == Reason::Kind::fullScreen)
+        return m_settings.quietInFullScreen.value();
+    return m_quietBundleID && m_settings.quietInCalls.value() && isQuietApp(*m_quietBundleID)
+        && !m_workspace->runningApplications(*m_quietBundleID).empty();
+}
+
+bool MeetingMonitor::isQuietApp(const std::string& bundleIdentifier) const
+{
+    const platform::StringList& apps = m_settings.quietApps.value();
+    return std::find(apps.begin(), apps.end(), bundleIdentifier) != apps.end();
+}
+
+bool MeetingMonitor::hasFullScreenWindow(int processIdentifier)
+{
+    const std::optional<std::vector<platform::WindowDescription>> windows = m_workspace->onScreenWindows();
+    if (!windows)
+        return false;
+
+    std::vector<Size> sizes;
+    for (const platform::Screen& screen : m_workspace->screens()) {
+        sizes.emplace_back(screen.width, screen.height);
+        sizes.emplace_back(screen.width, screen.height - screen.safeAreaTop);
+    }
+
+    return std::any_of(windows->begin(), windows->end(), [&](const platform::WindowDescription& window) {
+        return isFullScreenWindow(window, processIdentifier, sizes);
+    });
+}
+
+bool MeetingMonitor::isFullScreenWindow(const platform::WindowDescription& window, int processIdentifier,
+    const std::vector<Size>& sizes)
+{
+    const auto owner = window.find(platform::windowOwnerPIDKey);
+    if (owner == window.end())
+        return false;
+    const auto* pid = std::get_if<std::int32_t>(&owner->second);
+    if (!pid || *pid != processIdentifier)
+        return false;
+
+    const auto layer = window.find(platform::windowLayerKey);
+    if (layer == window.end())
+        return false;
+    std::optional<std::int64_t> layerValue;
+    if (const auto* small = std::get_if<std::int32_t>(&layer->second))
+        layerValue = *small;
+    else if (const auto* large = std::get_if<std::int64_t>(&layer->second))
+        layerValue = *large;
+    if (layerValue != 0)
+        return false;
+
+    const auto bounds = window.find(platform::windowBoundsKey);
+    if (bounds == window.end())
+        return false;
+    const auto* rect = std::get_if<platform::WindowBounds>(&bounds->second);
+    if (!rect)
+        return false;
+
+    // Less than one point off in both directions; the position is not compared.
+    return std::any_of(sizes.begin(), sizes.end(), [&](const Size& size) {
+        return std::abs(size.first - rect->width) < 1 && std::abs(size.second - rect->height) < 1;
+    });
+}
+
+void MeetingMonitor::assignReason(std::optional<Reason> next)
+{
+    const std::optional<Reason> previous = reason.value();
+    reason = next;
+    if (previous != next)
+        m_log.info("quiet: " + (next ? next->description() : std::string("none")));
+}
+
+} // namespace nulva

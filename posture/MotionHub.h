@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "platform/combine/Combine.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "posture/HeadAttitude.h"
+#include "posture/MotionAuthorization.h"
+#include "posture/MotionSample.h"
+#include "posture/MotionSource.h"
+
+namespace nulva {
+
+// The one head-motion stream of the program, shared by reference counting: the first
+// acquire starts the source, the last release stops it. Smooths the attitude, passes every
+// sample on, judges the connection from the samples and renews a stream that went silent.
+// Main thread only.
+class MotionHub {
+public:
+    explicit MotionHub(std::shared_ptr<MotionSource> source);
+    ~MotionHub();
+
+    MotionHub(const MotionHub&) = delete;
+    MotionHub& operator=(const MotionHub&) = delete;
+
+    void acquire();
+    // An unmatched release is ignored.
+    void release();
+    // Asks for motion permission while the platform has not decided; holds the stream for
+    // at most 30 s while waiting.
+    void requestAccess();
+    void refreshAuthorization();
+    // Renews the stream now, when held and permitted.
+    void restartStream();
+
+    // Smoothed, throttled attitude for display; absent while not connected.
+    const platform::Published<std::optional<HeadAttitude>>& attitude() const { return m_attitude; }
+    const platform::Published<bool>& isConnected() const { return m_isConnected; }
+    const platform::Published<MotionAuthorization>& authorization() const { return m_authorization; }
+    const platform::Published<bool>& isRequestingAccess() const { return m_isRequestingAccess; }
+    // Every smoothed sample, unthrottled.
+    const platform::PassthroughSubject<MotionSample>& samples() const { return m_samples; }
+
+    std::optional<platform::Date> lastSampleDate() const { return m_lastSampleDate; }
+    // True only inside the publication of isConnected = false that the loss caused.
+    bool lastLossWasRelease() const { return m_lastLossWasRelease; }
+    bool lastLossWasSilence() const { return m_lastLossWasSilence; }
+    int users() const { return m_users; }
+    bool hasSampledThisHold() const { return m_hasSampledThisHold; }
+    bool wantsAccess() const { return m_wantsAccess; }
+
+private:
+    void ingest(const MotionSample& sample);
+    void setConnected(bool connected);
+    void connectionChanged(bool connected);
+    void heartbeat();
+    void pollAuthorization();
+    void finishAccessRequest();
+
+    platform::Published<std::optional<HeadAttitude>> m_attitude;
+    platform::Published<bool> m_isConnected{false};
+    platform::Published<MotionAuthorization> m_authorization;
+    platform::Published<bool> m_isRequestingAccess{false};
+    std::optional<platform::Date> m_lastSampleDate;
+    bool m_lastLossWasRelease = false;
+    bool m_lastLossWasSilence = false;
+    platform::PassthroughSubject<MotionSample> m_samples;
+    std::shared_ptr<MotionSource> m_source;
+    int m_users = 0;
+    bool m_holdsRequest = false;
+    std::optional<platform::Date> m_requestStarted;
+    std::optional<HeadAttitude> m_smoothed;
+    double m_lastPublish = 0;
+    platform::TimerToken m_rateTimer;
+    platform::TimerToken m_authorizationTimer;
+    int m_heartbeatCount = 0;
+    int m_samplesThisHeartbeat = 0;
+    bool m_deviceConnected = false;
+    bool m_hasSampledThisHold = false;
+    bool m_streamWasLive = false;
+    bool m_wantsAccess = false;
+    platform::Date m_lastStreamRestart = platform::Date::distantPast();
+    platform::Date m_startedAt = platform::Date::distantPast();
+    platform::Logger m_log;
+
+    // Callbacks and timer blocks check this before touching the hub.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace nulva

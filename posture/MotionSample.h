@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/foundation/Date.h"
+#include "posture/HeadAttitude.h"
+
+namespace nulva {
+
+// One headphone motion reading.
+struct MotionSample {
+    HeadAttitude attitude;
+    // Wall clock when the update was handled (compared with the wall clock: silence).
+    platform::Date date;
+    // The sensor's monotonic time stamp in seconds (intervals between samples).
+    double uptime = 0;
+};
+
+} // namespace nulva

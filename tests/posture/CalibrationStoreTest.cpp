@@ -1,0 +1,418 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "posture/CalibrationStore.h"
+
+namespace nulva {
+namespace {
+
+using nlohmann::json;
+using platform::Date;
+
+constexpr const char* devicesKey = "nulva.calibration.devices";
+constexpr const char* lastDeviceKey = "nulva.calibration.lastDevice";
+
+platform::Data bytes(const std::string& text)
+{
+    return platform::Data(text.begin(), text.end());
+}
+
+class CalibrationStoreTest : public testing::Test {
+protected:
+    CalibrationStore& makeStore()
+    {
+        store.reset();
+        store.emplace(defaults);
+        return *store;
+    }
+
+    json storedTable() const
+    {
+        const auto data = defaults.data(devicesKey);
+        if (!data)
+            return nullptr;
+        return json::parse(data->begin(), data->end());
+    }
+
+    void storeTable(const json& table) { defaults.set(devicesKey, bytes(table.dump())); }
+
+    // An entry as the store writes it; date in seconds since 2001.
+    static json entry(double pitch, double roll, double date, std::optional<bool> learned = std::nullopt)
+    {
+        json e = {{"pitch", pitch}, {"roll", roll}, {"date", date}};
+        if (learned)
+            e["learned"] = *learned;
+        return e;
+    }
+
+    std::optional<double> baselinePitch() const
+    {
+        const auto& b = store->baseline().value();
+        return b ? std::optional<double>(b->pitch) : std::nullopt;
+    }
+
+    platform::VirtualRunLoop loop;
+    platform::CapturingLogSink log;
+    platform::UserDefaults defaults;
+    std::optional<CalibrationStore> store;
+};
+
+TEST_F(CalibrationStoreTest, FirstLaunchHasNoBaselineAndWritesNothing)
+{
+    CalibrationStore& s = makeStore();
+    EXPECT_FALSE(s.baseline().value());
+    EXPECT_FALSE(s.calibratedAt().value());
+    EXPECT_FALSE(s.isLearned().value());
+    EXPECT_FALSE(s.isBorrowed().value());
+    EXPECT_TRUE(defaults.keys().empty());
+}
+
+TEST_F(CalibrationStoreTest, SingleBaselineOfEarlierVersionsIsCarriedOverOnce)
+{
+    defaults.set("nulva.calibration.pitch", -4.5);
+    defaults.set("nulva.calibration.roll", 1.25);
+    defaults.set("nulva.calibration.date", Date(1700000000));
+    CalibrationStore& s = makeStore();
+
+    ASSERT_TRUE(s.baseline().value());
+    EXPECT_EQ(*s.baseline().value(), (HeadAttitude{-4.5, 1.25, 0}));
+    EXPECT_EQ(s.calibratedAt().value(), Date(1700000000));
+    EXPECT_FALSE(s.isLearned().value());
+    EXPECT_EQ(defaults.string(lastDeviceKey), "-");
+    const json table = storedTable();
+    EXPECT_EQ(table, json({{"-", entry(-4.5, 1.25, 1700000000 - Date::referenceDateOffset)}}));
+    EXPECT_FALSE(table["-"].contains("learned"));
+    for (const char* legacy : {"nulva.calibration.pitch", "nulva.calibration.roll", "nulva.calibration.date"})
+        EXPECT_FALSE(defaults.contains(legacy)) << legacy;
+}
+
+TEST_F(CalibrationStoreTest, LegacyValuesMissingOrOfAnotherTypeGetDefaults)
+{
+    defaults.set("nulva.calibration.pitch", 3.0);
+    defaults.set("nulva.calibration.date", "yesterday");
+    CalibrationStore& s = makeStore();
+    EXPECT_EQ(*s.baseline().value(), (HeadAttitude{3, 0, 0}));
+    EXPECT_EQ(s.calibratedAt().value(), loop.now());
+}
+
+TEST_F(CalibrationStoreTest, LegacyKeysAreDroppedWithoutTouchingAnExistingTable)
+{
+    const json table = {{"Pods", entry(2, 3, 100, true)}};
+    storeTable(table);
+    defaults.set("nulva.calibration.pitch", 9.0);
+    defaults.set("nulva.calibration.roll", 9.0);
+    makeStore();
+    EXPECT_EQ(storedTable(), table);
+    EXPECT_FALSE(defaults.contains("nulva.calibration.pitch"));
+    EXPECT_FALSE(defaults.contains("nulva.calibration.roll"));
+    EXPECT_EQ(baselinePitch(), 2);
+}
+
+TEST_F(CalibrationStoreTest, ChoosesOwnThenLastThenNewestEntry)
+{
+    struct Case {
+        const char* name;
+        json table;
+        std::optional<std::string> lastDevice;
+        std::optional<std::string> select; // nullopt: selectDevice without a name
+        double expectedPitch;
+        bool borrowed;
+    };
+    const json three = {{"A", entry(1, 0, 300)}, {"B", entry(2, 0, 100)}, {"C", entry(3, 0, 200)}};
+    const std::vector<Case> cases = {
+        {"own entry", three, "A", "B", 2, false},
+        {"last device of another name", three, "C", "Z", 3, true},
+        {"newest when the last device has no entry", three, "gone", "Z", 1, true},
+        {"newest when there is no last device", three, std::nullopt, "Z", 1, true},
+        {"no name uses the '-' entry, not borrowed", {{"-", entry(5, 0, 1)}, {"A", entry(1, 0, 9)}}, "A",
+            std::nullopt, 5, false},
+        {"no name without a '-' entry is not borrowed either", three, "B", std::nullopt, 2, false},
+    };
+    for (const Case& c : cases) {
+        defaults = platform::UserDefaults();
+        storeTable(c.table);
+        if (c.lastDevice)
+            defaults.set(lastDeviceKey, *c.lastDevice);
+        CalibrationStore& s = makeStore();
+        s.selectDevice(c.select);
+        EXPECT_EQ(baselinePitch(), c.expectedPitch) << c.name;
+        EXPECT_EQ(s.isBorrowed().value(), c.borrowed) << c.name;
+        // Borrowing does not move the last device.
+        if (c.borrowed) {
+            EXPECT_EQ(defaults.string(lastDeviceKey), c.lastDevice) << c.name;
+        }
+    }
+}
+
+TEST_F(CalibrationStoreTest, SelectingADeviceWithItsOwnEntryMakesItTheLastDevice)
+{
+    storeTable({{"A", entry(1, 0, 1)}, {"B", entry(2, 0, 2)}});
+    defaults.set(lastDeviceKey, "A");
+    const json before = storedTable();
+    CalibrationStore& s = makeStore();
+    s.selectDevice("B");
+    EXPECT_EQ(defaults.string(lastDeviceKey), "B");
+    EXPECT_EQ(storedTable(), before); // the table itself is not rewritten
+}
+
+TEST_F(CalibrationStoreTest, SelectingTheCurrentDeviceAgainDoesNothing)
+{
+    CalibrationStore& s = makeStore();
+    s.selectDevice("A");
+    std::vector<std::optional<HeadAttitude>> seen;
+    platform::AnyCancellable c = s.baseline().publisher().dropFirst().sink(
+        [&](const std::optional<HeadAttitude>& b) { seen.push_back(b); });
+    // The table changes behind the store's back; selecting "A" again must not republish.
+    storeTable({{"A", entry(7, 0, 1)}});
+    s.selectDevice("A");
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(CalibrationStoreTest, SaveIsAManualCalibrationOfTheCurrentDevice)
+{
+    CalibrationStore& s = makeStore();
+    std::vector<HeadAttitude> manual;
+    platform::AnyCancellable c = s.manualCalibration().sink([&](const HeadAttitude& a) { manual.push_back(a); });
+
+    s.save(HeadAttitude{-3, 2, 45}); // never selected, no last device: stored as "-"
+    EXPECT_EQ(manual, std::vector<HeadAttitude>{(HeadAttitude{-3, 2, 45})});
+    EXPECT_EQ(*s.baseline().value(), (HeadAttitude{-3, 2, 0}));
+    EXPECT_FALSE(s.isLearned().value());
+    EXPECT_FALSE(s.lastChangeWasLearned());
+    EXPECT_EQ(defaults.string(lastDeviceKey), "-");
+    EXPECT_EQ(storedTable(), json({{"-", entry(-3, 2, loop.now().timeIntervalSinceReferenceDate(), false)}}));
+    EXPECT_TRUE(log.contains("calibrated pitch=<private>"));
+
+    // A manual calibration replaces a learned entry of the same device.
+    s.selectDevice("Pods");
+    s.learn(1, 1);
+    EXPECT_TRUE(s.isLearned().value());
+    s.save(HeadAttitude{4, 0, 0});
+    EXPECT_FALSE(s.isLearned().value());
+    EXPECT_EQ(storedTable()["Pods"]["learned"], false);
+}
+
+TEST_F(CalibrationStoreTest, LearnKeepsTheKindOfAnExistingEntry)
+{
+    CalibrationStore& s = makeStore();
+    s.selectDevice("Pods");
+    s.learn(5, 1);
+    EXPECT_TRUE(s.isLearned().value());
+    EXPECT_FALSE(s.isBorrowed().value());
+    EXPECT_FALSE(s.lastChangeWasLearned());
+    s.learn(6, 1);
+    EXPECT_TRUE(s.lastChangeWasLearned());
+    EXPECT_EQ(baselinePitch(), 6);
+
+    // A learned drift of a manual calibration stays a manual calibration.
+    s.selectDevice("Studio");
+    s.save(HeadAttitude{0, 0, 0});
+    s.learn(2, 0);
+    EXPECT_EQ(baselinePitch(), 2);
+    EXPECT_FALSE(s.isLearned().value());
+    EXPECT_EQ(storedTable()["Studio"]["learned"], false);
+
+    // So does one of an entry carried over from earlier versions.
+    defaults = platform::UserDefaults();
+    storeTable({{"-", entry(1, 1, 1)}});
+    CalibrationStore& carried = makeStore();
+    carried.learn(3, 3);
+    EXPECT_FALSE(carried.isLearned().value());
+    EXPECT_EQ(storedTable()["-"]["learned"], false);
+}
+
+TEST_F(CalibrationStoreTest, ForgetDropsEverythingAndLearningStartsOver)
+{
+    CalibrationStore& s = makeStore();
+    s.selectDevice("Pods");
+    s.save(HeadAttitude{1, 1, 0});
+    int forgotten = 0;
+    platform::AnyCancellable c = s.forgotten().sink([&](const platform::Unit&) { ++forgotten; });
+
+    s.forget();
+    EXPECT_EQ(forgotten, 1);
+    EXPECT_FALSE(s.baseline().value());
+    EXPECT_FALSE(s.isLearned().value());
+    EXPECT_FALSE(s.isBorrowed().value());
+    EXPECT_EQ(storedTable(), json::object());
+    EXPECT_FALSE(defaults.contains(lastDeviceKey));
+    EXPECT_EQ(s.device(), "Pods");
+
+    s.learn(2, 2);
+    EXPECT_TRUE(s.isLearned().value());
+    EXPECT_FALSE(s.lastChangeWasLearned());
+}
+
+TEST_F(CalibrationStoreTest, PublishesOnlyChangesInAFixedOrder)
+{
+    CalibrationStore& s = makeStore();
+    std::vector<std::string> events;
+    std::vector<platform::AnyCancellable> subs;
+    s.baseline().publisher().dropFirst().sink([&](const auto&) { events.push_back("baseline"); }).store(subs);
+    s.calibratedAt().publisher().dropFirst().sink([&](const auto&) { events.push_back("calibratedAt"); }).store(subs);
+    s.isLearned().publisher().dropFirst().sink([&](const auto&) { events.push_back("isLearned"); }).store(subs);
+    s.isBorrowed().publisher().dropFirst().sink([&](const auto&) { events.push_back("isBorrowed"); }).store(subs);
+
+    s.selectDevice("A");
+    EXPECT_TRUE(events.empty());
+    s.learn(1, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"baseline", "calibratedAt", "isLearned"}));
+    events.clear();
+    s.selectDevice("B"); // borrows A's entry: only the flag changes
+    EXPECT_EQ(events, std::vector<std::string>{"isBorrowed"});
+    events.clear();
+    s.selectDevice("A");
+    s.selectDevice("B");
+    EXPECT_EQ(events, (std::vector<std::string>{"isBorrowed", "isBorrowed"}));
+}
+
+TEST_F(CalibrationStoreTest, StoredTableSurvivesARestartExactly)
+{
+    CalibrationStore& s = makeStore();
+    const std::string name = "Ana\xe2\x80\x99s \"Pods\" \\ Pro";
+    s.selectDevice(name);
+    s.save(HeadAttitude{-7.123456789012345, 0.1, 0});
+    loop.advance(1.5);
+    s.selectDevice("Other");
+    s.learn(2.5, -1);
+
+    CalibrationStore& again = makeStore();
+    again.selectDevice(name);
+    EXPECT_EQ(*again.baseline().value(), (HeadAttitude{-7.123456789012345, 0.1, 0}));
+    EXPECT_FALSE(again.isLearned().value());
+    again.selectDevice("Other");
+    EXPECT_EQ(*again.baseline().value(), (HeadAttitude{2.5, -1, 0}));
+    EXPECT_EQ(again.calibratedAt().value(), loop.now());
+    EXPECT_TRUE(again.isLearned().value());
+}
+
+TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndStaysUntilTheNextChange)
+{
+    const std::vector<std::string> broken = {
+        "",
+        "not json",
+        "[]",
+        "{\"A\": 1}",
+        "{\"A\": {\"pitch\": 1, \"roll\": 2}}",
+        "{\"A\": {\"pitch\": \"1\", \"roll\": 2, \"date\": 3}}",
+        "{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3, \"learned\": \"yes\"}}",
+        "{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3}, \"B\": {\"pitch\": null, \"roll\": 2, \"date\": 3}}",
+        "{\"A\": {\"pitch\": 1e999, \"roll\": 2, \"date\": 3}}",
+        "{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3}",
+    };
+    for (const std::string& text : broken) {
+        defaults = platform::UserDefaults();
+        defaults.set(devicesKey, bytes(text));
+        CalibrationStore& s = makeStore();
+        EXPECT_FALSE(s.baseline().value()) << text;
+        EXPECT_EQ(defaults.data(devicesKey), bytes(text)) << text;
+    }
+
+    // Unknown members and a null "learned" are fine.
+    defaults = platform::UserDefaults();
+    defaults.set(devicesKey, bytes("{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3, \"learned\": null, \"x\": [1]}}"));
+    CalibrationStore& s = makeStore();
+    ASSERT_TRUE(s.baseline().value());
+    EXPECT_FALSE(s.isLearned().value());
+}
+
+// A value that JSON cannot hold would make the whole stored table unreadable at the next
+// start, costing every device its baseline: it is refused and logged, and nothing changes.
+TEST_F(CalibrationStoreTest, NonFiniteBaselineIsNeverWritten)
+{
+    CalibrationStore& s = makeStore();
+    s.selectDevice("A");
+    s.save(HeadAttitude{1, 2, 0});
+    s.selectDevice("B");
+    s.learn(3, 4);
+    const json before = storedTable();
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    int manual = 0;
+    platform::AnyCancellable c = s.manualCalibration().sink([&](const HeadAttitude&) { ++manual; });
+    s.learn(nan, 0);
+    s.learn(0, -inf);
+    s.save(HeadAttitude{inf, 0, 0});
+    s.selectDevice("C");
+    s.learn(nan, nan);
+
+    EXPECT_EQ(manual, 0);
+    EXPECT_EQ(storedTable(), before);
+    EXPECT_EQ(log.count("learned baseline refused: not finite"), 3u);
+    EXPECT_EQ(log.count("calibration refused: not finite"), 1u);
+
+    CalibrationStore& again = makeStore();
+    again.selectDevice("A");
+    EXPECT_EQ(baselinePitch(), 1);
+    again.selectDevice("B");
+    EXPECT_EQ(baselinePitch(), 3);
+
+    // Nor does a non-finite legacy value get carried over.
+    defaults = platform::UserDefaults();
+    defaults.set("nulva.calibration.pitch", nan);
+    makeStore();
+    EXPECT_FALSE(store->baseline().value());
+    EXPECT_FALSE(defaults.contains(devicesKey));
+    EXPECT_FALSE(defaults.contains("nulva.calibration.pitch"));
+}
+
+// Seeded random damage of a good table: the reader never crashes, and whatever it made of
+// the input, the table it writes after a change reads back.
+TEST_F(CalibrationStoreTest, DamagedTablesNeverCrashAndWhatIsWrittenReadsBack)
+{
+    const std::vector<std::string> seeds = {
+        json({{"AirPods Pro", entry(-3.5, 1, 700000000, true)}, {"-", entry(2, -1, 1, false)}}).dump(),
+        json({{"X", entry(0, 0, 0)}}).dump(),
+        "{}",
+    };
+    const char* const tokens[] = {"null", "true", "1e309", "-0", "\"\"", "{}", "[]", "\"\\ud800\"", "9223372036854775808",
+        "\xff", ",", ":", "\"learned\":1"};
+    std::mt19937 rng(20261212);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = seeds[rng() % seeds.size()];
+        const int edits = 1 + int(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = text.empty() ? 0 : rng() % (text.size() + 1);
+            switch (rng() % 4) {
+            case 0:
+                if (!text.empty())
+                    text[rng() % text.size()] = char(rng());
+                break;
+            case 1:
+                if (!text.empty())
+                    text.erase(rng() % text.size(), 1 + rng() % 8);
+                break;
+            case 2:
+                text.insert(at, tokens[rng() % std::size(tokens)]);
+                break;
+            default:
+                text.insert(at, text.substr(rng() % (text.size() + 1), rng() % 16));
+                break;
+            }
+        }
+        defaults = platform::UserDefaults();
+        defaults.set(devicesKey, bytes(text));
+        CalibrationStore& s = makeStore();
+        s.selectDevice("Pods");
+        s.learn(1.5, -2);
+        CalibrationStore& again = makeStore();
+        again.selectDevice("Pods");
+        ASSERT_TRUE(again.baseline().value()) << "input: " << text;
+        ASSERT_EQ(*again.baseline().value(), (HeadAttitude{1.5, -2, 0})) << "input: " << text;
+    }
+}
+
+} // namespace
+} // namespace nulva

@@ -1,0 +1,389 @@
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "posture/DayFile.h"
+#include "posture/DayLog.h"
+
+namespace nulva {
+namespace {
+
+using platform::Date;
+
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+
+// 2026-12-08T09:05:00Z
+constexpr double morning = 1796720700.0;
+
+std::string withTop(const std::string& members)
+{
+    return "{" + members + "}";
+}
+
+std::string withBucket(const std::string& bucket)
+{
+    return R"({"day":"2026-12-08","minutes":{"545":)" + bucket + R"(},"routines":[],"slouchEpisodes":0})";
+}
+
+std::string withRoutine(const std::string& routine)
+{
+    return R"({"day":"2026-12-08","minutes":{},"routines":[)" + routine + R"(],"slouchEpisodes":0})";
+}
+
+// The five required members of a routine, then extra.
+std::string routine(const std::string& extra = {})
+{
+    return R"({"routineID":"neckBreak","startedAt":"2026-12-08T09:05:00Z","seconds":300,"repsDone":8,"repsTotal":10)"
+        + extra + "}";
+}
+
+DayLog sampleDay()
+{
+    DayLog log = DayLog::empty("2026-12-08");
+    log.minutes["545"] = MinuteBucket{40, 15, 5, 123.5, 0.412};
+    log.minutes["1439"] = MinuteBucket{0, 0, 60, 1500.25, 0.9};
+    log.slouchEpisodes = 2;
+    RoutineRecord record;
+    record.routineID = "neckBreak";
+    record.startedAt = Date(morning);
+    record.seconds = 300;
+    record.repsDone = 8;
+    record.repsTotal = 10;
+    record.exercises = 4;
+    record.loadBefore = 0.7;
+    log.routines.push_back(record);
+    return log;
+}
+
+TEST(DayFileEncode, WritesCompactSortedJsonWithoutAbsentMembersOrNewline)
+{
+    const auto bytes = DayFile::encode(sampleDay());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes,
+              R"({"day":"2026-12-08","minutes":{"1439":{"drifting":0,"dropSum":1500.25,"peakLoad":0.9,"slouching":60,"upright":0},)"
+              R"("545":{"drifting":15,"dropSum":123.5,"peakLoad":0.412,"slouching":5,"upright":40}},)"
+              R"("routines":[{"exercises":4,"loadBefore":0.7,"repsDone":8,"repsTotal":10,"routineID":"neckBreak",)"
+              R"("seconds":300,"startedAt":"2026-12-08T09:05:00Z"}],"slouchEpisodes":2})");
+}
+
+TEST(DayFileEncode, RoundTripsExtremesExactly)
+{
+    DayLog log = DayLog::empty("2026-12-08");
+    log.minutes["0"] = MinuteBucket{int64Max, int64Min, -1, 0.1 + 0.2, 1e-300};
+    log.minutes["7"] = MinuteBucket{0, 0, 0, -0.0, 5e307};
+    log.slouchEpisodes = int64Min;
+    RoutineRecord record;
+    record.routineID = "r\"\\/\n\u00e9\U0001F600";
+    record.startedAt = Date(-1.0);
+    record.seconds = int64Max;
+    record.loadAfter = 1.0 / 3.0;
+    log.routines.push_back(record);
+
+    const auto bytes = DayFile::encode(log);
+    ASSERT_TRUE(bytes);
+    std::string error;
+    const auto back = DayFile::decode(*bytes, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, log);
+}
+
+TEST(DayFileEncode, RefusesWhatJsonOrTheDateFormatCannotHold)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        void (*spoil)(DayLog&, double, double);
+    };
+    const Case cases[] = {
+        {"dropSum NaN", [](DayLog& log, double n, double) { log.minutes["545"].dropSum = n; }},
+        {"peakLoad infinite", [](DayLog& log, double, double i) { log.minutes["545"].peakLoad = i; }},
+        {"loadBefore NaN", [](DayLog& log, double n, double) { log.routines[0].loadBefore = n; }},
+        {"loadAfter -infinite", [](DayLog& log, double, double i) { log.routines[0].loadAfter = -i; }},
+        {"startedAt NaN", [](DayLog& log, double n, double) { log.routines[0].startedAt = Date(n); }},
+        {"startedAt year 10000", [](DayLog& log, double, double) { log.routines[0].startedAt = Date(253402300800.0); }},
+        {"routineID not UTF-8", [](DayLog& log, double, double) { log.routines[0].routineID = "\xff\xfe"; }},
+    };
+    for (const Case& c : cases) {
+        DayLog log = sampleDay();
+        c.spoil(log, nan, inf);
+        std::string error;
+        EXPECT_FALSE(DayFile::encode(log, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+TEST(DayFileDates, FormatsUtcWholeSecondsAndParsesTheSameForm)
+{
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "1970-01-01T00:00:00Z"},
+        {morning, "2026-12-08T09:05:00Z"},
+        {morning + 0.999, "2026-12-08T09:05:00Z"}, // a fraction is cut off
+        {-0.5, "1969-12-31T23:59:59Z"},           // towards the past, not towards zero
+        {1835481599.0, "2028-02-29T23:59:59Z"},
+        {-62167219200.0, "0000-01-01T00:00:00Z"},
+        {253402300799.0, "9999-12-31T23:59:59Z"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DayFile::formatDate(Date(c.seconds)).value_or("none"), c.text) << c.seconds;
+        const auto parsed = DayFile::parseDate(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(parsed->timeIntervalSince1970(), std::floor(c.seconds)) << c.text;
+    }
+}
+
+TEST(DayFileDates, ParsingAcceptsOnlyRfc3339WithoutFractions)
+{
+    // Numeric offsets are RFC 3339 too and are taken.
+    EXPECT_EQ(DayFile::parseDate("2026-12-08T10:05:00+01:00"), Date(morning));
+    EXPECT_EQ(DayFile::parseDate("2026-12-08T04:35:00-04:30"), Date(morning));
+
+    const char* refused[] = {
+        "2026-12-08T09:05:00.5Z",    // fraction
+        "2026-12-08T09:05:00",       // no zone
+        "2026-12-08 09:05:00Z",      // space
+        "2026-12-08t09:05:00z",      // lower case
+        "2026-12-08T09:05Z",         // no seconds
+        "2026-02-29T00:00:00Z",      // not a leap year
+        "2026-13-01T00:00:00Z",
+        "2026-12-00T00:00:00Z",
+        "2026-12-08T24:00:00Z",
+        "2026-12-08T09:60:00Z",
+        "2026-12-08T09:05:60Z",      // no leap seconds
+        "2026-12-08T09:05:00+24:00",
+        "2026-12-08T09:05:00+0100",
+        "+2026-12-08T09:05:00Z",
+        "0000-01-01T00:00:00+00:01", // before year 0 in UTC: could not be written back
+        "9999-12-31T23:59:59-00:01",
+        "\xef\xbc\x92""026-12-08T09:05:00Z",
+        "",
+    };
+    for (const char* text : refused)
+        EXPECT_FALSE(DayFile::parseDate(text)) << text;
+}
+
+// Whether a document reads, and which member the error names when it does not.
+struct ReadCase {
+    const char* name;
+    std::string json;
+    const char* errorMentions; // null: readable
+};
+
+TEST(DayFileDecode, ReadingRules)
+{
+    const std::string r = routine();
+    const ReadCase cases[] = {
+        // The four top-level members are required; null counts as missing.
+        {"complete", withTop(R"("day":"x","minutes":{},"routines":[],"slouchEpisodes":0)"), nullptr},
+        {"day missing", withTop(R"("minutes":{},"routines":[],"slouchEpisodes":0)"), "day"},
+        {"day null", withTop(R"("day":null,"minutes":{},"routines":[],"slouchEpisodes":0)"), "day"},
+        {"day a number", withTop(R"("day":20261208,"minutes":{},"routines":[],"slouchEpisodes":0)"), "day"},
+        {"minutes missing", withTop(R"("day":"x","routines":[],"slouchEpisodes":0)"), "minutes"},
+        {"minutes an array", withTop(R"("day":"x","minutes":[],"routines":[],"slouchEpisodes":0)"), "minutes"},
+        {"episodes missing", withTop(R"("day":"x","minutes":{},"routines":[])"), "slouchEpisodes"},
+        {"episodes null", withTop(R"("day":"x","minutes":{},"routines":[],"slouchEpisodes":null)"), "slouchEpisodes"},
+        {"episodes a string", withTop(R"("day":"x","minutes":{},"routines":[],"slouchEpisodes":"2")"), "slouchEpisodes"},
+        {"routines missing", withTop(R"("day":"x","minutes":{},"slouchEpisodes":0)"), "routines"},
+        {"routines an object", withTop(R"("day":"x","minutes":{},"routines":{},"slouchEpisodes":0)"), "routines"},
+        {"unknown members", withTop(R"("day":"x","minutes":{},"routines":[],"slouchEpisodes":0,"v":[1,{}])"), nullptr},
+        {"not an object", "[]", "day file"},
+        {"a string", "\"2026-12-08\"", "day file"},
+        {"empty", "", "JSON"},
+        {"truncated", withBucket(R"({"upright":3})").substr(0, 40), "JSON"},
+        {"trailing garbage", withBucket("{}") + "x", "JSON"},
+        {"not UTF-8", R"({"day":"2026-12-08)" "\xc3\x28" R"(","minutes":{},"routines":[],"slouchEpisodes":0})", "JSON"},
+
+        // Bucket members may be missing or null; the bucket itself may not.
+        {"bucket empty", withBucket("{}"), nullptr},
+        {"bucket nulls", withBucket(R"({"upright":null,"drifting":null,"slouching":null,"dropSum":null,"peakLoad":null})"), nullptr},
+        {"bucket null", withBucket("null"), "minutes.545"},
+        {"bucket an array", withBucket("[3]"), "minutes.545"},
+        {"count a string", withBucket(R"({"upright":"3"})"), "minutes.545.upright"},
+        {"count a bool", withBucket(R"({"drifting":true})"), "minutes.545.drifting"},
+        {"count with a fraction", withBucket(R"({"slouching":3.5})"), "minutes.545.slouching"},
+        // Counts are JSON integers: an integral float is refused as well (pinned).
+        {"count 3.0", withBucket(R"({"upright":3.0})"), "minutes.545.upright"},
+        {"count 1e2", withBucket(R"({"upright":1e2})"), "minutes.545.upright"},
+        {"count int64 max", withBucket(R"({"upright":9223372036854775807})"), nullptr},
+        {"count int64 min", withBucket(R"({"upright":-9223372036854775808})"), nullptr},
+        {"count int64 max + 1", withBucket(R"({"upright":9223372036854775808})"), "minutes.545.upright"},
+        {"count int64 min - 1", withBucket(R"({"upright":-9223372036854775809})"), "minutes.545.upright"},
+        {"count past uint64", withBucket(R"({"upright":18446744073709551616})"), "minutes.545.upright"},
+        {"drop a string", withBucket(R"({"dropSum":"1.5"})"), "minutes.545.dropSum"},
+        {"drop an integer", withBucket(R"({"dropSum":12})"), nullptr},
+        {"drop too large for a double", withBucket(R"({"dropSum":1e400})"), "JSON"},
+        {"peak an object", withBucket(R"({"peakLoad":{}})"), "minutes.545.peakLoad"},
+        {"bucket unknown members", withBucket(R"({"upright":1,"state":"upright"})"), nullptr},
+
+        // Routines: five required members, three optional ones.
+        {"routine complete", withRoutine(r), nullptr},
+        {"routine null", withRoutine("null"), "routines.0"},
+        {"routine id missing", withRoutine(R"({"startedAt":"2026-12-08T09:05:00Z","seconds":1,"repsDone":1,"repsTotal":1})"), "routines.0.routineID"},
+        {"routine id a number", withRoutine(R"({"routineID":7,"startedAt":"2026-12-08T09:05:00Z","seconds":1,"repsDone":1,"repsTotal":1})"), "routines.0.routineID"},
+        {"start missing", withRoutine(R"({"routineID":"a","seconds":1,"repsDone":1,"repsTotal":1})"), "routines.0.startedAt"},
+        {"start a number", withRoutine(R"({"routineID":"a","startedAt":786791100,"seconds":1,"repsDone":1,"repsTotal":1})"), "routines.0.startedAt"},
+        {"start with a fraction", withRoutine(R"({"routineID":"a","startedAt":"2026-12-08T09:05:00.250Z","seconds":1,"repsDone":1,"repsTotal":1})"), "routines.0.startedAt"},
+        {"seconds missing", withRoutine(R"({"routineID":"a","startedAt":"2026-12-08T09:05:00Z","repsDone":1,"repsTotal":1})"), "routines.0.seconds"},
+        {"reps done null", withRoutine(R"({"routineID":"a","startedAt":"2026-12-08T09:05:00Z","seconds":1,"repsDone":null,"repsTotal":1})"), "routines.0.repsDone"},
+        {"reps total a float", withRoutine(R"({"routineID":"a","startedAt":"2026-12-08T09:05:00Z","seconds":1,"repsDone":1,"repsTotal":1.5})"), "routines.0.repsTotal"},
+        {"optionals null", withRoutine(routine(R"(,"exercises":null,"loadBefore":null,"loadAfter":null)")), nullptr},
+        {"exercises a string", withRoutine(routine(R"(,"exercises":"4")")), "routines.0.exercises"},
+        {"load a bool", withRoutine(routine(R"(,"loadAfter":false)")), "routines.0.loadAfter"},
+        {"second routine bad", withRoutine(r + "," + routine(R"(,"loadBefore":"x")")), "routines.1.loadBefore"},
+    };
+    for (const ReadCase& c : cases) {
+        std::string error;
+        const auto log = DayFile::decode(c.json, &error);
+        if (!c.errorMentions) {
+            EXPECT_TRUE(log) << c.name << ": " << error;
+        } else {
+            EXPECT_FALSE(log) << c.name;
+            EXPECT_NE(error.find(c.errorMentions), std::string::npos) << c.name << ": " << error;
+        }
+    }
+}
+
+TEST(DayFileDecode, MissingAndNullBucketMembersReadAsZeroAndAreWrittenBack)
+{
+    const auto log = DayFile::decode(withBucket(R"({"upright":3,"slouching":null})"));
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->minutes.at("545"), (MinuteBucket{3, 0, 0, 0.0, 0.0}));
+    EXPECT_EQ(DayFile::encode(*log).value_or(""),
+              withBucket(R"({"drifting":0,"dropSum":0.0,"peakLoad":0.0,"slouching":0,"upright":3})"));
+}
+
+TEST(DayFileDecode, AbsentOptionalRoutineMembersStayAbsentWhenWrittenBack)
+{
+    const auto log = DayFile::decode(withRoutine(routine(R"(,"loadAfter":null,"note":"x")")));
+    ASSERT_TRUE(log);
+    ASSERT_EQ(log->routines.size(), 1u);
+    const RoutineRecord& record = log->routines[0];
+    EXPECT_EQ(record.routineID, "neckBreak");
+    EXPECT_EQ(record.startedAt, Date(morning));
+    EXPECT_EQ(record.seconds, 300);
+    EXPECT_EQ(record.repsDone, 8);
+    EXPECT_EQ(record.repsTotal, 10);
+    EXPECT_FALSE(record.exercises);
+    EXPECT_FALSE(record.loadBefore);
+    EXPECT_FALSE(record.loadAfter);
+    EXPECT_EQ(DayFile::encode(*log).value_or(""),
+              withRoutine(R"({"repsDone":8,"repsTotal":10,"routineID":"neckBreak","seconds":300,)"
+                          R"("startedAt":"2026-12-08T09:05:00Z"})"));
+}
+
+TEST(DayFileDecode, TakesTheDayAsWrittenAndAnyMinuteKey)
+{
+    // Comparing with the file name is the store's business.
+    const auto log = DayFile::decode(
+        R"({"day":"2026-12-01","minutes":{"abc":{"upright":1}},"routines":[],"slouchEpisodes":-4})");
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->day, "2026-12-01");
+    EXPECT_EQ(log->minutes.at("abc").upright, 1);
+    EXPECT_EQ(log->slouchEpisodes, -4);
+}
+
+TEST(DayLogTotals, SumsCountsAndDropsAndTakesTheHighestPeak)
+{
+    EXPECT_EQ(DayLog::empty("2026-12-08").totals(), MinuteBucket{});
+
+    DayLog log = DayLog::empty("2026-12-08");
+    log.minutes["1"] = MinuteBucket{10, 20, 30, 1.5, 0.412};
+    log.minutes["2"] = MinuteBucket{60, 0, 0, 2.0, 0.9};
+    log.minutes["3"] = MinuteBucket{0, 1, 0, 0.5, std::numeric_limits<double>::quiet_NaN()};
+    EXPECT_EQ(log.totals(), (MinuteBucket{70, 21, 30, 4.0, 0.9}));
+}
+
+TEST(DayLogTotals, CountsReadFromAFileSaturateInsteadOfOverflowing)
+{
+    const auto log = DayFile::decode(
+        R"({"day":"2026-12-08","minutes":{"1":{"upright":9223372036854775807,"drifting":-9223372036854775808},)"
+        R"("2":{"upright":9223372036854775807,"drifting":-1,"slouching":5},"3":{"upright":-3}},"routines":[],"slouchEpisodes":0})");
+    ASSERT_TRUE(log);
+    const MinuteBucket sum = log->totals();
+    EXPECT_EQ(sum.upright, int64Max - 3);
+    EXPECT_EQ(sum.drifting, int64Min);
+    EXPECT_EQ(sum.slouching, 5);
+}
+
+TEST(DayLogMinuteKey, IsTheMinuteOfTheLocalDayInDecimal)
+{
+    const auto berlin = platform::Calendar::withTimeZone("Europe/Berlin");
+    EXPECT_EQ(DayLog::minuteKey(berlin, berlin.date(2026, 12, 8, 9, 5, 59)), "545");
+    EXPECT_EQ(DayLog::minuteKey(berlin, berlin.date(2026, 12, 8, 0, 0)), "0");
+    EXPECT_EQ(DayLog::minuteKey(berlin, berlin.date(2026, 12, 8, 23, 59)), "1439");
+}
+
+// Damaged and hostile files: the reader never crashes, and whatever it accepts it can write
+// back and read again unchanged (otherwise a day read once could never be saved).
+void checkRoundTrip(const std::string& bytes)
+{
+    std::string error;
+    const auto log = DayFile::decode(bytes, &error);
+    if (!log) {
+        ASSERT_FALSE(error.empty());
+        return;
+    }
+    const auto encoded = DayFile::encode(*log, &error);
+    ASSERT_TRUE(encoded) << error << "\ninput: " << bytes;
+    const auto again = DayFile::decode(*encoded, &error);
+    ASSERT_TRUE(again) << error << "\ninput: " << bytes;
+    ASSERT_EQ(*again, *log) << "input: " << bytes;
+}
+
+TEST(DayFileFuzz, SeededMutationsNeverCrashAndRoundTrip)
+{
+    const std::vector<std::string> seeds = {
+        *DayFile::encode(sampleDay()),
+        withBucket(R"({"upright":3,"dropSum":1e-5,"peakLoad":null,"x":[{"y":null}]})"),
+        withRoutine(routine(R"(,"exercises":9223372036854775807,"loadBefore":-0.0,"loadAfter":1e308)")),
+        withRoutine(routine() + "," + routine(R"(,"startedAt":"0000-01-01T00:00:00Z")")),
+        R"({"day":"\u00e9\ud83d\ude00","minutes":{"":{}},"routines":[],"slouchEpisodes":-9223372036854775808})",
+    };
+    const char* tokens[] = {"null", "true", "-1", "1e309", "9223372036854775808", "\"\"", "{}", "[]", "0.5",
+                            "\"\\u0000\"", "-0", "3.0", "\"2026-02-29T00:00:00Z\"", "\"+01:00\"", "\xff", "{\"upright\":",
+                            "[[[[[[[[[[", "\\ud800"};
+    std::mt19937_64 random(20261208);
+    constexpr int rounds = 6000;
+    for (int round = 0; round < rounds; ++round) {
+        std::string bytes = seeds[random() % seeds.size()];
+        const int edits = 1 + static_cast<int>(random() % 6);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = bytes.empty() ? 0 : random() % (bytes.size() + 1);
+            switch (random() % 4) {
+            case 0:
+                if (!bytes.empty())
+                    bytes[random() % bytes.size()] = static_cast<char>(random());
+                break;
+            case 1:
+                if (!bytes.empty())
+                    bytes.erase(random() % bytes.size(), 1 + random() % 12);
+                break;
+            case 2:
+                bytes.insert(at, tokens[random() % std::size(tokens)]);
+                break;
+            default: {
+                const std::size_t from = bytes.empty() ? 0 : random() % bytes.size();
+                bytes.insert(at, bytes.substr(from, 1 + random() % 24));
+                break;
+            }
+            }
+        }
+        checkRoundTrip(bytes);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+} // namespace nulva

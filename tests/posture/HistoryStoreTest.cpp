@@ -1,0 +1,617 @@
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "posture/DayFile.h"
+#include "posture/HistoryStore.h"
+#include "tests/platform/foundation_ScopedEnv.h"
+#include "tests/platform/foundation_TempDir.h"
+
+namespace nulva {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Calendar;
+using platform::Date;
+
+// Fails chosen operations; everything else reaches the real files.
+class FaultyFiles : public HistoryFileSystem {
+public:
+    std::set<std::string> unreadable;
+    std::set<std::string> undeletable;
+    bool moveFails = false;
+    bool listFails = false;
+    bool writeFails = false;
+
+    platform::ReadResult read(const fs::path& file) override
+    {
+        if (unreadable.count(file.filename().string()))
+            return platform::ReadResult{false, false, "Input/output error", {}};
+        return HistoryFileSystem::read(file);
+    }
+    platform::FileResult move(const fs::path& from, const fs::path& to) override
+    {
+        if (moveFails)
+            return platform::FileResult{false, "Input/output error"};
+        return HistoryFileSystem::move(from, to);
+    }
+    platform::FileResult remove(const fs::path& entry) override
+    {
+        if (undeletable.count(entry.filename().string()))
+            return platform::FileResult{false, "Operation not permitted"};
+        return HistoryFileSystem::remove(entry);
+    }
+    std::optional<std::vector<std::string>> list(const fs::path& folder) override
+    {
+        if (listFails)
+            return std::nullopt;
+        return HistoryFileSystem::list(folder);
+    }
+    platform::FileResult write(const fs::path& file, std::string_view bytes) override
+    {
+        if (writeFails)
+            return platform::FileResult{false, "No space left on device"};
+        return HistoryFileSystem::write(file, bytes);
+    }
+};
+
+// A day file with one bucket of upright seconds at 10:00.
+std::string dayFile(const std::string& day, int upright)
+{
+    return R"({"day":")" + day + R"(","minutes":{"600":{"upright":)" + std::to_string(upright)
+        + R"(}},"routines":[],"slouchEpisodes":1})";
+}
+
+class HistoryStoreTest : public testing::Test {
+protected:
+    HistoryStoreTest()
+        : loop(berlin.date(2026, 12, 8, 10, 0, 0))
+    {
+    }
+
+    ScopedEnv zone{"TZ", "Europe/Berlin"};
+    Calendar berlin = Calendar::withTimeZone("Europe/Berlin");
+    platform::VirtualRunLoop loop;
+    platform::CapturingLogSink log;
+    TempDir dir;
+
+    std::unique_ptr<HistoryStore> makeStore(std::shared_ptr<HistoryFileSystem> files = nullptr)
+    {
+        return std::make_unique<HistoryStore>(dir.path(), berlin, std::move(files));
+    }
+
+    void write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(dir / name, std::ios::binary) << text;
+    }
+    std::string read(const std::string& name) const
+    {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool exists(const std::string& name) const { return fs::exists(dir / name); }
+    std::set<std::string> entries() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    std::optional<DayLog> readDay(const std::string& day) const { return DayFile::decode(read(day + ".json")); }
+
+    // The engine's step: one upright second in the current minute.
+    void track(HistoryStore& store, double dropSum = 0)
+    {
+        const std::string key = DayLog::minuteKey(store.calendar(), loop.now());
+        store.modifyToday([&](DayLog& day) {
+            day.minutes[key].upright += 1;
+            day.minutes[key].dropSum += dropSum;
+        });
+        store.setDirty(true);
+    }
+    std::int64_t upright(const DayLog& day) const { return day.totals().upright; }
+    // -1 when the day's file is missing or unreadable.
+    std::int64_t savedUpright(const std::string& day) const
+    {
+        const auto saved = readDay(day);
+        return saved ? upright(*saved) : -1;
+    }
+    std::vector<std::string> days(const std::vector<DayLog>& logs) const
+    {
+        std::vector<std::string> keys;
+        for (const auto& day : logs)
+            keys.push_back(day.day);
+        return keys;
+    }
+};
+
+TEST_F(HistoryStoreTest, ConstructionReadsTodayAndTheSixDaysBeforeAndStartsNothing)
+{
+    write("2026-12-08.json", dayFile("2026-12-08", 5));
+    write("2026-12-06.json", dayFile("2026-12-06", 7));
+    write("2026-01-01.json", dayFile("2026-01-01", 1));
+
+    const auto store = makeStore();
+    EXPECT_EQ(store->today()->day, "2026-12-08");
+    EXPECT_EQ(upright(*store->today()), 5);
+    ASSERT_EQ(days(*store->previousDays()),
+              (std::vector<std::string>{"2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05", "2026-12-06", "2026-12-07"}));
+    EXPECT_EQ(upright(store->previousDays()->at(4)), 7);
+    EXPECT_EQ(upright(store->previousDays()->at(5)), 0);
+    EXPECT_EQ(loop.activeTimers(), 0u);
+    EXPECT_FALSE(store->lastPrune());
+    EXPECT_TRUE(exists("2026-01-01.json"));
+    EXPECT_FALSE(store->isDirty());
+}
+
+TEST_F(HistoryStoreTest, TheDefaultStoreLivesInApplicationSupportAndFollowsTheSystemZone)
+{
+    ScopedEnv data("XDG_DATA_HOME", dir.path().string());
+    HistoryStore store;
+    EXPECT_EQ(store.directory(), dir / "Nulva" / "History");
+    EXPECT_TRUE(fs::is_directory(store.directory()));
+    EXPECT_TRUE(store.followsSystemCalendar());
+    EXPECT_EQ(store.calendar().timeZoneId(), "Europe/Berlin");
+    EXPECT_FALSE(makeStore()->followsSystemCalendar());
+}
+
+TEST_F(HistoryStoreTest, TheSaveTimerWritesEverySixtySecondsOnlyWhenDirty)
+{
+    const auto store = makeStore();
+    store->start();
+    track(*store);
+    loop.advance(59);
+    EXPECT_FALSE(exists("2026-12-08.json"));
+    loop.advance(1);
+    ASSERT_TRUE(readDay("2026-12-08"));
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+    EXPECT_FALSE(store->isDirty());
+
+    fs::remove(dir / "2026-12-08.json");
+    loop.advance(60);
+    EXPECT_FALSE(exists("2026-12-08.json"));
+    track(*store);
+    loop.advance(60);
+    EXPECT_EQ(savedUpright("2026-12-08"), 2);
+}
+
+TEST_F(HistoryStoreTest, ADayWithOnlyEpisodesIsNeverWritten)
+{
+    {
+        const auto store = makeStore();
+        store->start();
+        store->modifyToday([](DayLog& day) { day.slouchEpisodes = 3; });
+        store->setDirty(true);
+        loop.advance(60);
+        store->stop();
+    }
+    EXPECT_TRUE(entries().empty());
+    EXPECT_EQ(makeStore()->today()->slouchEpisodes, 0);
+}
+
+TEST_F(HistoryStoreTest, AnUndecodableFileIsSetAsideAndTheDayStartsAfresh)
+{
+    const std::string broken = R"({"day":"2026-12-08","minutes":{},"routines":[]})";
+    write("2026-12-08.json", broken);
+    write("2026-12-08.corrupt", "an older one");
+
+    const auto store = makeStore();
+    EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
+    EXPECT_EQ(read("2026-12-08.corrupt"), broken);
+    EXPECT_FALSE(exists("2026-12-08.json"));
+    ASSERT_EQ(log.count("history 2026-12-08 unreadable: slouchEpisodes: missing"), 1u);
+    EXPECT_EQ(log.entries().back().level, platform::LogLevel::error);
+    EXPECT_EQ(log.entries().back().category, "app");
+
+    track(*store);
+    store->stop();
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+    EXPECT_EQ(read("2026-12-08.corrupt"), broken);
+}
+
+// Saved under its own "day", such a file would replace another day's file at every step.
+TEST_F(HistoryStoreTest, AFileNamingAnotherDayIsReadAsTheDayOfItsName)
+{
+    write("2026-12-08.json", dayFile("2026-12-01", 5));
+    write("2026-12-01.json", dayFile("2026-12-01", 9));
+    const std::string firstOfMonth = read("2026-12-01.json");
+
+    const auto store = makeStore();
+    EXPECT_EQ(store->today()->day, "2026-12-08");
+    EXPECT_EQ(upright(*store->today()), 5);
+    EXPECT_TRUE(log.contains("history 2026-12-08 names day 2026-12-01, read as its own"));
+
+    track(*store);
+    store->rollOver(loop.now());
+    store->stop();
+    EXPECT_EQ(read("2026-12-01.json"), firstOfMonth);
+    const auto saved = readDay("2026-12-08");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->day, "2026-12-08");
+    EXPECT_EQ(upright(*saved), 6);
+}
+
+TEST_F(HistoryStoreTest, OnlyAMissingFileIsAnEmptyDayOtherReadErrorsSetTheFileAside)
+{
+    const std::string kept = dayFile("2026-12-08", 30);
+    write("2026-12-08.json", kept);
+    auto files = std::make_shared<FaultyFiles>();
+    files->unreadable = {"2026-12-08.json"};
+
+    const auto store = makeStore(files);
+    files->unreadable.clear();
+    EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
+    EXPECT_EQ(read("2026-12-08.corrupt"), kept);
+    EXPECT_TRUE(log.contains("history 2026-12-08 unreadable: Input/output error"));
+    // A missing file is no error.
+    EXPECT_EQ(log.messages().size(), 1u);
+
+    track(*store);
+    store->stop();
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+    EXPECT_EQ(read("2026-12-08.corrupt"), kept);
+}
+
+TEST_F(HistoryStoreTest, AnUnreadableFileThatCannotBeSetAsideIsNotOverwritten)
+{
+    const std::string kept = dayFile("2026-12-08", 30);
+    write("2026-12-08.json", kept);
+    auto files = std::make_shared<FaultyFiles>();
+    files->unreadable = {"2026-12-08.json"};
+    files->moveFails = true;
+
+    const auto store = makeStore(files);
+    track(*store);
+    store->stop();
+    EXPECT_EQ(read("2026-12-08.json"), kept);
+    EXPECT_TRUE(log.contains("history save failed: 2026-12-08 cannot be set aside"));
+
+    // Once it can be moved, the next save moves it first.
+    files->moveFails = false;
+    track(*store);
+    store->stop();
+    EXPECT_EQ(read("2026-12-08.corrupt"), kept);
+    EXPECT_EQ(savedUpright("2026-12-08"), 2);
+}
+
+TEST_F(HistoryStoreTest, AFolderInPlaceOfADayFileIsSetAsideWhole)
+{
+    fs::create_directories(dir / "2026-12-08.json");
+    write("2026-12-08.json/inside", "data");
+
+    const auto store = makeStore();
+    EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
+    EXPECT_EQ(read("2026-12-08.corrupt/inside"), "data");
+    track(*store);
+    store->stop();
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+}
+
+TEST_F(HistoryStoreTest, ClearAllDeletesEveryEntryAndEmptiesTheDays)
+{
+    write("2026-12-07.json", dayFile("2026-12-07", 4));
+    write("2026-12-08.json", dayFile("2026-12-08", 4));
+    write("2026-11-01.corrupt", "x");
+    write("notes.txt", "x");
+    fs::create_directories(dir / "folder");
+    write("folder/inside", "x");
+    const auto store = makeStore();
+    track(*store);
+
+    EXPECT_TRUE(store->clearAll());
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(fs::is_directory(dir.path()));
+    EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
+    for (const DayLog& day : *store->previousDays())
+        EXPECT_EQ(day, DayLog::empty(day.day));
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_TRUE(log.contains("history cleared"));
+}
+
+TEST_F(HistoryStoreTest, ClearAllReportsAFileThatCouldNotBeDeleted)
+{
+    write("2026-12-07.json", dayFile("2026-12-07", 4));
+    write("2026-12-08.json", dayFile("2026-12-08", 4));
+    auto files = std::make_shared<FaultyFiles>();
+    files->undeletable = {"2026-12-07.json"};
+    const auto store = makeStore(files);
+
+    EXPECT_FALSE(store->clearAll());
+    EXPECT_FALSE(log.contains("history cleared"));
+    EXPECT_TRUE(log.contains("history clear failed: 2026-12-07.json: Operation not permitted"));
+    EXPECT_EQ(entries(), (std::set<std::string>{"2026-12-07.json"}));
+    // Memory shows what is left on disk.
+    EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
+    EXPECT_EQ(upright(store->previousDays()->back()), 4);
+
+    files->undeletable.clear();
+    files->listFails = true;
+    EXPECT_FALSE(store->clearAll());
+    EXPECT_TRUE(log.contains("history clear failed: folder cannot be listed"));
+    EXPECT_TRUE(exists("2026-12-07.json"));
+}
+
+TEST_F(HistoryStoreTest, StartPrunesDayFilesOlderThanSixtyDays)
+{
+    const std::set<std::string> removed = {"2026-10-08.json", "2026-10-08.corrupt", "2025-12-31.json", "0999-01-01.json"};
+    const std::set<std::string> kept = {"2026-10-09.json", "2026-10-09.corrupt", "notes.json", "2026-10-08.txt",
+                                        "2026-10-08", "2026-10-08.json.bak", "2026-12-08.json"};
+    for (const auto& name : removed)
+        write(name, "x");
+    for (const auto& name : kept)
+        write(name, name == "2026-12-08.json" ? dayFile("2026-12-08", 1) : "x");
+
+    const auto store = makeStore();
+    store->start();
+    EXPECT_EQ(entries(), kept);
+    EXPECT_EQ(store->lastPrune(), loop.now());
+}
+
+TEST_F(HistoryStoreTest, RollOverWithinTheDayDoesNothingNotEvenASave)
+{
+    const auto store = makeStore();
+    track(*store);
+    store->rollOver(berlin.date(2026, 12, 8, 23, 59, 59));
+    store->rollOver(berlin.date(2026, 12, 8, 0, 0, 0));
+    EXPECT_TRUE(entries().empty());
+    EXPECT_TRUE(store->isDirty());
+}
+
+TEST_F(HistoryStoreTest, RollOverToTheNextDaySavesLoadsAndRefreshes)
+{
+    write("2026-12-09.json", dayFile("2026-12-09", 4));
+    const auto store = makeStore();
+    track(*store);
+    store->setDirty(false); // saved whether dirty or not
+
+    loop.setNow(berlin.date(2026, 12, 9, 0, 0, 30));
+    store->rollOver(loop.now());
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+    EXPECT_EQ(store->today()->day, "2026-12-09");
+    EXPECT_EQ(upright(*store->today()), 4);
+    EXPECT_EQ(store->previousDays()->back().day, "2026-12-08");
+    EXPECT_EQ(upright(store->previousDays()->back()), 1);
+    EXPECT_FALSE(store->isDirty());
+}
+
+TEST_F(HistoryStoreTest, RollOverPrunesUnlessTheLastPruneFellOnTheNewDay)
+{
+    const auto store = makeStore();
+    store->start(); // prunes on 2026-12-08
+
+    write("2026-01-01.json", "x");
+    store->rollOver(berlin.date(2026, 12, 9, 12, 0, 0));
+    EXPECT_FALSE(exists("2026-01-01.json"));
+
+    // The prune ran at "now", still 2026-12-08: back on that day there is no new prune.
+    write("2026-01-02.json", "x");
+    store->rollOver(loop.now());
+    EXPECT_EQ(store->today()->day, "2026-12-08");
+    EXPECT_TRUE(exists("2026-01-02.json"));
+}
+
+TEST_F(HistoryStoreTest, ObserversHearOfEveryAssignmentBeforeIt)
+{
+    const auto store = makeStore();
+    std::vector<std::string> seen;
+    auto subscription = store->objectWillChange.sink([&](platform::Unit) {
+        seen.push_back(store->today()->day + "/" + std::to_string(store->today()->minutes.size()));
+    });
+    track(*store);
+    store->rollOver(berlin.date(2026, 12, 9, 0, 0, 1));
+    EXPECT_EQ(seen, (std::vector<std::string>{"2026-12-08/0", "2026-12-08/1", "2026-12-09/0"}));
+}
+
+TEST_F(HistoryStoreTest, TheMidnightTimerRollsOverOneSecondAfterMidnight)
+{
+    loop.setNow(berlin.date(2026, 12, 8, 23, 59, 0));
+    const auto store = makeStore();
+    store->start();
+    track(*store);
+    loop.advance(60);
+    EXPECT_EQ(store->today()->day, "2026-12-08");
+    loop.advance(1);
+    EXPECT_EQ(store->today()->day, "2026-12-09");
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+    loop.advance(86400 - 1);
+    EXPECT_EQ(store->today()->day, "2026-12-09");
+    loop.advance(1);
+    EXPECT_EQ(store->today()->day, "2026-12-10");
+}
+
+TEST_F(HistoryStoreTest, TheMidnightTimerCountsCalendarDaysAcrossDaylightSaving)
+{
+    struct Case {
+        int month;
+        int day;
+        double hours; // length of the day
+    };
+    for (const Case& c : {Case{10, 25, 25}, Case{3, 29, 23}}) {
+        loop.setNow(berlin.date(2026, c.month, c.day - 1, 23, 59, 0));
+        const auto store = makeStore();
+        store->start();
+        loop.advance(61);
+        const std::string day = store->today()->day;
+        loop.advance(c.hours * 3600 - 1);
+        EXPECT_EQ(store->today()->day, day) << c.month;
+        loop.advance(1);
+        EXPECT_NE(store->today()->day, day) << c.month;
+        EXPECT_EQ(berlin.components(loop.now()).hour, 0);
+    }
+}
+
+TEST_F(HistoryStoreTest, ATimeZoneChangeBackADayMakesYesterdayTodayAgain)
+{
+    // 00:30 in Berlin is 23:30 of the day before in UTC.
+    loop.setNow(berlin.date(2026, 12, 8, 0, 30, 0));
+    write("2026-12-07.json", dayFile("2026-12-07", 7));
+    HistoryStore store(dir.path());
+    store.start();
+    track(store);
+
+    ScopedEnv utc("TZ", "UTC");
+    platform::NotificationCenter::defaultCenter().post(HistoryStore::systemTimeZoneDidChangeNotification);
+    EXPECT_EQ(store.calendar().timeZoneId(), "UTC");
+    EXPECT_EQ(store.today()->day, "2026-12-07");
+    EXPECT_EQ(upright(*store.today()), 7);
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+
+    // Re-armed for midnight in UTC, half an hour away.
+    loop.advance(30 * 60);
+    EXPECT_EQ(store.today()->day, "2026-12-07");
+    loop.advance(1);
+    EXPECT_EQ(store.today()->day, "2026-12-08");
+}
+
+TEST_F(HistoryStoreTest, AnExplicitCalendarIsKeptButTheStoreStillRollsOver)
+{
+    loop.setNow(berlin.date(2026, 12, 8, 0, 30, 0));
+    const auto store = makeStore();
+    store->start();
+    auto& center = platform::NotificationCenter::defaultCenter();
+
+    ScopedEnv utc("TZ", "UTC");
+    center.post(HistoryStore::systemTimeZoneDidChangeNotification);
+    EXPECT_EQ(store->calendar().timeZoneId(), "Europe/Berlin");
+    EXPECT_EQ(store->today()->day, "2026-12-08");
+
+    // The clock is set back an hour: the day-changed notice takes the store back a day.
+    loop.jumpWall(-3600);
+    center.post(HistoryStore::calendarDayChangedNotification);
+    EXPECT_EQ(store->today()->day, "2026-12-07");
+    loop.advance(30 * 60 + 1);
+    EXPECT_EQ(store->today()->day, "2026-12-08");
+}
+
+TEST_F(HistoryStoreTest, CalendarNoticesReachOnlyAStartedStore)
+{
+    const auto store = makeStore();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    loop.setNow(berlin.date(2026, 12, 9, 12, 0, 0));
+    center.post(HistoryStore::calendarDayChangedNotification);
+    EXPECT_EQ(store->today()->day, "2026-12-08");
+
+    store->start();
+    store->stop();
+    center.post(HistoryStore::calendarDayChangedNotification);
+    EXPECT_EQ(store->today()->day, "2026-12-08");
+}
+
+TEST_F(HistoryStoreTest, ARoutineRecordedJustAfterMidnightLandsInTheNewDay)
+{
+    loop.setNow(berlin.date(2026, 12, 8, 23, 59, 59));
+    const auto store = makeStore();
+    track(*store);
+    loop.advance(1.5);
+
+    RoutineRecord record;
+    record.routineID = "neckBreak";
+    record.startedAt = berlin.date(2026, 12, 8, 23, 55, 0);
+    record.seconds = 300;
+    record.repsDone = 6;
+    record.repsTotal = 8;
+    record.exercises = 3;
+    record.loadBefore = 0.8;
+    store->recordRoutine(record);
+
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+    const auto saved = readDay("2026-12-09");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->routines, std::vector<RoutineRecord>{record});
+    EXPECT_EQ(store->today()->routines.size(), 1u);
+    EXPECT_FALSE(store->isDirty());
+}
+
+TEST_F(HistoryStoreTest, RecentDaysReadsThePastFromDiskAndTodayFromMemory)
+{
+    write("2026-12-02.json", dayFile("2026-12-02", 2));
+    const auto store = makeStore();
+    write("2026-12-05.json", dayFile("2026-12-05", 5));
+    write("2026-12-06.json", "{");
+    track(*store);
+
+    const auto week = store->recentDays(7);
+    EXPECT_EQ(days(week), (std::vector<std::string>{"2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05",
+                                                   "2026-12-06", "2026-12-07", "2026-12-08"}));
+    EXPECT_EQ(upright(week[0]), 2);
+    EXPECT_EQ(upright(week[3]), 5);
+    EXPECT_EQ(upright(week[6]), 1);
+    EXPECT_EQ(read("2026-12-06.corrupt"), "{");
+    EXPECT_FALSE(exists("2026-12-08.json"));
+
+    for (int count : {1, 0, -3})
+        EXPECT_EQ(days(store->recentDays(count)), std::vector<std::string>{"2026-12-08"}) << count;
+}
+
+TEST_F(HistoryStoreTest, StopEndsTimersAndNoticesSavesWhenDirtyAndCanStartAgain)
+{
+    const auto store = makeStore();
+    store->start();
+    store->start();
+    EXPECT_EQ(loop.activeTimers(), 2u);
+    track(*store);
+    store->stop();
+    EXPECT_EQ(loop.activeTimers(), 0u);
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
+
+    fs::remove(dir / "2026-12-08.json");
+    store->stop();
+    EXPECT_FALSE(exists("2026-12-08.json"));
+
+    write("2026-01-01.json", "x");
+    loop.advance(10);
+    store->start();
+    EXPECT_FALSE(exists("2026-01-01.json"));
+    EXPECT_EQ(store->lastPrune(), loop.now());
+}
+
+TEST_F(HistoryStoreTest, AFailedSaveIsLoggedAndLeavesTheFileAsItWas)
+{
+    write("2026-12-08.json", dayFile("2026-12-08", 30));
+    const std::string before = read("2026-12-08.json");
+    auto files = std::make_shared<FaultyFiles>();
+    const auto store = makeStore(files);
+
+    track(*store, std::numeric_limits<double>::quiet_NaN());
+    store->stop();
+    EXPECT_TRUE(log.contains("history save failed: minutes.600: number not finite"));
+    EXPECT_EQ(read("2026-12-08.json"), before);
+    EXPECT_FALSE(store->isDirty());
+
+    store->modifyToday([](DayLog& day) { day.minutes["600"].dropSum = 0; });
+    files->writeFails = true;
+    store->setDirty(true);
+    store->stop();
+    EXPECT_TRUE(log.contains("history save failed: No space left on device"));
+    EXPECT_EQ(read("2026-12-08.json"), before);
+}
+
+TEST_F(HistoryStoreTest, ADestroyedStoreIgnoresLateNotices)
+{
+    {
+        const auto store = makeStore();
+        store->start();
+    }
+    EXPECT_EQ(loop.activeTimers(), 0u);
+    platform::NotificationCenter::defaultCenter().post(HistoryStore::calendarDayChangedNotification);
+    loop.advance(86400 * 2);
+    EXPECT_TRUE(entries().empty());
+}
+
+} // namespace
+} // namespace nulva
