@@ -13,6 +13,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/DayLog.h"
 #include "posture/HistoryFileSystem.h"
@@ -29,8 +30,8 @@ class HistoryStore {
 public:
     // Posted to the default notification centre by the platform when the calendar day or
     // the system time zone changes.
-    static constexpr const char* calendarDayChangedNotification = "NSCalendarDayChangedNotification";
-    static constexpr const char* systemTimeZoneDidChangeNotification = "NSSystemTimeZoneDidChangeNotification";
+    static constexpr const char* calendarDayChangedNotification = platform::calendarDayChangedNotification;
+    static constexpr const char* systemTimeZoneDidChangeNotification = platform::systemTimeZoneDidChangeNotification;
 
     // Without a folder: "Nulva/History" in Application Support. Without a calendar: the
     // user's current one, taken afresh on every time-zone change.
