@@ -27,6 +27,7 @@ public:
     std::optional<AudioTransportType> transportType(AudioDeviceID device) const override;
     ObserverToken addDefaultOutputListener(Listener listener) override;
 
+private:
     // What the server said last, as one value.
     struct Snapshot {
         bool readable = false;       // connected and the default sink was asked for
@@ -35,8 +36,6 @@ public:
         AudioTransportType transport = AudioTransportType::unknown;
         bool operator==(const Snapshot&) const = default;
     };
-
-private:
     class Connection;
 
     void apply(const Snapshot& snapshot);

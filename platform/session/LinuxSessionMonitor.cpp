@@ -10,7 +10,7 @@ namespace platform {
 
 LinuxSessionMonitor::LinuxSessionMonitor()
     : m_x11(std::make_unique<X11SessionProbe>())
-    , m_preferMutter(ProcessInfo::environment("XDG_SESSION_TYPE") == std::optional<std::string>("wayland"))
+    , m_isWayland(ProcessInfo::environment("XDG_SESSION_TYPE") == std::optional<std::string>("wayland"))
     , m_log("studio.quorvale.Nulva", "posture")
     , m_alive(std::make_shared<int>(0))
 {
@@ -66,10 +66,10 @@ ObserverToken LinuxSessionMonitor::addObserver(SessionEvent event, Handler handl
 double LinuxSessionMonitor::secondsSinceLastInput()
 {
     std::optional<double> idle;
-    if (m_preferMutter) {
+    if (m_isWayland) {
+        // XWayland sees only the input of X clients: its idle time would grow while the
+        // user types into native windows.
         idle = m_mutter.idleSeconds();
-        if (!idle)
-            idle = m_x11->idleSeconds();
     } else {
         idle = m_x11->idleSeconds();
         if (!idle)

@@ -17,8 +17,9 @@ class DBusSessionWatcher;
 class X11SessionProbe;
 
 // The session on a Linux desktop: sleep, lock and session switches from logind, the screen
-// saver from the session bus, display power from DPMS, idle time from the X server or, in a
-// GNOME Wayland session (where X sees only XWayland clients), from Mutter. Each change is
+// saver from the session bus, display power from DPMS, idle time from the X server (GNOME's
+// Mutter when there is none) or, in a Wayland session, where X sees only XWayland clients,
+// from Mutter alone. Each change is
 // told once. An observer added while its condition is known is told the current state on
 // the next turn (sleep excepted), so a monitor that starts while the screen is locked learns
 // it. Whatever is missing is logged once and reads as "present, not idle".
@@ -47,7 +48,7 @@ private:
     std::array<std::optional<bool>, sessionConditionCount> m_conditions;
     std::unique_ptr<X11SessionProbe> m_x11;
     MutterIdleMonitor m_mutter;
-    bool m_preferMutter = false;
+    bool m_isWayland = false;
     bool m_noIdleLogged = false;
     TimerToken m_displayTimer;
     Logger m_log;

@@ -1,0 +1,77 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/PulseAudioOutputDevices.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "platform/session/LinuxSessionMonitor.h"
+#include "platform/workspace/X11Workspace.h"
+#include "tests/platform/backends/BackendWait.h"
+
+// Runs under backend_env.py none: no X display, no buses, no sound server.
+
+namespace platform {
+namespace {
+
+class UnavailableBackendsTest : public testing::Test {
+protected:
+    int linesStartingWith(const std::string& prefix) const
+    {
+        int count = 0;
+        for (const std::string& message : log.messages())
+            count += message.starts_with(prefix) ? 1 : 0;
+        return count;
+    }
+
+    VirtualRunLoop loop;
+    CapturingLogSink log;
+};
+
+TEST_F(UnavailableBackendsTest, TheSessionReadsAsPresentAndNotIdleAndSaysWhyOnce)
+{
+    LinuxSessionMonitor monitor;
+    ASSERT_TRUE(waitUntil(loop, [&] { return monitor.isWatching(); }));
+    int locks = 0;
+    ObserverToken observer = monitor.addObserver(SessionEvent::screenIsLocked, [&] { ++locks; });
+    EXPECT_EQ(monitor.secondsSinceLastInput(), 0.0);
+    EXPECT_EQ(monitor.secondsSinceLastInput(), 0.0);
+    loop.advance(60);
+    EXPECT_EQ(locks, 0);
+    for (SessionCondition condition : {SessionCondition::asleep, SessionCondition::locked, SessionCondition::inactive,
+             SessionCondition::screenSaverActive, SessionCondition::displaysAsleep})
+        EXPECT_EQ(monitor.condition(condition), std::nullopt);
+
+    EXPECT_EQ(linesStartingWith("no X display"), 1);
+    EXPECT_EQ(linesStartingWith("no system bus"), 1);
+    EXPECT_EQ(linesStartingWith("no session bus"), 1);
+    EXPECT_EQ(linesStartingWith("no idle time source"), 1);
+}
+
+TEST_F(UnavailableBackendsTest, TheWorkspaceHasNoFrontApplicationAndNoWindowList)
+{
+    X11Workspace workspace;
+    EXPECT_FALSE(workspace.hasDisplay());
+    ObserverToken observer = workspace.addActivationObserver([] {});
+    EXPECT_EQ(workspace.frontmostApplication(), std::nullopt);
+    EXPECT_EQ(workspace.onScreenWindows(), std::nullopt);
+    EXPECT_TRUE(workspace.screens().empty());
+    EXPECT_TRUE(workspace.runningApplications("zoom").empty());
+    EXPECT_EQ(linesStartingWith("no X display"), 1);
+}
+
+TEST_F(UnavailableBackendsTest, AudioReadsFailAndTheRetriesAreNotLogged)
+{
+    PulseAudioOutputDevices devices;
+    ASSERT_TRUE(waitUntil(loop, [&] { return linesStartingWith("no pulseaudio server") > 0; }));
+    EXPECT_EQ(devices.defaultOutputDevice(), std::nullopt);
+    for (int i = 0; i < 3; ++i) {
+        loop.advance(6);
+        waitUntil(loop, [] { return false; }, std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(devices.defaultOutputDevice(), std::nullopt);
+    EXPECT_EQ(linesStartingWith("no pulseaudio server"), 1);
+}
+
+} // namespace
+} // namespace platform
