@@ -1,7 +1,9 @@
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -18,6 +20,15 @@
 #include "posture/MotionSource.h"
 #include "posture/NeckLoad.h"
 #include "posture/PostureDetector.h"
+#include "platform/audio/FakeAudioOutputDevices.h"
+#include "platform/session/FakeSessionMonitor.h"
+#include "posture/CalibrationStore.h"
+#include "posture/HeadphoneRoute.h"
+#include "posture/HistoryStore.h"
+#include "posture/PauseController.h"
+#include "posture/PostureEngine.h"
+#include "posture/PostureSettings.h"
+#include "posture/PresenceMonitor.h"
 
 namespace {
 
@@ -136,5 +147,120 @@ void BM_HubIngest(benchmark::State& state)
     hub.release();
 }
 BENCHMARK(BM_HubIngest);
+
+// A running engine over the real services, the hub fed by hand, tracking upright at pitch 0.
+class EngineBench {
+public:
+    // file: back the defaults with a file in the temporary folder, as the program does.
+    explicit EngineBench(bool fileDefaults = false)
+        : m_folder(makeFolder())
+        , m_defaults(fileDefaults ? platform::UserDefaults(m_folder / "defaults.json") : platform::UserDefaults())
+        , m_source(std::make_shared<BenchMotionSource>())
+        , m_settings(m_defaults)
+        , m_hub(m_source)
+        , m_calibration(m_defaults)
+        , m_presence(std::make_shared<platform::FakeSessionMonitor>())
+        , m_pause(m_defaults)
+        , m_history(m_folder / "History", platform::Calendar::withTimeZone("UTC"))
+        , m_route(std::make_shared<platform::FakeAudioOutputDevices>())
+        , engine(m_hub, m_settings, m_calibration, m_presence, m_pause, m_history, m_route)
+    {
+        engine.start();
+        loop.drain();
+        send(0);
+        loop.drain();
+        m_calibration.save(nulva::HeadAttitude{0, 0, 0});
+        loop.drain();
+        send(0);
+    }
+    ~EngineBench()
+    {
+        engine.stop();
+        std::error_code error;
+        std::filesystem::remove_all(m_folder, error);
+    }
+
+    // One sample at the given pitch, 10 ms of sensor time after the last one.
+    void send(double pitch)
+    {
+        m_uptime += 0.01;
+        m_source->onSample()(nulva::MotionSample{{pitch, 0, 0}, loop.now(), m_uptime});
+    }
+
+    platform::VirtualRunLoop loop;
+
+private:
+    static std::filesystem::path makeFolder()
+    {
+        std::string folder = (std::filesystem::temp_directory_path() / "nulva-bench-XXXXXX").string();
+        if (!::mkdtemp(folder.data()))
+            return std::filesystem::temp_directory_path();
+        return folder;
+    }
+
+    std::filesystem::path m_folder;
+    platform::UserDefaults m_defaults;
+    std::shared_ptr<BenchMotionSource> m_source;
+    nulva::PostureSettings m_settings;
+    nulva::MotionHub m_hub;
+    nulva::CalibrationStore m_calibration;
+    nulva::PresenceMonitor m_presence;
+    nulva::PauseController m_pause;
+    nulva::HistoryStore m_history;
+    nulva::HeadphoneRoute m_route;
+    double m_uptime = 1000;
+
+public:
+    nulva::PostureEngine engine;
+};
+
+// One sample from the hub's ingest through the engine's sample path, the detector and the
+// state derivation, at 100 Hz: the head sinks and rises once a minute, slouching each time.
+void BM_EngineSample(benchmark::State& state)
+{
+    EngineBench bench;
+    std::vector<double> path(6000);
+    for (std::size_t i = 0; i < path.size(); ++i)
+        path[i] = -(5 + 20 * std::sin(double(i) * 0.01 * 2 * 3.141592653589793 / 60));
+    std::size_t step = 0;
+    for (auto _ : state) {
+        bench.send(path[step]);
+        step = step + 1 == path.size() ? 0 : step + 1;
+    }
+    benchmark::DoNotOptimize(bench.engine.state().value());
+    state.counters["slouches"] = double(bench.engine.recentEpisodes().value().size());
+}
+BENCHMARK(BM_EngineSample);
+
+// One tracked tick a second with rollOver and the minute bucket, timed by hand so that the
+// tick that saves the counters (every 30th) is reported apart:
+// 0 = the other ticks, 1 = the saving tick, 2 = the saving tick with file-backed defaults.
+void BM_EngineTick(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    EngineBench bench(kind == 2);
+    // The learner recomputes once a minute; one sample more keeps that off the saving tick.
+    bench.engine.learning().ingest(0, 0, 0);
+    auto nextSecond = [&bench] {
+        bench.loop.virtualClock().advance(1.0);
+        bench.send(-3);
+    };
+    auto nextSaves = [&bench] { return bench.engine.ticksSinceSave() == 29; };
+    for (auto _ : state) {
+        // The ticks of the other kind run untimed.
+        while (nextSaves() != (kind != 0)) {
+            nextSecond();
+            bench.engine.tick();
+        }
+        nextSecond();
+        const auto begin = std::chrono::steady_clock::now();
+        bench.engine.tick();
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    }
+    if (bench.engine.state().value() != nulva::PostureState::upright)
+        state.SkipWithError("not tracking");
+}
+BENCHMARK(BM_EngineTick)->Arg(0)->Arg(1)->Arg(2)->UseManualTime();
 
 } // namespace

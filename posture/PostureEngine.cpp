@@ -423,6 +423,9 @@ void PostureEngine::updateState()
 {
     // Work queued before a stop (the baseline path, an exercise ending) finds the engine
     // stopped: its state stays notConnected.
+    if (!m_isRunning)
+        return;
+
     const PostureState next = derivedState();
     if (next != PostureState::slouching) {
         m_slouchingSince = std::nullopt;

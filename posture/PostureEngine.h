@@ -59,6 +59,8 @@ public:
     void saveWorkingSeconds();
     // Refuses a load that is not a finite number: the last saved one stays.
     void saveNeckLoad();
+    // The clock's action, once a second while running.
+    void tick();
 
     // The band of the published load, with that load.
     std::pair<NeckLoad::Band, double> loadBand() const;
@@ -89,6 +91,8 @@ public:
     bool isExercising() const { return m_isExercising; }
     bool holdsMotion() const { return m_holdsMotion; }
     int ticksSinceSave() const { return m_ticksSinceSave; }
+    // Present while head posture is being watched.
+    const ProcessActivity* activity() const { return m_activity.get(); }
 
     // The away rule: not at the computer, or idle (when that pauses) with no stream.
     bool isAway() const;
@@ -109,7 +113,6 @@ private:
     PostureState derivedState() const;
 
     // The clock and the counters.
-    void tick();
     void countMinute(PostureState tracked, platform::Date now);
     void pruneEpisodes(platform::Date now);
     void restoreWorkingSeconds();

@@ -72,13 +72,15 @@ void PostureEngine::tick()
     if (!m_isRunning)
         return;
 
+    // One reading of the clock serves the whole tick.
+    const platform::Date date = now();
     const PostureState tracked = m_state.value();
     if (isTracking(tracked)) {
         if (const auto& attitude = m_hub.attitude().value())
             m_movement.append(attitude->pitch, attitude->yaw);
         if (const auto& drop = m_drop.value())
             m_neck.update(m_movement.isMoving(), 1, *drop);
-        countMinute(tracked, now());
+        countMinute(tracked, date);
         if (m_workingSeconds.value() < std::numeric_limits<std::int64_t>::max())
             m_workingSeconds = m_workingSeconds.value() + 1;
         if (!m_isRunning)
@@ -88,9 +90,11 @@ void PostureEngine::tick()
             return;
     }
 
-    // The day changes even while nothing is tracked.
-    m_history.rollOver(now());
-    pruneEpisodes(now());
+    // The day changes even while nothing is tracked (a second roll-over to the same instant
+    // would change nothing).
+    if (!isTracking(tracked))
+        m_history.rollOver(date);
+    pruneEpisodes(date);
     if (!m_isRunning)
         return;
 

@@ -107,6 +107,8 @@ public:
         compact();
     }
 
+    bool empty() const { return m_entries.empty(); }
+
     std::size_t count() const
     {
         std::size_t n = 0;
@@ -459,6 +461,8 @@ private:
 
     void deliver()
     {
+        if (m_state->subscribers->empty())
+            return;
         // Each delivery carries its own copy: a subscriber that assigns again while being
         // called must not change what the remaining subscribers of this round receive.
         auto state = m_state;

@@ -193,8 +193,17 @@ Calendar Calendar::withTimeZone(const std::string& zoneId)
 
 DateComponents Calendar::components(Date date) const
 {
+    // The engine asks for the minute and day once a second; building an ICU calendar each
+    // time costs more than everything else in its tick, so each thread keeps the last one.
+    thread_local std::weak_ptr<const Zone> cachedZone;
+    thread_local std::unique_ptr<Work> cachedWork;
+    if (!cachedWork || cachedZone.lock() != m_timeZone) {
+        cachedWork = std::make_unique<Work>(*m_timeZone->timeZone);
+        cachedZone = m_timeZone;
+    }
+    Work& work = *cachedWork;
+    work.status() = U_ZERO_ERROR;
     DateComponents parts;
-    Work work(*m_timeZone->timeZone);
     if (!work.setTime(date))
         return parts;
     parts.year = work.get(UCAL_EXTENDED_YEAR);

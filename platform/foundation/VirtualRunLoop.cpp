@@ -173,27 +173,32 @@ void VirtualRunLoop::stall(double seconds)
     m_clock.advance(std::max(seconds, 0.0));
     const double uptime = m_clock.uptime();
     const double wallNow = m_clock.now().timeIntervalSince1970();
+    // Every overdue timer is moved out of reach before any of them runs, so that the draining
+    // between them cannot fire one again: each fires exactly once.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> overdue; // order, id
-    for (const auto& [id, timer] : m_timers) {
+    for (auto& [id, timer] : m_timers) {
         const bool due = timer.wall ? timer.due <= wallNow : timer.due <= uptime;
-        if (due)
-            overdue.emplace_back(timer.order, id);
+        if (!due)
+            continue;
+        overdue.emplace_back(timer.order, id);
+        if (timer.interval > 0) {
+            // A missed timer fires once, then keeps its schedule.
+            const double missed = std::floor((uptime - timer.due) / timer.interval) + 1;
+            timer.due += missed * timer.interval;
+            timer.order = m_nextId++;
+        } else {
+            timer.wall = false;
+            timer.due = std::numeric_limits<double>::infinity();
+        }
     }
     std::sort(overdue.begin(), overdue.end());
     for (const auto& [order, id] : overdue) {
         auto it = m_timers.find(id);
         if (it == m_timers.end())
-            continue; // cancelled by an earlier one
+            continue; // cancelled by an earlier one's work
         std::shared_ptr<Task> fn = it->second.fn;
-        if (it->second.interval > 0) {
-            // A missed timer fires once, then keeps its schedule.
-            Timer& timer = it->second;
-            const double missed = std::floor((uptime - timer.due) / timer.interval) + 1;
-            timer.due += missed * timer.interval;
-            timer.order = m_nextId++;
-        } else {
+        if (it->second.interval <= 0)
             m_timers.erase(it);
-        }
         (*fn)();
         drain();
     }

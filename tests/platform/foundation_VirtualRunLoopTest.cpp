@@ -99,6 +99,23 @@ TEST(VirtualRunLoop, StallFiresEachOverdueRepeatingTimerOnce)
     EXPECT_EQ(ticks, 2);
 }
 
+TEST(VirtualRunLoop, StallFiresEveryOverdueTimerOnceEvenWithSeveral)
+{
+    VirtualRunLoop loop;
+    int a = 0;
+    int b = 0;
+    int shots = 0;
+    TimerToken first = loop.scheduleRepeating(1.0, [&] { ++a; });
+    TimerToken second = loop.scheduleRepeating(1.0, [&] { ++b; });
+    TimerToken cancelled;
+    TimerToken canceller = loop.postAfter(2.0, [&] { cancelled.cancel(); });
+    cancelled = loop.postAfter(5.0, [&] { shots += 100; });
+    loop.stall(100.0);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(shots, 0);
+}
+
 TEST(VirtualRunLoop, WallTimersFollowTheWallClock)
 {
     VirtualRunLoop loop;

@@ -170,24 +170,27 @@ TEST_F(PostureEngineTest, StateFollowsTheRulesInOrder)
 TEST_F(PostureEngineTest, StartDerivesTheStateAtOnceAndQueuesTheRest)
 {
     rig.useOutput(EngineRig::pods);
+    rig.sensor->setAuthorizationStatus(2);
+    rig.hub.refreshAuthorization();
     Recorder<PostureState> states(engine.state());
     engine.start();
 
-    // Started, held and derived before start returns; the route, pause and connection
+    // Started and derived before start returns; the route, pause and connection
     // subscriptions wait for the next turn.
     EXPECT_TRUE(engine.isRunning());
-    EXPECT_TRUE(engine.holdsMotion());
-    EXPECT_EQ(rig.hub.users(), 1);
     EXPECT_TRUE(rig.presence.isStarted());
     EXPECT_TRUE(rig.route.isWatching());
     EXPECT_TRUE(rig.history.isStarted());
     EXPECT_GE(rig.loop.pendingTasks(), 3u);
-    EXPECT_TRUE(states.values.empty()); // notConnected, as before
+    EXPECT_EQ(states.values, std::vector<PostureState>{PostureState::needsPermission});
     EXPECT_EQ(rig.calibration.device(), std::optional<std::string>(EngineRig::podsName));
     EXPECT_EQ(rig.logs.messages("posture").back(), "engine started");
 
+    // Denied: the stream is never held.
+    EXPECT_FALSE(engine.holdsMotion());
+    EXPECT_EQ(rig.hub.users(), 0);
     rig.loop.drain();
-    EXPECT_EQ(engine.state().value(), PostureState::notConnected);
+    EXPECT_EQ(states.values, std::vector<PostureState>{PostureState::needsPermission});
 }
 
 TEST_F(PostureEngineTest, StartAndStopTwiceInARowActOnce)
@@ -260,8 +263,10 @@ TEST_F(PostureEngineTest, StopSavesReleasesAndEndsNotConnected)
 TEST_F(PostureEngineTest, StoppedEngineStaysNotConnected)
 {
     rig.startTracking();
+    rig.hub.acquire(); // another user (an exercise) keeps the stream connected
     rig.calibration.save(HeadAttitude{3, 0, 0}); // queues a derivation
     engine.stop();
+    ASSERT_TRUE(rig.hub.isConnected().value());
     rig.loop.drain();
     EXPECT_EQ(engine.state().value(), PostureState::notConnected);
 
@@ -290,6 +295,40 @@ TEST_F(PostureEngineTest, SetExercisingKeepsOrResetsProgress)
     engine.setExercising(true, false);
     engine.setExercising(false, false);
     EXPECT_FALSE(engine.exerciseProgress().value());
+}
+
+TEST_F(PostureEngineTest, WhileExercisingTheDropMovesButNothingIsDetected)
+{
+    rig.startTracking();
+    engine.setExercising(true, false);
+    rig.stream(20, -20);
+    EXPECT_EQ(engine.state().value(), PostureState::exercising);
+    ASSERT_TRUE(engine.drop().value());
+    EXPECT_NEAR(*engine.drop().value(), 20, 0.5);
+    EXPECT_FALSE(engine.detector().lastSample);
+    EXPECT_EQ(rig.history.today().value().slouchEpisodes, 0);
+
+    engine.setExercising(false, false);
+    EXPECT_EQ(engine.state().value(), PostureState::upright);
+    rig.stream(1, -20);
+    EXPECT_EQ(engine.state().value(), PostureState::drifting);
+}
+
+TEST_F(PostureEngineTest, SettingsChangeTakesEffectOnTheNextTurn)
+{
+    rig.startTracking();
+    rig.stream(3, -12);
+    ASSERT_EQ(engine.state().value(), PostureState::upright);
+
+    rig.settings.setSensitivity(SensitivityPreset::strict);
+    EXPECT_EQ(engine.detector().thresholdDegrees, 15);
+    rig.loop.drain();
+    EXPECT_EQ(engine.detector().thresholdDegrees, 10);
+    EXPECT_EQ(engine.detector().holdSeconds, 8);
+    rig.stream(1, -12);
+    EXPECT_EQ(engine.state().value(), PostureState::drifting);
+    rig.stream(8, -12);
+    EXPECT_EQ(engine.state().value(), PostureState::slouching);
 }
 
 TEST_F(PostureEngineTest, DropIsThrottledBySizeAndSampleTime)
@@ -521,6 +560,9 @@ TEST_F(PostureEngineTest, ProcessActivityRunsWhileHoldingAConnectedStream)
     EXPECT_EQ(ProcessActivity::active(), before); // held, not connected yet
     rig.stream(1, 0);
     EXPECT_EQ(ProcessActivity::active(), before + 1);
+    ASSERT_TRUE(engine.activity());
+    EXPECT_EQ(engine.activity()->options(), 0x00EFFFFFu);
+    EXPECT_EQ(engine.activity()->reason(), "Watching head posture");
     rig.loop.advance(5); // silence: the connection is lost
     EXPECT_EQ(ProcessActivity::active(), before);
     rig.stream(1, 0);
