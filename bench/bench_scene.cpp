@@ -1,0 +1,97 @@
+// The 3-D head's hot paths: the menu-bar snapshot, a coach frame and posing the head.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "exercises/HeadRig.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "platform/scene/SceneRenderer.h"
+#include "platform/scene/Transaction.h"
+
+namespace {
+
+using namespace nulva;
+
+// The generated model from the build tree, and virtual time.
+struct Environment {
+    platform::Bundle bundle{NULVA_BENCH_RESOURCES};
+    platform::Bundle* previous = platform::Bundle::setMain(&bundle);
+    platform::VirtualRunLoop loop;
+    ~Environment() { platform::Bundle::setMain(previous); }
+};
+
+HeadPose wobble(int i)
+{
+    const double t = i * 0.05;
+    return HeadPose{-10 + 8 * std::sin(t), 6 * std::sin(t * 0.7), 15 * std::sin(t * 0.3), 0, 0, std::nullopt};
+}
+
+// What the status item does for each picture: tint, pose without animation, snapshot.
+void BM_HeadSnapshot84(benchmark::State& state)
+{
+    Environment environment;
+    HeadRig rig(HeadFraming::head);
+    rig.setView(HeadCamera::profile);
+    rig.placeCamera();
+    rig.setBackdrop(HeadBackdrop::menuBar, false);
+    rig.setBreathing(false);
+    platform::SceneRenderer renderer(&rig.scene(), rig.camera());
+    int i = 0;
+    for (auto _ : state) {
+        rig.setTint(HeadTint::upright, false, false, false);
+        {
+            platform::Transaction transaction(0, platform::TimingFunction::easeOut());
+            const HeadPose pose = wobble(i++);
+            rig.live().apply(pose);
+            rig.live().applyShoulders(pose);
+        }
+        const auto& image = renderer.snapshot(environment.loop.uptime(), 84, 84, 4);
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+BENCHMARK(BM_HeadSnapshot84)->Unit(benchmark::kMillisecond);
+
+// One frame of the exercise player's stage: breathing and a demonstration running.
+void BM_CoachFrame(benchmark::State& state)
+{
+    Environment environment;
+    HeadRig rig(HeadFraming::figure);
+    rig.setView(HeadCamera::threeQuarter);
+    rig.placeCamera();
+    rig.setTint(HeadTint::upright, false, false, false);
+    rig.setBackdrop(HeadBackdrop::background, false);
+    rig.setBreathing(true);
+    rig.play({CoachMove{{0, 0, 40, 0, 0, std::nullopt}, 1.1, 1.8}, CoachMove{HeadPose::zero(), 0.9, 0.6}});
+    platform::SceneRenderer renderer(&rig.scene(), rig.camera());
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    for (auto _ : state) {
+        environment.loop.advance(1.0 / 30);
+        const double now = environment.loop.uptime();
+        rig.scene().update(now);
+        const auto& image = renderer.snapshot(now, width, height, 4);
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+BENCHMARK(BM_CoachFrame)->Name("BM_CoachFrame320")->Args({320, 320})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoachFrame)->Name("BM_CoachFrame656x512")->Args({656, 512})->Unit(benchmark::kMillisecond);
+
+void BM_HeadApply(benchmark::State& state)
+{
+    Environment environment;
+    HeadRig rig(HeadFraming::figure);
+    int i = 0;
+    for (auto _ : state) {
+        HeadPose pose = wobble(i++);
+        pose.tuck = 0.5;
+        pose.shoulderLift = 0.3;
+        rig.live().apply(pose);
+        rig.live().applyShoulders(pose);
+    }
+}
+BENCHMARK(BM_HeadApply)->Unit(benchmark::kMicrosecond);
+
+} // namespace

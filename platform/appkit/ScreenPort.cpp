@@ -1,0 +1,33 @@
+#include "platform/appkit/ScreenPort.h"
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+class NoScreens final : public ScreenPort {
+public:
+    std::vector<ScreenInfo> screens() const override { return {}; }
+    std::optional<ScreenInfo> mainScreen() const override { return std::nullopt; }
+    Point mouseLocation() const override { return {}; }
+};
+
+std::atomic<ScreenPort*> g_installed{nullptr};
+
+} // namespace
+
+ScreenPort& ScreenPort::shared()
+{
+    if (ScreenPort* port = g_installed.load())
+        return *port;
+    static auto* none = new NoScreens;
+    return *none;
+}
+
+ScreenPort* ScreenPort::setShared(ScreenPort* port)
+{
+    return g_installed.exchange(port);
+}
+
+} // namespace platform

@@ -1,0 +1,303 @@
+#include "platform/login/DesktopEntry.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view mainGroup = "Desktop Entry";
+
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const bool overlong = (extra == 1 && code < 0x80) || (extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000);
+        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool isKeyCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+// Key, optionally followed by a locale in brackets ("Name[de_DE@euro]").
+bool isValidKey(std::string_view key)
+{
+    const auto bracket = key.find('[');
+    const std::string_view name = key.substr(0, bracket);
+    if (name.empty() || !std::all_of(name.begin(), name.end(), isKeyCharacter))
+        return false;
+    if (bracket == std::string_view::npos)
+        return true;
+    const std::string_view locale = key.substr(bracket);
+    return locale.size() > 2 && locale.back() == ']' &&
+           locale.substr(1, locale.size() - 2).find_first_of("[]") == std::string_view::npos;
+}
+
+std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The string-level escapes. An Exec value may also carry the Exec-level escapes of quoted
+// arguments written with a single backslash; lenient keeps those for the next level.
+std::optional<std::string> unescapeString(std::string_view value, bool lenient)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\') {
+            out += value[i];
+            continue;
+        }
+        if (++i == value.size())
+            return std::nullopt;
+        switch (value[i]) {
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case '\\': out += '\\'; break;
+        case '"':
+        case '`':
+        case '$':
+            if (!lenient)
+                return std::nullopt;
+            out += '\\';
+            out += value[i];
+            break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool isReservedInExec(char c)
+{
+    static constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
+    return reserved.find(c) != std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
+{
+    if (text.size() > maxBytes || text.find('\0') != std::string_view::npos || !isValidUtf8(text))
+        return std::nullopt;
+
+    DesktopEntry entry;
+    Group* group = nullptr;
+    bool first = true;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::string_view trimmed = trim(line);
+        if (trimmed.empty() || trimmed.front() == '#')
+            continue;
+        if (trimmed.front() == '[') {
+            if (trimmed.back() != ']' || trimmed.size() < 3)
+                return std::nullopt;
+            const std::string name(trimmed.substr(1, trimmed.size() - 2));
+            if (name.find_first_of("[]") != std::string::npos || std::any_of(name.begin(), name.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+                }))
+                return std::nullopt;
+            if (first && name != mainGroup)
+                return std::nullopt;
+            first = false;
+            auto [it, inserted] = entry.m_groups.try_emplace(name);
+            if (!inserted)
+                return std::nullopt;
+            group = &it->second;
+            continue;
+        }
+        const auto equals = trimmed.find('=');
+        if (!group || equals == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view key = trim(trimmed.substr(0, equals));
+        if (!isValidKey(key))
+            return std::nullopt;
+        const std::string_view value = trim(trimmed.substr(equals + 1));
+        if (!group->try_emplace(std::string(key), std::string(value)).second)
+            return std::nullopt;
+    }
+    if (entry.m_groups.find(std::string(mainGroup)) == entry.m_groups.end())
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<std::string> DesktopEntry::value(const std::string& key) const
+{
+    const auto group = m_groups.find(std::string(mainGroup));
+    if (group == m_groups.end())
+        return std::nullopt;
+    const auto it = group->second.find(key);
+    if (it == group->second.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> DesktopEntry::stringValue(const std::string& key) const
+{
+    const auto raw = value(key);
+    if (!raw)
+        return std::nullopt;
+    return unescapeString(*raw, false);
+}
+
+std::optional<bool> DesktopEntry::booleanValue(const std::string& key) const
+{
+    const auto raw = value(key);
+    if (!raw)
+        return std::nullopt;
+    if (*raw == "true" || *raw == "1")
+        return true;
+    if (*raw == "false" || *raw == "0")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> DesktopEntry::splitExec(std::string_view raw)
+{
+    const auto value = unescapeString(raw, true);
+    if (!value)
+        return std::nullopt;
+    std::vector<std::string> arguments;
+    std::string current;
+    bool inArgument = false;
+    bool quoted = false;
+    bool dropped = false; // the current argument was a field code
+    for (std::size_t i = 0; i < value->size(); ++i) {
+        const char c = (*value)[i];
+        if (quoted) {
+            if (c == '"') {
+                quoted = false;
+            } else if (c == '\\') {
+                if (++i == value->size())
+                    return std::nullopt;
+                const char next = (*value)[i];
+                if (std::string_view("\"`$\\").find(next) == std::string_view::npos)
+                    return std::nullopt;
+                current += next;
+            } else if (c == '%') {
+                if (i + 1 < value->size() && (*value)[i + 1] == '%') {
+                    current += '%';
+                    ++i;
+                } else {
+                    current += c;
+                }
+            } else {
+                current += c;
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inArgument && !dropped)
+                arguments.push_back(current);
+            current.clear();
+            inArgument = false;
+            dropped = false;
+            continue;
+        }
+        inArgument = true;
+        if (c == '"') {
+            quoted = true;
+        } else if (c == '%') {
+            if (++i == value->size())
+                return std::nullopt;
+            if ((*value)[i] == '%')
+                current += '%';
+            else
+                dropped = true;
+        } else if (c == '\\') {
+            if (++i == value->size())
+                return std::nullopt;
+            current += (*value)[i];
+        } else {
+            current += c;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inArgument && !dropped)
+        arguments.push_back(current);
+    return arguments;
+}
+
+std::string DesktopEntry::quoteExecArgument(std::string_view argument)
+{
+    std::string exec;
+    const bool needsQuotes = argument.empty() || std::any_of(argument.begin(), argument.end(), isReservedInExec);
+    if (needsQuotes)
+        exec += '"';
+    for (char c : argument) {
+        if (needsQuotes && (c == '"' || c == '`' || c == '$' || c == '\\'))
+            exec += '\\';
+        if (c == '%')
+            exec += '%';
+        exec += c;
+    }
+    if (needsQuotes)
+        exec += '"';
+    return escapeString(exec);
+}
+
+std::string DesktopEntry::escapeString(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case ' ': out += i == 0 ? "\\s" : " "; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace platform

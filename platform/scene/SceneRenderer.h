@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/scene/Image.h"
+#include "platform/scene/Light.h"
+#include "platform/scene/SceneBackground.h"
+
+namespace platform {
+
+class Material;
+class Mesh;
+class Node;
+class Scene;
+
+// Draws a scene through a camera node into an Image, in software: the same bytes on every
+// machine. Presentation values at the given time are drawn; hidden subtrees are skipped.
+// Up to 4 samples per pixel, shaded once per pixel and triangle; lighting in linear light,
+// per vertex; the picture is sRGB with premultiplied alpha. Keeps its buffers between
+// calls, so drawing again at the same size allocates nothing.
+class SceneRenderer {
+public:
+    static constexpr int maximumSize = 4096;
+
+    SceneRenderer() = default;
+    SceneRenderer(const Scene* scene, std::shared_ptr<const Node> pointOfView);
+
+    void setScene(const Scene* scene) { m_scene = scene; }
+    const Scene* scene() const { return m_scene; }
+    void setPointOfView(std::shared_ptr<const Node> node) { m_pointOfView = std::move(node); }
+    const std::shared_ptr<const Node>& pointOfView() const { return m_pointOfView; }
+
+    // The picture at scene time `time`; samples is 1 or 4 (others are rounded to those).
+    // A size of 0 or above maximumSize gives an empty image. The reference stays valid until
+    // the next call.
+    const Image& snapshot(double time, int width, int height, int samples = 4);
+
+    // Where a world point lands in a picture of that size (pixels, x right, y down, the
+    // picture's top-left corner at 0, 0); nothing when it is behind the camera.
+    std::optional<glm::vec2> projectPoint(glm::vec3 world, int width, int height, double time) const;
+
+    struct Statistics {
+        std::size_t trianglesDrawn = 0;
+        // Samples inside drawn triangles, before the depth test.
+        std::size_t samplesCovered = 0;
+        std::size_t meshesCulled = 0;
+    };
+    const Statistics& statistics() const { return m_statistics; }
+
+private:
+    struct DirectionalLight {
+        glm::vec3 direction; // towards the light
+        glm::vec3 radiance;
+    };
+    struct Drawable {
+        glm::mat4 world;
+        const Mesh* mesh;
+        const Material* material;
+    };
+    struct ShadedVertex {
+        glm::vec4 clip;
+        glm::vec3 color;
+    };
+    struct ScreenVertex {
+        double x;
+        double y;
+        float z;
+        float invW;
+        glm::vec3 color;
+        std::int64_t fx; // position in 1/256 pixel
+        std::int64_t fy;
+    };
+    struct SurfaceParameters;
+
+    bool prepareCamera(double time, int width, int height);
+    void collect(const Node& node, const glm::mat4& parentWorld, double time);
+    void prepareBackground(int width, int height);
+    void drawElement(const Drawable& drawable, double time);
+    glm::vec3 shade(const SurfaceParameters& surface, const glm::vec3& position, const glm::vec3& normal) const;
+    void drawClippedTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c);
+    ScreenVertex toScreen(const glm::vec4& clip, const glm::vec3& color) const;
+    void rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c);
+    void resolve();
+
+    const Scene* m_scene = nullptr;
+    std::shared_ptr<const Node> m_pointOfView;
+
+    Image m_image;
+    Statistics m_statistics;
+    int m_width = 0;
+    int m_height = 0;
+    int m_samples = 4;
+    glm::mat4 m_view{1};
+    glm::mat4 m_projection{1};
+    glm::mat4 m_viewProjection{1};
+    glm::vec3 m_cameraPosition{0};
+    glm::vec4 m_frustum[6];
+    double m_time = 0;
+    bool m_cullBackFaces = true;
+
+    std::vector<DirectionalLight> m_lights;
+    std::vector<Drawable> m_drawables;
+    std::vector<ShadedVertex> m_front;
+    std::vector<ShadedVertex> m_back;
+    std::vector<ScreenVertex> m_screen;
+    std::vector<std::uint16_t> m_outcodes;
+    std::vector<std::uint8_t> m_frontShaded;
+    std::vector<std::uint8_t> m_backShaded;
+    std::vector<float> m_depth;
+    std::vector<std::uint32_t> m_colors;
+
+    SceneBackground m_backgroundKey;
+    int m_backgroundWidth = 0;
+    int m_backgroundHeight = 0;
+    bool m_backgroundValid = false;
+    std::vector<glm::vec4> m_backgroundLinear;  // premultiplied linear colour and alpha
+    std::vector<std::uint32_t> m_backgroundBytes; // premultiplied sRGB8
+};
+
+} // namespace platform

@@ -1,0 +1,155 @@
+#include "platform/security/FileSecretStore.h"
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/foundation/Xdg.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t maxNameBytes = 255;
+constexpr std::size_t maxItemBytes = 1024 * 1024;
+
+std::string escaped(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-';
+        if (plain) {
+            out += ch;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+int writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return 0;
+}
+
+} // namespace
+
+FileSecretStore::FileSecretStore(std::filesystem::path folder)
+    : m_folder(std::move(folder))
+{
+}
+
+std::filesystem::path FileSecretStore::defaultFolder()
+{
+    return xdg::dataHome() / "quorvale-kit" / "keychain";
+}
+
+std::optional<std::filesystem::path> FileSecretStore::itemPath(std::string_view service, std::string_view account) const
+{
+    // "@" is always escaped inside the parts, so it separates them unambiguously.
+    std::string name = escaped(service) + "@" + escaped(account);
+    if (name.size() > maxNameBytes)
+        return std::nullopt;
+    return m_folder / name;
+}
+
+bool FileSecretStore::ensureFolder()
+{
+    std::error_code error;
+    std::filesystem::create_directories(m_folder.parent_path(), error);
+    if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(m_folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    if ((info.st_mode & 07777) != 0700 && ::chmod(m_folder.c_str(), 0700) != 0)
+        return false;
+    return true;
+}
+
+SecretReadResult FileSecretStore::read(std::string_view service, std::string_view account)
+{
+    const auto path = itemPath(service, account);
+    if (!path)
+        return {SecretStatus::invalidParameter, {}};
+    std::lock_guard lock(m_mutex);
+    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return {errno == ENOENT ? SecretStatus::itemNotFound : SecretStatus::ioError, {}};
+    SecretReadResult result{SecretStatus::success, {}};
+    char buffer[4096];
+    while (true) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 || result.bytes.size() + std::size_t(count) > maxItemBytes) {
+            result = {SecretStatus::ioError, {}};
+            break;
+        }
+        if (count == 0)
+            break;
+        result.bytes.append(buffer, std::size_t(count));
+    }
+    ::close(fd);
+    return result;
+}
+
+std::int32_t FileSecretStore::add(std::string_view service, std::string_view account, std::string_view bytes)
+{
+    const auto path = itemPath(service, account);
+    if (!path)
+        return SecretStatus::invalidParameter;
+    std::lock_guard lock(m_mutex);
+    if (!ensureFolder())
+        return SecretStatus::ioError;
+
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path temp = m_folder / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return SecretStatus::ioError;
+    int failed = ::fchmod(fd, 0600) != 0 ? errno : 0;
+    if (!failed)
+        failed = writeAll(fd, bytes);
+    if (!failed && ::fsync(fd) != 0)
+        failed = errno;
+    if (::close(fd) != 0 && !failed)
+        failed = errno;
+    if (!failed && ::rename(temp.c_str(), path->c_str()) != 0)
+        failed = errno;
+    if (failed) {
+        ::unlink(temp.c_str());
+        return SecretStatus::ioError;
+    }
+    return SecretStatus::success;
+}
+
+std::int32_t FileSecretStore::remove(std::string_view service, std::string_view account)
+{
+    const auto path = itemPath(service, account);
+    if (!path)
+        return SecretStatus::invalidParameter;
+    std::lock_guard lock(m_mutex);
+    if (::unlink(path->c_str()) == 0)
+        return SecretStatus::success;
+    return errno == ENOENT ? SecretStatus::itemNotFound : SecretStatus::ioError;
+}
+
+} // namespace platform

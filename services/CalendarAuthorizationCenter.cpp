@@ -1,0 +1,191 @@
+#include "services/CalendarAuthorizationCenter.h"
+
+#include "platform/appkit/UrlOpener.h"
+#include "services/AppConfig.h"
+#include "services/MainThread.h"
+
+namespace ravozozerir {
+
+CalendarAuthorizationStatus SystemCalendarAuthorizationProbe::authorizationStatus()
+{
+    return CalendarAuthorizationStatus::restricted;
+}
+
+void SystemCalendarAuthorizationProbe::resetStore()
+{
+}
+
+void SystemCalendarAuthorizationProbe::requestFullAccess(GrantReply reply)
+{
+    platform::RunLoop::main().post([reply = std::move(reply)] { reply(false); });
+}
+
+CalendarDisplayState resolveCalendarDisplayState(CalendarAuthorizationStatus status, bool isRequesting,
+                                                 bool hasRequested)
+{
+    switch (static_cast<int>(status)) {
+    case 0:
+        if (isRequesting)
+            return CalendarDisplayState::requesting;
+        return hasRequested ? CalendarDisplayState::denied : CalendarDisplayState::idle;
+    case 1: return CalendarDisplayState::restricted;
+    case 2: return CalendarDisplayState::denied;
+    case 3: return CalendarDisplayState::granted;
+    case 4: return CalendarDisplayState::limited;
+    default: return isRequesting ? CalendarDisplayState::requesting : CalendarDisplayState::idle;
+    }
+}
+
+CalendarAuthorizationCenter::CalendarAuthorizationCenter(Options options)
+    : m_probe(options.probe ? std::move(options.probe) : std::make_shared<SystemCalendarAuthorizationProbe>())
+    , m_workspace(options.workspace)
+    , m_retryDelay(options.retryDelay)
+{
+}
+
+std::shared_ptr<CalendarAuthorizationCenter> CalendarAuthorizationCenter::make(Options options)
+{
+    const bool onActivation = options.refreshOnActivation;
+    const bool onInit = options.refreshOnInit;
+    std::shared_ptr<CalendarAuthorizationCenter> center(new CalendarAuthorizationCenter(std::move(options)));
+    if (onActivation) {
+        std::weak_ptr<CalendarAuthorizationCenter> weak = center;
+        center->m_foregroundRefresher = std::make_unique<AppActiveRefreshObserver>([weak] {
+            platform::RunLoop::main().post([weak] {
+                if (auto alive = weak.lock())
+                    alive->refreshAfterActivation();
+            });
+        });
+    }
+    if (onInit)
+        center->refresh();
+    return center;
+}
+
+bool CalendarAuthorizationCenter::isGranted(Status status)
+{
+    return status == Status::fullAccess;
+}
+
+void CalendarAuthorizationCenter::refresh()
+{
+    const Status current = m_probe->authorizationStatus();
+    if (current != m_status.value())
+        m_status = current;
+}
+
+void CalendarAuthorizationCenter::resetIfKnown()
+{
+    if (m_status.value() != Status::notDetermined)
+        m_probe->resetStore();
+}
+
+void CalendarAuthorizationCenter::refreshResettingStore()
+{
+    resetIfKnown();
+    refresh();
+}
+
+void CalendarAuthorizationCenter::refreshAfterActivation()
+{
+    refreshResettingStore();
+    if (isGranted(m_status.value()))
+        return;
+    std::weak_ptr<CalendarAuthorizationCenter> weak = weak_from_this();
+    const std::uint64_t id = m_nextRetry++;
+    m_retries[id] = platform::RunLoop::main().postAfter(m_retryDelay, [weak, id] {
+        if (auto center = weak.lock()) {
+            center->m_retries.erase(id);
+            center->refreshResettingStore();
+        }
+    });
+}
+
+void CalendarAuthorizationCenter::requestStatus(std::function<void(Status)> completion)
+{
+    auto self = shared_from_this();
+    m_probe->requestFullAccess([self, completion = std::move(completion)](bool) {
+        performOnMain([self, completion] {
+            self->m_probe->resetStore();
+            self->refresh();
+            completion(self->m_status.value());
+        });
+    });
+}
+
+void CalendarAuthorizationCenter::requestAccess(double timeout, std::function<void(Status)> completion)
+{
+    std::shared_ptr<InFlight> flight = m_inFlightRequest;
+    const bool starts = !flight;
+    if (starts) {
+        flight = std::make_shared<InFlight>();
+        m_inFlightRequest = flight;
+    }
+
+    auto waiter = std::make_shared<Waiter>();
+    waiter->completion = std::move(completion);
+    flight->waiters.push_back(waiter);
+    std::weak_ptr<CalendarAuthorizationCenter> weak = weak_from_this();
+    std::weak_ptr<Waiter> weakWaiter = waiter;
+    waiter->timeout = platform::RunLoop::main().postAfter(timeout, [weak, weakWaiter] {
+        auto waiting = weakWaiter.lock();
+        if (!waiting || waiting->fired)
+            return;
+        waiting->fired = true;
+        auto center = weak.lock();
+        if (!center) {
+            waiting->completion(Status::notDetermined);
+            return;
+        }
+        center->refresh();
+        waiting->completion(center->m_status.value());
+    });
+
+    if (starts) {
+        // The request holds the centre until it ends; a time-out does not stop it.
+        auto self = shared_from_this();
+        requestStatus([self, flight](Status answer) {
+            if (self->m_inFlightRequest == flight)
+                self->m_inFlightRequest.reset();
+            for (const auto& each : flight->waiters) {
+                if (each->fired)
+                    continue;
+                each->fired = true;
+                each->timeout.cancel();
+                each->completion(answer);
+            }
+        });
+    }
+}
+
+void CalendarAuthorizationCenter::startPolling()
+{
+    if (!m_pollDriver) {
+        std::weak_ptr<CalendarAuthorizationCenter> weak = weak_from_this();
+        m_pollDriver = std::make_unique<PermissionRefreshDriver>(pollInterval, [weak] {
+            if (auto center = weak.lock())
+                center->refreshResettingStore();
+        });
+    }
+    m_pollDriver->acquire();
+}
+
+void CalendarAuthorizationCenter::stopPolling()
+{
+    if (m_pollDriver)
+        m_pollDriver->release();
+}
+
+bool CalendarAuthorizationCenter::isPolling() const
+{
+    return m_pollDriver && m_pollDriver->isActive();
+}
+
+void CalendarAuthorizationCenter::openSystemSettings()
+{
+    if (!isParsableURL(settingsURL))
+        return;
+    (m_workspace ? *m_workspace : platform::UrlOpener::shared()).open(settingsURL);
+}
+
+} // namespace ravozozerir

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/combine/Combine.h"
+#include "platform/foundation/RunLoop.h"
+#include "services/AppActiveRefreshObserver.h"
+#include "services/CalendarAuthorizationProbing.h"
+#include "services/CalendarDisplayState.h"
+#include "services/PermissionRefreshDriver.h"
+
+namespace platform {
+class UrlOpener;
+}
+
+namespace ravozozerir {
+
+// Calendar access, published and re-read like notification permission; once the status is
+// known, the probe's store is reset before most re-reads. Main thread; made shared.
+class CalendarAuthorizationCenter : public std::enable_shared_from_this<CalendarAuthorizationCenter> {
+public:
+    using Status = CalendarAuthorizationStatus;
+
+    struct Options {
+        // Null: the system probe.
+        std::shared_ptr<CalendarAuthorizationProbing> probe;
+        // Null: platform::UrlOpener::shared() at the time of use.
+        platform::UrlOpener* workspace = nullptr;
+        double retryDelay = 0.4;
+        bool refreshOnActivation = true;
+        bool refreshOnInit = true;
+    };
+
+    static constexpr double pollInterval = 2.0;
+    static constexpr const char* settingsURL = "x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars";
+
+    // With refreshOnInit the status is read before make returns.
+    static std::shared_ptr<CalendarAuthorizationCenter> make(Options options);
+    CalendarAuthorizationCenter(const CalendarAuthorizationCenter&) = delete;
+    CalendarAuthorizationCenter& operator=(const CalendarAuthorizationCenter&) = delete;
+
+    const platform::Published<Status>& status() const { return m_status; }
+
+    void refresh();
+    void refreshResettingStore();
+    // One shared request raced against timeout seconds; on time-out, a refresh without a reset.
+    void requestAccess(double timeout, std::function<void(Status)> completion);
+    // A request of its own, then always a store reset and a refresh.
+    void requestStatus(std::function<void(Status)> completion);
+
+    void startPolling();
+    void stopPolling();
+    bool isPolling() const;
+
+    void openSystemSettings();
+
+    // fullAccess only.
+    static bool isGranted(Status status);
+
+private:
+    struct Waiter {
+        std::function<void(Status)> completion;
+        bool fired = false;
+        platform::TimerToken timeout;
+    };
+    struct InFlight {
+        std::vector<std::shared_ptr<Waiter>> waiters;
+    };
+
+    explicit CalendarAuthorizationCenter(Options options);
+    void resetIfKnown();
+    void refreshAfterActivation();
+
+    platform::Published<Status> m_status{Status::notDetermined};
+    std::shared_ptr<CalendarAuthorizationProbing> m_probe;
+    platform::UrlOpener* m_workspace;
+    double m_retryDelay;
+    std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
+    std::shared_ptr<InFlight> m_inFlightRequest;
+    std::unique_ptr<PermissionRefreshDriver> m_pollDriver;
+    std::map<std::uint64_t, platform::TimerToken> m_retries;
+    std::uint64_t m_nextRetry = 1;
+};
+
+} // namespace ravozozerir

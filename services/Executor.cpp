@@ -1,0 +1,11 @@
+#include "services/Executor.h"
+
+namespace ravozozerir {
+
+void InlineExecutor::execute(Job job)
+{
+    if (job)
+        job();
+}
+
+} // namespace ravozozerir

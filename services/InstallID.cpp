@@ -1,0 +1,50 @@
+#include "services/InstallID.h"
+
+#include <mutex>
+
+#include "platform/crash/SignalSafe.h"
+#include "platform/security/FallbackSecretStore.h"
+#include "services/KeychainBox.h"
+#include "services/UnicodeText.h"
+
+namespace ravozozerir::InstallID {
+
+namespace {
+
+std::mutex& identityMutex()
+{
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+} // namespace
+
+std::string makeUUID()
+{
+    char text[37];
+    platform::SignalSafe::randomUUID(text, false);
+    return std::string(text, 36);
+}
+
+std::string current(std::string_view bundleId)
+{
+    return current(bundleId, platform::FallbackSecretStore::system());
+}
+
+std::string current(std::string_view bundleId, platform::SecretStore& store)
+{
+    std::lock_guard lock(identityMutex());
+    const KeychainBox box(std::string(bundleId) + ".identity", store);
+    if (auto stored = box.read("installId"); stored && isValidUtf8(*stored))
+        return std::move(*stored);
+
+    std::string identifier = makeUUID();
+    try {
+        box.write(identifier, "installId");
+    } catch (const KeychainError&) {
+        // The caller still gets a valid identifier for this call.
+    }
+    return identifier;
+}
+
+} // namespace ravozozerir::InstallID

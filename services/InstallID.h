@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/security/SecretStore.h"
+
+namespace ravozozerir {
+
+// The random identifier of this installation, kept in the keychain under the service
+// "<bundleId>.identity", account "installId".
+namespace InstallID {
+
+// The stored text, unchanged; otherwise a new lower-case v4 UUID, stored (errors
+// discarded) and returned. Serialised within the process, so two first calls at once
+// cannot mint two identifiers. Not for signal handlers: it talks to D-Bus.
+std::string current(std::string_view bundleId);
+std::string current(std::string_view bundleId, platform::SecretStore& store);
+
+// A new random (version 4) UUID in canonical lower-case form.
+std::string makeUUID();
+
+} // namespace InstallID
+
+} // namespace ravozozerir

@@ -1,0 +1,241 @@
+#include "services/NotificationAuthorizationCenter.h"
+
+#include "platform/appkit/UrlOpener.h"
+#include "services/AppConfig.h"
+#include "services/MainThread.h"
+
+namespace ravozozerir {
+
+using platform::NotificationAuthorizationStatus;
+
+SystemNotificationAuthorizationProbe::SystemNotificationAuthorizationProbe()
+    : SystemNotificationAuthorizationProbe(platform::UserNotificationCenter::current())
+{
+}
+
+SystemNotificationAuthorizationProbe::SystemNotificationAuthorizationProbe(platform::UserNotificationCenter& center)
+    : m_center(center)
+{
+}
+
+void SystemNotificationAuthorizationProbe::authorizationStatus(StatusReply reply)
+{
+    m_center.getAuthorizationStatus([reply = std::move(reply)](NotificationAuthorizationStatus status) {
+        performOnMain([reply, status] { reply(status); });
+    });
+}
+
+void SystemNotificationAuthorizationProbe::requestAuthorization(unsigned options, GrantReply reply)
+{
+    m_center.requestAuthorization(options,
+                                  [reply = std::move(reply)](bool granted, std::optional<std::string> error) {
+                                      const bool answer = granted && !error;
+                                      performOnMain([reply, answer] { reply(answer); });
+                                  });
+}
+
+NotificationDisplayState resolveNotificationDisplayState(NotificationAuthorizationStatus status, bool isRequesting,
+                                                         bool hasRequested)
+{
+    switch (static_cast<int>(status)) {
+    case 1: return NotificationDisplayState::denied;
+    case 2:
+    case 3:
+    case 4: return NotificationDisplayState::granted;
+    default:
+        if (isRequesting)
+            return NotificationDisplayState::requesting;
+        return hasRequested ? NotificationDisplayState::denied : NotificationDisplayState::idle;
+    }
+}
+
+NotificationAuthorizationCenter::NotificationAuthorizationCenter(Options options)
+    : m_probe(options.probe ? std::move(options.probe) : std::make_shared<SystemNotificationAuthorizationProbe>())
+    , m_workspace(options.workspace)
+    , m_bundleID(std::move(options.bundleID))
+    , m_retryDelay(options.retryDelay)
+{
+}
+
+std::shared_ptr<NotificationAuthorizationCenter> NotificationAuthorizationCenter::make(Options options)
+{
+    const bool onActivation = options.refreshOnActivation;
+    const bool onInit = options.refreshOnInit;
+    std::shared_ptr<NotificationAuthorizationCenter> center(new NotificationAuthorizationCenter(std::move(options)));
+    center->start(onActivation, onInit);
+    return center;
+}
+
+void NotificationAuthorizationCenter::start(bool refreshOnActivation, bool refreshOnInit)
+{
+    std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
+    if (refreshOnActivation) {
+        m_foregroundRefresher = std::make_unique<AppActiveRefreshObserver>([weak] {
+            platform::RunLoop::main().post([weak] {
+                if (auto center = weak.lock())
+                    center->refreshAfterActivation();
+            });
+        });
+    }
+    if (refreshOnInit) {
+        platform::RunLoop::main().post([weak] {
+            if (auto center = weak.lock())
+                center->refresh();
+        });
+    }
+}
+
+bool NotificationAuthorizationCenter::isGranted(Status status)
+{
+    return status == Status::authorized || status == Status::provisional;
+}
+
+void NotificationAuthorizationCenter::assign(Status status)
+{
+    if (status != m_status.value())
+        m_status = status;
+}
+
+void NotificationAuthorizationCenter::refresh(std::function<void()> done)
+{
+    std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
+    m_probe->authorizationStatus([weak, done = std::move(done)](Status status) {
+        performOnMain([weak, done, status] {
+            auto center = weak.lock();
+            if (!center)
+                return;
+            center->assign(status);
+            if (done)
+                done();
+        });
+    });
+}
+
+void NotificationAuthorizationCenter::refreshAfterActivation()
+{
+    std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
+    refresh([weak] {
+        auto center = weak.lock();
+        if (!center || isGranted(center->m_status.value()))
+            return;
+        const std::uint64_t id = center->m_nextRetry++;
+        center->m_retries[id] = platform::RunLoop::main().postAfter(center->m_retryDelay, [weak, id] {
+            if (auto again = weak.lock()) {
+                again->m_retries.erase(id);
+                again->refresh();
+            }
+        });
+    });
+}
+
+void NotificationAuthorizationCenter::requestAuthorization(unsigned options, double timeout,
+                                                           std::function<void(Status)> completion)
+{
+    std::shared_ptr<InFlight> flight = m_inFlightRequest;
+    const bool starts = !flight;
+    if (starts) {
+        flight = std::make_shared<InFlight>();
+        m_inFlightRequest = flight;
+    }
+
+    auto waiter = std::make_shared<Waiter>();
+    waiter->completion = std::move(completion);
+    flight->waiters.push_back(waiter);
+    std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
+    std::weak_ptr<Waiter> weakWaiter = waiter;
+    waiter->timeout = platform::RunLoop::main().postAfter(timeout, [weak, weakWaiter] {
+        auto waiting = weakWaiter.lock();
+        if (!waiting || waiting->fired)
+            return;
+        waiting->fired = true;
+        auto center = weak.lock();
+        if (!center) {
+            waiting->completion(Status::notDetermined);
+            return;
+        }
+        center->refresh([center, waiting] { waiting->completion(center->m_status.value()); });
+    });
+
+    if (starts) {
+        // The request holds the centre until it ends; a time-out does not stop it.
+        auto self = shared_from_this();
+        m_probe->requestAuthorization(options, [self, flight](bool) {
+            performOnMain([self, flight] { self->finishRequest(flight); });
+        });
+    }
+}
+
+void NotificationAuthorizationCenter::finishRequest(const std::shared_ptr<InFlight>& flight)
+{
+    auto self = shared_from_this();
+    refresh([self, flight] {
+        const Status answer = self->m_status.value();
+        if (self->m_inFlightRequest == flight)
+            self->m_inFlightRequest.reset();
+        for (const auto& waiter : flight->waiters) {
+            if (waiter->fired)
+                continue;
+            waiter->fired = true;
+            waiter->timeout.cancel();
+            waiter->completion(answer);
+        }
+    });
+}
+
+void NotificationAuthorizationCenter::request(unsigned options, std::function<void(bool)> completion)
+{
+    requestStatus(options, [completion = std::move(completion)](Status status) { completion(isGranted(status)); });
+}
+
+void NotificationAuthorizationCenter::requestStatus(unsigned options, std::function<void(Status)> completion)
+{
+    auto self = shared_from_this();
+    m_probe->requestAuthorization(options, [self, completion = std::move(completion)](bool) {
+        performOnMain([self, completion] {
+            self->refresh([self, completion] { completion(self->m_status.value()); });
+        });
+    });
+}
+
+void NotificationAuthorizationCenter::startPolling()
+{
+    if (!m_pollDriver) {
+        std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
+        m_pollDriver = std::make_unique<PermissionRefreshDriver>(pollInterval, [weak] {
+            platform::RunLoop::main().post([weak] {
+                if (auto center = weak.lock())
+                    center->refresh();
+            });
+        });
+    }
+    m_pollDriver->acquire();
+}
+
+void NotificationAuthorizationCenter::stopPolling()
+{
+    if (m_pollDriver)
+        m_pollDriver->release();
+}
+
+bool NotificationAuthorizationCenter::isPolling() const
+{
+    return m_pollDriver && m_pollDriver->isActive();
+}
+
+std::string NotificationAuthorizationCenter::settingsURL() const
+{
+    std::string url = "x-apple.systempreferences:com.apple.preference.notifications";
+    if (m_bundleID)
+        url += "?id=" + *m_bundleID;
+    return url;
+}
+
+void NotificationAuthorizationCenter::openSystemSettings()
+{
+    const std::string url = settingsURL();
+    if (!isParsableURL(url))
+        return;
+    (m_workspace ? *m_workspace : platform::UrlOpener::shared()).open(url);
+}
+
+} // namespace ravozozerir

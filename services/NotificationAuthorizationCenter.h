@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/combine/Combine.h"
+#include "platform/foundation/RunLoop.h"
+#include "services/AppActiveRefreshObserver.h"
+#include "services/NotificationAuthorizationProbing.h"
+#include "services/NotificationDisplayState.h"
+#include "services/PermissionRefreshDriver.h"
+
+namespace platform {
+class UrlOpener;
+}
+
+namespace ravozozerir {
+
+// The application's view of whether it may post notifications: published, re-read at each
+// activation and while polled, requested with a time-out. Main thread; asynchronous results
+// arrive on the main run loop. Made shared: a running request keeps the centre alive,
+// everything else holds it weakly.
+class NotificationAuthorizationCenter : public std::enable_shared_from_this<NotificationAuthorizationCenter> {
+public:
+    using Status = platform::NotificationAuthorizationStatus;
+
+    struct Options {
+        // Null: the system probe over the desktop's notification service.
+        std::shared_ptr<NotificationAuthorizationProbing> probe;
+        // Null: platform::UrlOpener::shared() at the time of use.
+        platform::UrlOpener* workspace = nullptr;
+        std::optional<std::string> bundleID;
+        double retryDelay = 0.4;
+        bool refreshOnActivation = true;
+        bool refreshOnInit = true;
+    };
+
+    static constexpr double pollInterval = 2.0;
+
+    static std::shared_ptr<NotificationAuthorizationCenter> make(Options options);
+    NotificationAuthorizationCenter(const NotificationAuthorizationCenter&) = delete;
+    NotificationAuthorizationCenter& operator=(const NotificationAuthorizationCenter&) = delete;
+
+    // notDetermined until the first refresh; assigned only when it changes.
+    const platform::Published<Status>& status() const { return m_status; }
+
+    // Reads the platform's status; done (optional) runs after the assignment.
+    void refresh(std::function<void()> done = {});
+    // One shared platform request, raced against timeout seconds on the run loop: the request's
+    // status, or on time-out the freshly read one. The request runs on after a time-out.
+    void requestAuthorization(unsigned options, double timeout, std::function<void(Status)> completion);
+    // A request of its own (no sharing, no time-out), then a refresh.
+    void request(unsigned options, std::function<void(bool)> completion);
+    void requestStatus(unsigned options, std::function<void(Status)> completion);
+
+    void startPolling();
+    void stopPolling();
+    bool isPolling() const;
+
+    // Hands the system's notification settings page to the URL opener.
+    void openSystemSettings();
+    std::string settingsURL() const;
+
+    // authorized and provisional only.
+    static bool isGranted(Status status);
+
+private:
+    struct Waiter {
+        std::function<void(Status)> completion;
+        bool fired = false;
+        platform::TimerToken timeout;
+    };
+    struct InFlight {
+        std::vector<std::shared_ptr<Waiter>> waiters;
+    };
+
+    explicit NotificationAuthorizationCenter(Options options);
+    void start(bool refreshOnActivation, bool refreshOnInit);
+    void refreshAfterActivation();
+    void finishRequest(const std::shared_ptr<InFlight>& flight);
+    void assign(Status status);
+
+    platform::Published<Status> m_status{Status::notDetermined};
+    std::shared_ptr<NotificationAuthorizationProbing> m_probe;
+    platform::UrlOpener* m_workspace;
+    std::optional<std::string> m_bundleID;
+    double m_retryDelay;
+    std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
+    std::shared_ptr<InFlight> m_inFlightRequest;
+    std::unique_ptr<PermissionRefreshDriver> m_pollDriver;
+    std::map<std::uint64_t, platform::TimerToken> m_retries;
+    std::uint64_t m_nextRetry = 1;
+};
+
+} // namespace ravozozerir

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/appkit/GlobalClickMonitor.h"
+#include "platform/appkit/PopoverPort.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace ravozozerir {
+
+// Closes a transient popover when the user turns elsewhere: a click in another
+// application (watched only while the popover is shown), this application resigning
+// active, or another application becoming active; never while a modal window is up.
+// Over platform::AppPort and platform::GlobalClickMonitor as installed. Main thread.
+class PopoverFocusDismissal {
+public:
+    explicit PopoverFocusDismissal(std::shared_ptr<platform::PopoverPort> popover);
+    // Ends the observations and removes a click monitor still installed.
+    ~PopoverFocusDismissal();
+    PopoverFocusDismissal(const PopoverFocusDismissal&) = delete;
+    PopoverFocusDismissal& operator=(const PopoverFocusDismissal&) = delete;
+
+    bool hasClickMonitor() const { return m_clickMonitor.has_value(); }
+
+private:
+    void installClickMonitor();
+    void removeClickMonitor();
+    void dismissCheck(bool ownActivation);
+
+    std::shared_ptr<platform::PopoverPort> m_popover;
+    std::optional<platform::GlobalClickMonitor::Token> m_clickMonitor;
+    std::vector<platform::ObserverToken> m_observers;
+    platform::ObserverToken m_workspaceObserver;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace ravozozerir

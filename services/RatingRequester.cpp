@@ -1,0 +1,9 @@
+#include "services/RatingRequester.h"
+
+namespace ravozozerir {
+
+void NoRatingRequester::requestReview()
+{
+}
+
+} // namespace ravozozerir

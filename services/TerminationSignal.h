@@ -1,0 +1,20 @@
+#pragma once
+
+namespace ravozozerir {
+
+// Turns SIGTERM into the application's ordinary quit: each signal becomes one terminate
+// request on the main run loop (platform::AppPort::terminate), so the should-terminate
+// handling runs. The handler only writes a byte to a pipe; a reader thread hands each byte
+// to the run loop. The disposition is a handler, never SIG_IGN: Linux drops an ignored
+// signal unless every thread blocks it, and the library's threads already run by now.
+namespace TerminationSignal {
+
+// Installs the SIGTERM handling once; later calls do nothing. Main thread.
+void install();
+// Sends another signal (the shell's SIGINT) through the same pipe; installs first if needed.
+void route(int signal);
+bool isInstalled();
+
+} // namespace TerminationSignal
+
+} // namespace ravozozerir

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "services/Executor.h"
+
+namespace ravozozerir {
+
+// A fixed set of threads running jobs in FIFO order; one thread makes a serial executor.
+// Each worker has an alternate signal stack, so a crash report is still written when a
+// worker overflows its stack.
+class WorkerPool final : public Executor {
+public:
+    WorkerPool(std::size_t threads, std::string name);
+    // Finishes the jobs its workers have taken and joins; jobs still queued are dropped.
+    ~WorkerPool() override;
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // The library's request pool. Never destroyed: requests still in flight at exit are
+    // abandoned, never waited for.
+    static WorkerPool& shared();
+
+    void execute(Job job) override;
+
+    // Waits until no job is queued or running, at most seconds. For tests and benchmarks.
+    bool waitUntilIdle(double seconds);
+
+private:
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_jobs;
+    std::size_t m_running = 0;
+    std::size_t m_sleeping = 0;
+    // The queue's length, for lingering workers to watch without the lock.
+    std::atomic<std::size_t> m_queued{0};
+    bool m_stopping = false;
+    std::string m_name;
+    std::size_t m_threadCount;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace ravozozerir

@@ -1,0 +1,204 @@
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "QtTestSupport.h"
+#include "platform/appkit/RecordingUrlOpener.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/login/DesktopEntry.h"
+#include "platform/login/LoginItemService.h"
+#include "services/AutostartLoginBackend.h"
+#include "services/LaunchAtLogin.h"
+
+namespace {
+
+using platform::DesktopEntry;
+using platform::LoginItemError;
+using platform::LoginItemService;
+using platform::LoginItemStatus;
+
+// desktop-file-validate's verdict: its exit status and everything it printed.
+std::pair<int, std::string> validate(const std::filesystem::path& file)
+{
+    const std::string command = "desktop-file-validate '" + file.string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int status = pipe ? ::pclose(pipe) : -1;
+    return {status, output};
+}
+
+class LoginItemTest : public ::testing::Test {
+protected:
+    LoginItemTest()
+    {
+        executable = scratch.write("my apps/Nulva \"beta\" $HOME 100%/nulva", "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
+        LoginItemService::Options options;
+        options.autostartDir = [this] { return autostart; };
+        options.executablePath = [this] { return programPath; };
+        service = std::make_unique<LoginItemService>(options);
+        programPath = executable;
+    }
+
+    std::filesystem::path entry() const { return autostart / "studio.quorvale.Nulva.desktop"; }
+    LoginItemStatus statusOf(const std::string& text)
+    {
+        scratch.write("config/autostart/studio.quorvale.Nulva.desktop", text);
+        return service->status();
+    }
+
+    ScratchDir scratch;
+    std::filesystem::path autostart = scratch.path() / "config" / "autostart";
+    std::filesystem::path executable;
+    std::optional<std::filesystem::path> programPath;
+    std::unique_ptr<LoginItemService> service;
+};
+
+TEST_F(LoginItemTest, registeringWritesAValidEntryWhoseExecRoundTripsAnAwkwardPath)
+{
+    EXPECT_EQ(service->status(), LoginItemStatus::notRegistered);
+    service->registerApp();
+    EXPECT_EQ(service->status(), LoginItemStatus::enabled);
+
+    const auto [status, output] = validate(entry());
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("error"), std::string::npos) << output;
+
+    const auto read = platform::readFile(entry());
+    const auto parsed = DesktopEntry::parse(read.bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->value("Type"), "Application");
+    EXPECT_EQ(parsed->value("Name"), "Nulva");
+    EXPECT_EQ(parsed->value("X-GNOME-Autostart-enabled"), "true");
+    const auto exec = DesktopEntry::splitExec(*parsed->value("Exec"));
+    ASSERT_TRUE(exec);
+    EXPECT_EQ(*exec, (std::vector<std::string>{executable.string(), "--launched-at-login"}));
+}
+
+TEST_F(LoginItemTest, statusesOfHandWrittenDamagedAndForeignFiles)
+{
+    const std::string valid = "[Desktop Entry]\nType=Application\nName=Nulva\nExec=sh --launched-at-login\n";
+    const std::string plainFile = scratch.write("not-a-program", "text\n").string();
+    struct Case {
+        std::string name;
+        std::string text;
+        LoginItemStatus expected;
+    };
+    const Case cases[] = {
+        {"program on PATH", valid, LoginItemStatus::enabled},
+        {"comments and spacing", "# mine\n\n[Desktop Entry]\nType = Application\nExec = sh\n", LoginItemStatus::enabled},
+        {"hidden", valid + "Hidden=true\n", LoginItemStatus::notRegistered},
+        {"switched off", valid + "X-GNOME-Autostart-enabled=false\n", LoginItemStatus::notRegistered},
+        {"missing program", "[Desktop Entry]\nType=Application\nExec=/nonexistent/nulva\n", LoginItemStatus::notFound},
+        {"no Exec", "[Desktop Entry]\nType=Application\nName=Nulva\n", LoginItemStatus::notFound},
+        {"not executable", "[Desktop Entry]\nType=Application\nExec=" + plainFile + "\n", LoginItemStatus::notFound},
+        {"half written", "[Desktop Entry]\nType=Applic", LoginItemStatus::unreadable},
+        {"cut in the header", "[Desktop Ent", LoginItemStatus::unreadable},
+        {"another group first", "[Other]\nA=b\n[Desktop Entry]\nType=Application\nExec=sh\n", LoginItemStatus::unreadable},
+        {"a link", "[Desktop Entry]\nType=Link\nURL=https://x\n", LoginItemStatus::unreadable},
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), LoginItemStatus::unreadable},
+        {"not UTF-8", "[Desktop Entry]\nType=Application\nName=\xff\xfe\nExec=sh\n", LoginItemStatus::unreadable},
+        {"unbalanced quote", "[Desktop Entry]\nType=Application\nExec=\"sh\n", LoginItemStatus::unreadable},
+        {"repeated key", valid + "Exec=sh\n", LoginItemStatus::unreadable},
+        {"huge", valid + "X-Padding=" + std::string(70000, 'a') + "\n", LoginItemStatus::unreadable},
+        {"empty", "", LoginItemStatus::unreadable},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statusOf(c.text), c.expected) << c.name;
+
+    std::filesystem::remove(entry());
+    std::filesystem::create_directories(entry());
+    EXPECT_EQ(service->status(), LoginItemStatus::unreadable) << "a folder in its place";
+    EXPECT_EQ(ravozozerir::AutostartLoginBackend(*service).status(), ravozozerir::LaunchAtLoginStatus::unknown);
+}
+
+TEST_F(LoginItemTest, withoutAUsableProgramPathRegisteringIsNotFound)
+{
+    for (const std::optional<std::filesystem::path>& path :
+         {std::optional<std::filesystem::path>(), std::optional<std::filesystem::path>("relative/nulva"),
+          std::optional<std::filesystem::path>("/nonexistent/nulva"),
+          std::optional<std::filesystem::path>(scratch.path() / "line\nbreak")}) {
+        programPath = path;
+        try {
+            service->registerApp();
+            ADD_FAILURE() << "registered " << (path ? path->string() : "nothing");
+        } catch (const LoginItemError& error) {
+            EXPECT_STREQ(error.domain().c_str(), LoginItemError::serviceDomain);
+            EXPECT_EQ(error.code(), LoginItemError::codeNotFound);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(entry()));
+}
+
+TEST_F(LoginItemTest, throughTheLibraryErrorsBecomeItsOwn)
+{
+    auto previous = ravozozerir::LaunchAtLogin::setBackend(std::make_shared<ravozozerir::AutostartLoginBackend>(*service));
+
+    programPath.reset();
+    try {
+        ravozozerir::LaunchAtLogin::enable();
+        ADD_FAILURE();
+    } catch (const ravozozerir::LaunchAtLoginError& error) {
+        EXPECT_EQ(error, ravozozerir::LaunchAtLoginError::notFound());
+    }
+
+    programPath = executable;
+    scratch.write("config/autostart", "a file where the folder should be");
+    try {
+        ravozozerir::LaunchAtLogin::enable();
+        ADD_FAILURE();
+    } catch (const ravozozerir::LaunchAtLoginError& error) {
+        EXPECT_EQ(error.kind(), ravozozerir::LaunchAtLoginError::Kind::failed);
+        EXPECT_FALSE(error.localizedDescription().empty());
+    }
+    std::filesystem::remove(scratch.path() / "config/autostart");
+
+    ravozozerir::LaunchAtLogin::enable();
+    EXPECT_TRUE(ravozozerir::LaunchAtLogin::isRegistered());
+    ravozozerir::LaunchAtLogin::disable();
+    EXPECT_EQ(ravozozerir::LaunchAtLogin::status(), ravozozerir::LaunchAtLoginStatus::notRegistered);
+    EXPECT_NO_THROW(ravozozerir::LaunchAtLogin::disable()) << "removing an absent entry succeeds";
+    ravozozerir::LaunchAtLogin::setBackend(previous);
+}
+
+TEST_F(LoginItemTest, settingsOpenTheAutostartFolder)
+{
+    platform::RecordingUrlOpener opener;
+    auto* previous = platform::UrlOpener::setShared(&opener);
+    service->openSystemSettings();
+    platform::UrlOpener::setShared(previous);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], "file://" + autostart.string());
+    EXPECT_TRUE(std::filesystem::is_directory(autostart));
+}
+
+TEST(DesktopEntryTest, execQuotingRoundTripsEveryReservedCharacter)
+{
+    for (const std::string argument : {"/usr/bin/nulva", "/a b/c", "/x/\"q\"", "/x/$HOME", "/x/`id`", "/x/back\\slash",
+                                       "/x/50%", "/x/tab\there", "/x/'single'", "/x/a;b&c|d>e<f~g*h?i#j(k)"}) {
+        const std::string exec = DesktopEntry::quoteExecArgument(argument) + " --launched-at-login";
+        const auto split = DesktopEntry::splitExec(exec);
+        ASSERT_TRUE(split) << exec;
+        EXPECT_EQ(*split, (std::vector<std::string>{argument, "--launched-at-login"})) << exec;
+    }
+}
+
+TEST(DesktopEntryTest, execSplittingDropsFieldCodesAndRefusesBadQuoting)
+{
+    EXPECT_EQ(*DesktopEntry::splitExec("nulva %u --x"), (std::vector<std::string>{"nulva", "--x"}));
+    EXPECT_EQ(*DesktopEntry::splitExec("nulva 100%%"), (std::vector<std::string>{"nulva", "100%"}));
+    EXPECT_EQ(*DesktopEntry::splitExec("\"/a b/c\"  -v"), (std::vector<std::string>{"/a b/c", "-v"}));
+    EXPECT_FALSE(DesktopEntry::splitExec("\"unterminated"));
+    EXPECT_FALSE(DesktopEntry::splitExec("\"bad \\q escape\""));
+    EXPECT_FALSE(DesktopEntry::splitExec("trailing\\"));
+    EXPECT_TRUE(DesktopEntry::splitExec("")->empty());
+}
+
+} // namespace
