@@ -70,9 +70,9 @@ int SystemClockWatcher::armClockTimer()
     if (fd < 0)
         return -1;
     // A timer that never fires by itself; setting the clock cancels it, which is the signal.
-    itimerspec spec{};
-    spec.it_value.tv_sec = LONG_MAX / 2;
-    if (::timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+    itimerspec far{};
+    far.it_value.tv_sec = LONG_MAX / 2;
+    if (::timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &far, nullptr) != 0) {
         ::close(fd);
         return -1;
     }
