@@ -14,7 +14,7 @@ packages=(
     fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core
     xvfb xauth x11-utils dbus dbus-x11 python3-dbusmock pulseaudio pulseaudio-utils gnome-keyring libsecret-tools
     clang libclang-rt-14-dev
-    libxi-dev libxtst-dev libpugixml-dev dunst desktop-file-utils zlib1g-dev
+    libxi-dev libxtst-dev libpugixml-dev dunst desktop-file-utils xdg-utils zlib1g-dev
 )
 
 missing=()
