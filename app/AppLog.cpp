@@ -1,0 +1,21 @@
+#include "app/AppLog.h"
+
+namespace nulva {
+
+namespace {
+constexpr const char* subsystem = "studio.quorvale.Nulva";
+}
+
+const platform::Logger& appLogger()
+{
+    static const platform::Logger logger(subsystem, "app");
+    return logger;
+}
+
+const platform::Logger& widgetLogger()
+{
+    static const platform::Logger logger(subsystem, "widget");
+    return logger;
+}
+
+} // namespace nulva

@@ -1,0 +1,168 @@
+#include "app/NulvaEnvironment.h"
+
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+#include "app/BreakScheduling.h"
+#include "app/ExerciseCoordinating.h"
+#include "app/NudgeService.h"
+#include "app/standins/BreakSchedulerStandIn.h"
+#include "app/standins/ExerciseCoordinatorStandIn.h"
+#include "app/standins/NudgeServiceStandIn.h"
+#include "exercises/HeadMirror.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "posture/AirPodsMotionSource.h"
+#include "posture/CalibrationStore.h"
+#include "posture/Calibrator.h"
+#include "posture/HeadphoneRoute.h"
+#include "posture/HistoryStore.h"
+#include "posture/MeetingMonitor.h"
+#include "posture/MotionHub.h"
+#include "posture/PauseController.h"
+#include "posture/PostureEngine.h"
+#include "posture/PostureSettings.h"
+#include "posture/PresenceMonitor.h"
+#include "services/NotificationAuthorizationCenter.h"
+
+namespace nulva {
+
+namespace {
+
+struct SharedState {
+    std::mutex mutex;
+    NulvaEnvironment* installed = nullptr;
+    NulvaEnvironment* made = nullptr;
+    std::function<NulvaEnvironment::Backends()> factory;
+};
+
+SharedState& sharedState()
+{
+    static SharedState state;
+    return state;
+}
+
+template<class Made, class Maker, class... Args>
+std::unique_ptr<Made> makeOr(const Maker& maker, std::unique_ptr<Made> standIn, Args&... args)
+{
+    if (maker) {
+        if (auto made = maker(args...))
+            return made;
+    }
+    return standIn;
+}
+
+} // namespace
+
+NulvaEnvironment::NulvaEnvironment(Backends backends)
+{
+    if (!backends.motion || !backends.session || !backends.audio || !backends.workspace)
+        throw std::invalid_argument("the environment needs motion, session, audio and workspace backends");
+    platform::UserDefaults& defaults = backends.defaults ? *backends.defaults : platform::UserDefaults::standard();
+
+    m_settings = std::make_unique<PostureSettings>(defaults);
+    m_hub = std::make_unique<MotionHub>(std::make_shared<AirPodsMotionSource>(backends.motion));
+    m_calibration = std::make_unique<CalibrationStore>(defaults);
+    m_presence = std::make_unique<PresenceMonitor>(backends.session);
+    m_pause = std::make_unique<PauseController>(defaults, backends.telemetry);
+    m_history = std::make_unique<HistoryStore>(backends.historyFolder, backends.historyCalendar);
+    m_route = std::make_unique<HeadphoneRoute>(backends.audio);
+    m_engine = std::make_unique<PostureEngine>(*m_hub, *m_settings, *m_calibration, *m_presence, *m_pause, *m_history,
+                                               *m_route);
+    m_meeting = std::make_unique<MeetingMonitor>(*m_settings, backends.workspace);
+    m_breaks = makeOr<BreakScheduling>(backends.makeBreaks, std::make_unique<BreakSchedulerStandIn>(), *m_engine,
+                                       *m_settings, *m_meeting);
+
+    ravozozerir::NotificationAuthorizationCenter::Options options;
+    options.probe = backends.notificationProbe;
+    options.bundleID = platform::Bundle::main().infoString("CFBundleIdentifier");
+    options.retryDelay = 0.4;
+    options.refreshOnActivation = true;
+    options.refreshOnInit = true;
+    m_notifications = ravozozerir::NotificationAuthorizationCenter::make(std::move(options));
+
+    m_veil = makeOr<NudgeService>(backends.makeVeil, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
+                                  *m_meeting);
+    m_sound = makeOr<NudgeService>(backends.makeSound, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
+                                   *m_meeting);
+    m_digest = makeOr<NudgeService>(backends.makeDigest, std::make_unique<NudgeServiceStandIn>(), *m_settings,
+                                    *m_history, *m_notifications);
+    m_widget = makeOr<NudgeService>(backends.makeWidget, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_history);
+    m_exercises = makeOr<ExerciseCoordinating>(backends.makeExercises, std::make_unique<ExerciseCoordinatorStandIn>());
+    m_calibrator = std::make_unique<Calibrator>(*m_hub, *m_calibration, backends.telemetry);
+    m_mirror = std::make_unique<HeadMirror>(*m_calibration, *m_hub);
+}
+
+NulvaEnvironment::~NulvaEnvironment()
+{
+    // The reverse of construction: nothing outlives what it was given.
+    m_mirror.reset();
+    m_calibrator.reset();
+    m_exercises.reset();
+    m_widget.reset();
+    m_digest.reset();
+    m_sound.reset();
+    m_veil.reset();
+    m_notifications.reset();
+    m_breaks.reset();
+    m_meeting.reset();
+    m_engine.reset();
+    m_route.reset();
+    m_history.reset();
+    m_pause.reset();
+    m_presence.reset();
+    m_calibration.reset();
+    m_hub.reset();
+    m_settings.reset();
+}
+
+NulvaEnvironment& NulvaEnvironment::shared()
+{
+    SharedState& state = sharedState();
+    std::lock_guard lock(state.mutex);
+    if (state.installed)
+        return *state.installed;
+    if (!state.made) {
+        if (!state.factory)
+            throw std::logic_error("the environment's backends were not configured");
+        // Never destroyed: services and their closures may be reached until the process ends.
+        state.made = new NulvaEnvironment(state.factory());
+    }
+    return *state.made;
+}
+
+bool NulvaEnvironment::hasShared()
+{
+    SharedState& state = sharedState();
+    std::lock_guard lock(state.mutex);
+    return state.installed || state.made;
+}
+
+void NulvaEnvironment::setBackendsFactory(std::function<Backends()> factory)
+{
+    SharedState& state = sharedState();
+    std::lock_guard lock(state.mutex);
+    state.factory = std::move(factory);
+}
+
+void NulvaEnvironment::releaseShared()
+{
+    NulvaEnvironment* made = nullptr;
+    {
+        SharedState& state = sharedState();
+        std::lock_guard lock(state.mutex);
+        made = std::exchange(state.made, nullptr);
+        state.factory = nullptr;
+    }
+    delete made;
+}
+
+NulvaEnvironment* NulvaEnvironment::setShared(NulvaEnvironment* environment)
+{
+    SharedState& state = sharedState();
+    std::lock_guard lock(state.mutex);
+    return std::exchange(state.installed, environment);
+}
+
+} // namespace nulva

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/foundation/Calendar.h"
+
+namespace platform {
+class AudioOutputDevices;
+class HeadphoneMotionManager;
+class SessionMonitor;
+class UserDefaults;
+class Workspace;
+} // namespace platform
+
+namespace ravozozerir {
+class NotificationAuthorizationCenter;
+class NotificationAuthorizationProbing;
+} // namespace ravozozerir
+
+namespace nulva {
+
+class BreakScheduling;
+class CalibrationStore;
+class Calibrator;
+class ExerciseCoordinating;
+class HeadMirror;
+class HeadphoneRoute;
+class HistoryStore;
+class MeetingMonitor;
+class MotionHub;
+class NudgeService;
+class PauseController;
+class PostureEngine;
+class PostureSettings;
+class PresenceMonitor;
+class TelemetrySink;
+
+// The composition root: builds every long-lived service once, in a fixed order, wires them
+// through their constructors and keeps them for the life of the process. It starts,
+// schedules and posts nothing itself; the App UI's install starts the services and its
+// tear-down stops them. Main thread only.
+class NulvaEnvironment {
+public:
+    // What the services run on, and the makers of the services later subsystems provide
+    // (a stand-in for each maker left empty).
+    struct Backends {
+        // Null: the standard defaults.
+        platform::UserDefaults* defaults = nullptr;
+        std::shared_ptr<platform::HeadphoneMotionManager> motion;
+        std::shared_ptr<platform::SessionMonitor> session;
+        std::shared_ptr<platform::AudioOutputDevices> audio;
+        std::shared_ptr<platform::Workspace> workspace;
+        // Empty: the history's own folder under Application Support, following the system calendar.
+        std::optional<std::filesystem::path> historyFolder;
+        std::optional<platform::Calendar> historyCalendar;
+        // Null: the library's probe over the desktop's notification service.
+        std::shared_ptr<ravozozerir::NotificationAuthorizationProbing> notificationProbe;
+        // Null: no usage events from the posture core.
+        TelemetrySink* telemetry = nullptr;
+
+        std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
+        std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
+        std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
+        std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
+                                                    ravozozerir::NotificationAuthorizationCenter&)>
+            makeDigest;
+        std::function<std::unique_ptr<NudgeService>(PostureEngine&, HistoryStore&)> makeWidget;
+        std::function<std::unique_ptr<ExerciseCoordinating>()> makeExercises;
+    };
+
+    explicit NulvaEnvironment(Backends backends);
+    ~NulvaEnvironment();
+
+    NulvaEnvironment(const NulvaEnvironment&) = delete;
+    NulvaEnvironment& operator=(const NulvaEnvironment&) = delete;
+
+    // The one instance, made on first use from the backends the program configured (or
+    // the one a test installed); never destroyed.
+    static NulvaEnvironment& shared();
+    // Whether the shared instance exists yet (asking makes nothing).
+    static bool hasShared();
+    // The program's backends, made at the first use of shared(). Before any use.
+    static void setBackendsFactory(std::function<Backends()> factory);
+    // Installs an instance for tests; null lets the next shared() use the factory again.
+    // Returns the previous one.
+    static NulvaEnvironment* setShared(NulvaEnvironment* environment);
+    // Destroys the program's instance at the very end, after the App UI is torn down and
+    // while the run loop still runs, so that the backends' threads end before it does.
+    static void releaseShared();
+
+    PostureSettings& settings() { return *m_settings; }
+    MotionHub& hub() { return *m_hub; }
+    CalibrationStore& calibration() { return *m_calibration; }
+    PresenceMonitor& presence() { return *m_presence; }
+    PauseController& pause() { return *m_pause; }
+    HistoryStore& history() { return *m_history; }
+    HeadphoneRoute& route() { return *m_route; }
+    PostureEngine& engine() { return *m_engine; }
+    BreakScheduling& breaks() { return *m_breaks; }
+    ravozozerir::NotificationAuthorizationCenter& notifications() { return *m_notifications; }
+    MeetingMonitor& meeting() { return *m_meeting; }
+    NudgeService& veil() { return *m_veil; }
+    NudgeService& sound() { return *m_sound; }
+    NudgeService& digest() { return *m_digest; }
+    NudgeService& widget() { return *m_widget; }
+    ExerciseCoordinating& exercises() { return *m_exercises; }
+    Calibrator& calibrator() { return *m_calibrator; }
+    HeadMirror& mirror() { return *m_mirror; }
+
+private:
+    // Declaration order; construction follows the composition order instead (the quiet-time
+    // monitor before the break scheduler and the notification centre).
+    std::unique_ptr<PostureSettings> m_settings;
+    std::unique_ptr<MotionHub> m_hub;
+    std::unique_ptr<CalibrationStore> m_calibration;
+    std::unique_ptr<PresenceMonitor> m_presence;
+    std::unique_ptr<PauseController> m_pause;
+    std::unique_ptr<HistoryStore> m_history;
+    std::unique_ptr<HeadphoneRoute> m_route;
+    std::unique_ptr<PostureEngine> m_engine;
+    std::unique_ptr<BreakScheduling> m_breaks;
+    std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> m_notifications;
+    std::unique_ptr<MeetingMonitor> m_meeting;
+    std::unique_ptr<NudgeService> m_veil;
+    std::unique_ptr<NudgeService> m_sound;
+    std::unique_ptr<NudgeService> m_digest;
+    std::unique_ptr<NudgeService> m_widget;
+    std::unique_ptr<ExerciseCoordinating> m_exercises;
+    std::unique_ptr<Calibrator> m_calibrator;
+    std::unique_ptr<HeadMirror> m_mirror;
+};
+
+} // namespace nulva

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+namespace nulva {
+
+// The onboarding window as the delegate drives it. When onboarding finishes (once) the
+// window stores "nulva.onboardingCompleted", posts the completion notification, then calls
+// beforeDismiss with the continuation that closes it; onClose follows the close.
+class OnboardingWindow {
+public:
+    using Continuation = std::function<void()>;
+
+    virtual ~OnboardingWindow() = default;
+
+    std::function<void(Continuation)> beforeDismiss;
+    std::function<void()> onClose;
+
+    virtual void show() = 0;
+};
+
+} // namespace nulva

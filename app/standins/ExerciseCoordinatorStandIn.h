@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/ExerciseCoordinating.h"
+
+namespace nulva {
+
+// Until the exercise coordinator lands: there is never a session.
+class ExerciseCoordinatorStandIn final : public ExerciseCoordinating {
+public:
+    void close() override {}
+    bool hasSession() const override { return false; }
+};
+
+} // namespace nulva

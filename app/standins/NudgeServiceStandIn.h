@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/NudgeService.h"
+
+namespace nulva {
+
+// Until the veil, the slouch sound, the weekly digest and the widget bridge land: starts
+// nothing, shows, plays, posts and writes nothing.
+class NudgeServiceStandIn final : public NudgeService {
+public:
+    void start() override {}
+    void stop() override {}
+};
+
+} // namespace nulva

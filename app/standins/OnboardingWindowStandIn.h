@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include "app/OnboardingWindow.h"
+
+namespace nulva {
+
+// Until the onboarding window lands: shows no window and, on the next turn, finishes as the
+// real one does when the user is done: stores completion, posts it, then dismisses through
+// beforeDismiss and onClose. Logs once that this happened.
+class OnboardingWindowStandIn final : public OnboardingWindow {
+public:
+    void show() override;
+
+private:
+    void finish();
+
+    bool m_finished = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace nulva

@@ -1,0 +1,210 @@
+#include "app/statusitem/StatusHeadRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "platform/scene/Node.h"
+#include "platform/scene/Transaction.h"
+
+namespace nulva {
+
+namespace {
+
+// Geometry in points, for the 28-point picture.
+constexpr double clipInset = 0.5;
+constexpr double ringInset = 1.625;
+constexpr double ringWidth = 3.25;
+
+double sanitizedScale(double scale)
+{
+    if (!std::isfinite(scale) || scale <= 0)
+        return 1;
+    return std::min(scale, platform::SceneRenderer::maximumSize / StatusHeadRenderer::pointSize);
+}
+
+// Anti-aliased coverage of a pixel whose centre lies signedDistance pixels outside a shape's
+// edge (negative inside).
+double coverage(double signedDistance)
+{
+    return std::clamp(0.5 - signedDistance, 0.0, 1.0);
+}
+
+// Premultiplied sRGB, 0...1.
+struct Rgba {
+    double r = 0;
+    double g = 0;
+    double b = 0;
+    double a = 0;
+};
+
+Rgba premultiplied(const platform::Color& color, double amount)
+{
+    const double a = std::clamp<double>(color.a, 0, 1) * amount;
+    return {color.r * a, color.g * a, color.b * a, a};
+}
+
+void sourceOver(Rgba& dst, const Rgba& src)
+{
+    const double keep = 1 - src.a;
+    dst.r = src.r + dst.r * keep;
+    dst.g = src.g + dst.g * keep;
+    dst.b = src.b + dst.b * keep;
+    dst.a = src.a + dst.a * keep;
+}
+
+// from moved fraction of the way to target; the ends are exact, so the ramp's corners are the
+// pure status tints.
+platform::Color blend(const platform::Color& from, const platform::Color& target, double fraction)
+{
+    if (fraction >= 1 - 1e-9)
+        return target;
+    return from.blended(target, static_cast<float>(fraction));
+}
+
+std::uint8_t toByte(double value)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+}
+
+} // namespace
+
+platform::Color StatusHeadRenderer::green()
+{
+    return platform::Color::fromSrgb8(27, 178, 122);
+}
+
+platform::Color StatusHeadRenderer::amber()
+{
+    return platform::Color::fromSrgb8(226, 154, 18);
+}
+
+platform::Color StatusHeadRenderer::red()
+{
+    return platform::Color::fromSrgb8(229, 72, 47);
+}
+
+platform::Color StatusHeadRenderer::trackColor()
+{
+    return platform::Color::fromSrgb8(11, 59, 44, 0.18f);
+}
+
+platform::Color StatusHeadRenderer::greyRim()
+{
+    return platform::Color::fromSrgb8(154, 162, 166, 0.7f);
+}
+
+platform::Color StatusHeadRenderer::mint()
+{
+    return platform::Color::fromSrgb8(221, 245, 232);
+}
+
+StatusHeadRenderer::StatusHeadRenderer(double renderScale)
+    : m_renderScale(sanitizedScale(renderScale))
+    , m_pixelSize(static_cast<int>(std::lround(pointSize * m_renderScale)))
+    , m_rig(HeadFraming::head)
+    , m_renderer(&m_rig.scene(), m_rig.camera())
+    , m_hasHead(!m_rig.live().root()->children().empty())
+{
+    m_rig.setView(HeadCamera::profile);
+    m_rig.placeCamera();
+    m_rig.setBackdrop(HeadBackdrop::menuBar, false);
+    if (m_rig.breathing())
+        m_rig.setBreathing(false);
+}
+
+platform::Color StatusHeadRenderer::tint(double fill)
+{
+    if (!std::isfinite(fill) || fill <= 0.35)
+        return green();
+    if (fill <= 0.75)
+        return blend(green(), amber(), (fill - 0.35) / 0.4);
+    return blend(amber(), red(), (fill - 0.75) * 4);
+}
+
+const platform::Image& StatusHeadRenderer::render(const HeadPose& pose, const Look& look)
+{
+    // The head keeps its upright colours in the tray; the ring alone shows the state.
+    m_rig.setTint(HeadTint::upright, false, look.faded, false);
+    {
+        platform::Transaction transaction(0, platform::TimingFunction::easeOut());
+        m_rig.live().apply(pose);
+        m_rig.live().applyShoulders(pose);
+    }
+    const platform::Image* snapshot = nullptr;
+    if (m_hasHead)
+        snapshot = &m_renderer.snapshot(platform::sceneTime(), m_pixelSize, m_pixelSize, 4);
+    compose(snapshot, look);
+    return m_image;
+}
+
+void StatusHeadRenderer::compose(const platform::Image* snapshot, const Look& look)
+{
+    const int size = m_pixelSize;
+    const double scale = m_renderScale;
+    const double centre = size / 2.0;
+    const double discRadius = (pointSize / 2 - clipInset) * scale;
+    const double ringRadius = (pointSize / 2 - ringInset) * scale;
+    const double halfWidth = ringWidth / 2 * scale;
+
+    const double fill = std::isfinite(look.fill) ? std::clamp(look.fill, 0.0, 1.0) : 0.0;
+    const double sweep = 2 * std::numbers::pi * fill;
+    // Arc ends, clockwise from twelve o'clock (y grows downwards).
+    const double startX = centre;
+    const double startY = centre - ringRadius;
+    const double endX = centre + ringRadius * std::sin(sweep);
+    const double endY = centre - ringRadius * std::cos(sweep);
+
+    const platform::Color track = look.faded ? look.rim : trackColor();
+    const Rgba mintColor = premultiplied(mint(), 1);
+    const double opacity = look.faint ? faintOpacity : 1.0;
+    const bool snapshotFits = snapshot && snapshot->width() == size && snapshot->height() == size;
+
+    m_image.resize(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = x + 0.5 - centre;
+            const double dy = y + 0.5 - centre;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+
+            Rgba pixel;
+            const double disc = coverage(distance - discRadius);
+            if (disc > 0) {
+                Rgba base = mintColor;
+                if (snapshotFits) {
+                    const auto p = snapshot->pixel(x, y);
+                    base = {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, p[3] / 255.0};
+                }
+                pixel = {base.r * disc, base.g * disc, base.b * disc, base.a * disc};
+            }
+
+            const double ringDistance = std::abs(distance - ringRadius);
+            const double ring = coverage(ringDistance - halfWidth);
+            if (ring > 0)
+                sourceOver(pixel, premultiplied(track, ring));
+
+            if (fill > 0) {
+                double arcDistance = ringDistance;
+                if (fill < 1) {
+                    double angle = std::atan2(dx, -dy);
+                    if (angle < 0)
+                        angle += 2 * std::numbers::pi;
+                    // Off the arc's span the nearest point is an end: round caps.
+                    if (angle > sweep)
+                        arcDistance = std::min(std::hypot(x + 0.5 - startX, y + 0.5 - startY),
+                                               std::hypot(x + 0.5 - endX, y + 0.5 - endY));
+                }
+                const double arc = coverage(arcDistance - halfWidth);
+                if (arc > 0)
+                    sourceOver(pixel, premultiplied(look.rim, arc));
+            }
+
+            m_image.setPixel(x, y,
+                             {toByte(pixel.r * opacity), toByte(pixel.g * opacity), toByte(pixel.b * opacity),
+                              toByte(pixel.a * opacity)});
+        }
+    }
+}
+
+} // namespace nulva

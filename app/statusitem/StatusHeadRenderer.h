@@ -1,0 +1,73 @@
+#pragma once
+
+#include "exercises/HeadPose.h"
+#include "exercises/HeadRig.h"
+#include "platform/scene/Color.h"
+#include "platform/scene/Image.h"
+#include "platform/scene/SceneRenderer.h"
+
+namespace nulva {
+
+// The tray picture: the coach head in profile, drawn off screen and clipped to a disc, inside
+// a ring whose arc shows how far the user slouches. Owns its own rig. Renders on every call;
+// deciding when is the status item's job. Main thread only.
+class StatusHeadRenderer {
+public:
+    // What the ring shows.
+    struct Look {
+        // Share of the ring the arc covers, 0...1.
+        double fill = 0;
+        // The arc, and the whole ring when faded.
+        platform::Color rim;
+        // Greyed head; the ring track takes the rim colour.
+        bool faded = false;
+        // The whole picture at 45 % opacity.
+        bool faint = false;
+
+        bool operator==(const Look&) const = default;
+    };
+
+    // Side of the picture in points.
+    static constexpr double pointSize = 28;
+    static constexpr double faintOpacity = 0.45;
+
+    static platform::Color green();
+    static platform::Color amber();
+    static platform::Color red();
+    static platform::Color trackColor();
+    // The rim of the faded states.
+    static platform::Color greyRim();
+    // The disc behind the head, and all of it when there is no head.
+    static platform::Color mint();
+
+    // renderScale is pixels per point (the status item uses 3: 84 × 84 pixels).
+    explicit StatusHeadRenderer(double renderScale);
+    StatusHeadRenderer(const StatusHeadRenderer&) = delete;
+    StatusHeadRenderer& operator=(const StatusHeadRenderer&) = delete;
+
+    // Poses the head without animation and draws the picture; sRGB, premultiplied alpha. The
+    // reference stays valid until the next call.
+    const platform::Image& render(const HeadPose& pose, const Look& look);
+
+    // The arc colour for a fill: green, then towards amber, then towards red.
+    static platform::Color tint(double fill);
+
+    double renderScale() const { return m_renderScale; }
+    int pixelSize() const { return m_pixelSize; }
+    // False when the head model did not load: the picture is then the mint disc alone.
+    bool hasHead() const { return m_hasHead; }
+    // The status item turns the camera with the shared coach facing.
+    HeadRig& rig() { return m_rig; }
+
+private:
+    void compose(const platform::Image* snapshot, const Look& look);
+
+    double m_renderScale;
+    int m_pixelSize;
+    HeadRig m_rig;
+    platform::SceneRenderer m_renderer;
+    bool m_hasHead;
+    platform::Image m_image;
+};
+
+} // namespace nulva

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+
+namespace nulva {
+
+// The running program on the session bus: the URL hand-off and the five intents. Intent
+// calls are answered later, once the intent has waited for readiness and acted; their
+// errors carry the localised message. Exported through the adaptors generated from
+// studio.quorvale.Nulva.xml. Main thread only.
+class BusService final : public QObject, protected QDBusContext {
+    Q_OBJECT
+
+public:
+    static constexpr const char* serviceName = "studio.quorvale.Nulva";
+    static constexpr const char* objectPath = "/studio/quorvale/Nulva";
+    static constexpr const char* applicationInterface = "studio.quorvale.Nulva.Application";
+    static constexpr const char* intentsInterface = "studio.quorvale.Nulva.Intents";
+    static constexpr const char* lockedError = "studio.quorvale.Nulva.Error.Locked";
+    static constexpr const char* noHeadMotionError = "studio.quorvale.Nulva.Error.NoHeadMotion";
+
+    struct Handlers {
+        std::function<void(const std::string& url)> openURL;
+        std::function<void()> reopen;
+    };
+
+    explicit BusService(Handlers handlers, QObject* parent = nullptr);
+    ~BusService() override;
+
+    // The D-Bus methods, named as on the bus.
+public Q_SLOTS:
+    void OpenURL(const QString& url);
+    void Reopen();
+    QString Pause(const QString& length);
+    QString Resume();
+    void StartNeckBreak();
+    void Calibrate();
+    int TodayPosture(QString& dialog);
+
+private:
+    Handlers m_handlers;
+};
+
+} // namespace nulva

@@ -1,0 +1,138 @@
+#include "app/views/IntentClient.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QEventLoop>
+#include <QProcess>
+
+#include "app/views/BusService.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace nulva {
+
+namespace {
+
+const char* methodName(IntentName name)
+{
+    switch (name) {
+    case IntentName::pause:
+        return "Pause";
+    case IntentName::resume:
+        return "Resume";
+    case IntentName::startNeckBreak:
+        return "StartNeckBreak";
+    case IntentName::calibrate:
+        return "Calibrate";
+    case IntentName::today:
+        return "TodayPosture";
+    }
+    return "TodayPosture";
+}
+
+bool isRunning(QDBusConnection& bus)
+{
+    const auto reply = bus.interface()->isServiceRegistered(QString::fromLatin1(BusService::serviceName));
+    return reply.isValid() && reply.value();
+}
+
+// Starts this program, detached from the caller's terminal, and waits for it to own the
+// name. A watcher, not a sleep: the loop wakes when the name appears or the limit passes.
+bool startNulva(QDBusConnection& bus)
+{
+    QDBusServiceWatcher watcher(QString::fromLatin1(BusService::serviceName), bus,
+                                QDBusServiceWatcher::WatchForRegistration);
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        return false;
+    if (isRunning(bus))
+        return true;
+    const platform::TimerToken limit =
+        platform::RunLoop::main().postAfter(IntentClient::startTimeoutMs / 1000.0, [&loop] { loop.quit(); });
+    loop.exec();
+    return isRunning(bus);
+}
+
+bool isUnreachable(const QString& errorName)
+{
+    return errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.Disconnected")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.UnknownObject")
+        || errorName == QLatin1String("org.freedesktop.DBus.Error.Timeout");
+}
+
+int failure(const QDBusMessage& reply, std::ostream& err)
+{
+    const QString name = reply.errorName();
+    err << "nulva: " << reply.errorMessage().toStdString() << "\n";
+    if (name == QLatin1String(BusService::lockedError))
+        return exitTemporaryFailure;
+    if (name == QLatin1String(BusService::noHeadMotionError))
+        return exitNoPermission;
+    if (name == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
+        return exitUsage;
+    if (isUnreachable(name))
+        return exitUnavailable;
+    return exitUnavailable;
+}
+
+} // namespace
+
+int IntentClient::run(const IntentRequest& request, std::ostream& out, std::ostream& err)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        err << "nulva: no session bus, so no running Nulva can be asked\n";
+        return exitUnavailable;
+    }
+    if (!isRunning(bus) && !startNulva(bus)) {
+        err << "nulva: Nulva is not running and could not be started\n";
+        return exitUnavailable;
+    }
+
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(BusService::serviceName), QString::fromLatin1(BusService::objectPath),
+        QString::fromLatin1(BusService::intentsInterface), QString::fromLatin1(methodName(request.name)));
+    if (request.name == IntentName::pause)
+        call << QString::fromUtf8(rawValue(request.length).data(), qsizetype(rawValue(request.length).size()));
+    const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return failure(reply, err);
+
+    const QList<QVariant> values = reply.arguments();
+    switch (request.name) {
+    case IntentName::pause:
+    case IntentName::resume:
+        if (!values.isEmpty())
+            out << values.first().toString().toStdString() << "\n";
+        break;
+    case IntentName::today: {
+        const int value = values.size() > 0 ? values.at(0).toInt() : 0;
+        const std::string dialog = values.size() > 1 ? values.at(1).toString().toStdString() : std::string();
+        if (request.json)
+            out << nlohmann::json{{"value", value}, {"dialog", dialog}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        else
+            out << value << "\n" << dialog << "\n";
+        break;
+    }
+    case IntentName::startNeckBreak:
+    case IntentName::calibrate:
+        break;
+    }
+    return 0;
+}
+
+} // namespace nulva

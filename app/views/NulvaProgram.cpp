@@ -1,0 +1,213 @@
+#include "app/views/NulvaProgram.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QApplication>
+#include <QLocale>
+
+#include "app/AppDelegate.h"
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/LibraryTelemetrySink.h"
+#include "app/NulvaApp.h"
+#include "app/NulvaEnvironment.h"
+#include "app/UILanguage.h"
+#include "app/standins/NotificationRemovalStandIn.h"
+#include "app/standins/OnboardingWindowStandIn.h"
+#include "app/standins/SettingsPresenterStandIn.h"
+#include "app/standins/WidgetCenterStandIn.h"
+#include "app/views/BusService.h"
+#include "app/views/IntentClient.h"
+#include "app/views/PortalSettings.h"
+#include "app/views/QtAppearanceHost.h"
+#include "app/views/SingleInstance.h"
+#include "app/views/StrictURLParser.h"
+#include "platform/appkit/qt/QtAppPort.h"
+#include "platform/audio/PulseAudioOutputDevices.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/QtRunLoop.h"
+#include "platform/foundation/SystemClockWatcher.h"
+#include "platform/motion/MotionManagerChoice.h"
+#include "platform/notifications/FreedesktopNotificationCenter.h"
+#include "platform/session/LinuxSessionMonitor.h"
+#include "platform/workspace/X11Workspace.h"
+#include "services/LaunchOrigin.h"
+#include "services/PendingNotificationRetracting.h"
+#include "services/Telemetry.h"
+#include "services/TerminationSignal.h"
+#include "ui/style/AccessibilityOptions.h"
+#include "ui/style/AppearanceMode.h"
+
+namespace nulva {
+
+namespace {
+
+// A Wayland client can neither place the popover nor keep overlays above other windows:
+// take XWayland when it is there, unless the user chose a platform.
+void preferX11UnderWayland()
+{
+    const auto chosen = platform::ProcessInfo::environment("QT_QPA_PLATFORM");
+    const auto wayland = platform::ProcessInfo::environment("WAYLAND_DISPLAY");
+    const auto x11 = platform::ProcessInfo::environment("DISPLAY");
+    if ((!chosen || chosen->empty()) && wayland && !wayland->empty() && x11 && !x11->empty())
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+std::vector<std::string> qtPreferredLanguages()
+{
+    std::vector<std::string> languages;
+    for (const QString& language : QLocale::system().uiLanguages())
+        languages.push_back(language.toStdString());
+    return languages;
+}
+
+int runPrimary(int argc, char** argv, const CommandLine& line,
+               std::shared_ptr<platform::HeadphoneMotionManager> motion)
+{
+    preferX11UnderWayland();
+    QApplication qtApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Nulva"));
+    QApplication::setDesktopFileName(QStringLiteral("studio.quorvale.Nulva"));
+
+    Application application([](int status) { QCoreApplication::exit(status); });
+
+    BusService::Handlers handlers;
+    handlers.openURL = [](const std::string& url) {
+        if (AppDelegate* delegate = AppDelegate::shared(); delegate && delegate->urlRouter())
+            delegate->urlRouter()->handleGetURLEvent(url);
+    };
+    handlers.reopen = [&application] { application.reopen(); };
+    BusService service(std::move(handlers));
+    const SingleInstance::Role role = SingleInstance::claim(&service);
+    if (role == SingleInstance::Role::secondary) {
+        if (!SingleInstance::forward(line.urls, line.launchedAtLogin))
+            std::cerr << "nulva: the running Nulva did not take the hand-off\n";
+        return 0;
+    }
+
+    platform::QtAppPort appPort;
+    platform::AppPort::setShared(&appPort);
+    platform::FreedesktopNotificationCenter notificationCenter;
+    platform::UserNotificationCenter::setCurrent(&notificationCenter);
+    setPreferredLanguagesProvider(qtPreferredLanguages);
+
+    PortalSettings portal;
+    setSystemAppearanceIsDark(portal.readPrefersDark());
+    AccessibilityOptions& accessibility = AccessibilityOptions::shared();
+    accessibility.reduceMotion = portal.readReduceMotion().value_or(false);
+    portal.onReduceMotionChanged = [&accessibility](bool reduce) {
+        accessibility.reduceMotion = reduce;
+        accessibility.displayOptionsChanged.send(platform::Unit{});
+    };
+    portal.watch();
+    QtAppearanceHost appearance(&portal);
+    setAppearanceHost(&appearance);
+
+    static LibraryTelemetrySink telemetry;
+    NulvaEnvironment::setBackendsFactory([motion] {
+        NulvaEnvironment::Backends backends;
+        backends.motion = motion;
+        backends.session = std::make_shared<platform::LinuxSessionMonitor>();
+        backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
+        backends.workspace = std::make_shared<platform::X11Workspace>();
+        backends.telemetry = &telemetry;
+        return backends;
+    });
+    // The history rolls over when the clock is set or the zone changes.
+    platform::SystemClockWatcher clockWatcher;
+
+    NulvaApp::init();
+
+    SettingsPresenterStandIn settings;
+    WidgetCenterStandIn widgets;
+    NotificationRemovalStandIn notificationRemoval;
+    ravozozerir::UserNotificationCenterRetractor retractor(notificationCenter);
+
+    AppDelegate::Dependencies dependencies;
+    dependencies.host = &application;
+    dependencies.makeOnboardingWindow = [] { return std::make_unique<OnboardingWindowStandIn>(); };
+    dependencies.settings = &settings;
+    dependencies.widgets = &widgets;
+    dependencies.notifications = &notificationRemoval;
+    dependencies.pendingNotifications = &retractor;
+    dependencies.parseURL = parseURLStrict;
+    dependencies.installTerminationSignal = [] {
+        ravozozerir::TerminationSignal::install();
+        // Ctrl-C in the terminal quits the same orderly way, keeping the unsaved minutes.
+        ravozozerir::TerminationSignal::route(SIGINT);
+    };
+    dependencies.detectLaunchOrigin = [] { ravozozerir::LaunchOrigin::detect(); };
+    dependencies.wasLaunchedAtLogin = [] { return ravozozerir::LaunchOrigin::wasLaunchedAtLogin().value_or(false); };
+    dependencies.track = [](const std::string& event) { ravozozerir::Telemetry::shared().track(event); };
+    AppDelegate delegate(std::move(dependencies));
+    application.setDelegate(&delegate);
+    appPort.setTerminationHandler([&application] { application.terminate(); });
+
+    const std::vector<std::string> urls = line.urls;
+    application.finishLaunching([urls] {
+        AppDelegate* primary = AppDelegate::shared();
+        if (!primary || !primary->urlRouter())
+            return;
+        for (const std::string& url : urls)
+            primary->urlRouter()->handleGetURLEvent(url);
+    });
+
+    const int status = QApplication::exec();
+
+    appPort.setTerminationHandler(nullptr);
+    NulvaEnvironment::releaseShared();
+    setAppearanceHost(nullptr);
+    platform::UserNotificationCenter::setCurrent(nullptr);
+    platform::AppPort::setShared(nullptr);
+    return status;
+}
+
+} // namespace
+
+int runNulva(int argc, char** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    const std::span<const std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
+
+    const auto parsed = parseCommandLine(options);
+    if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+        std::cerr << "nulva: " << error->message << "\n" << usageText();
+        return exitUsage;
+    }
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    if (line.help) {
+        std::cout << usageText();
+        return 0;
+    }
+    platform::ProcessInfo::setArguments(arguments);
+    if (line.logStderr)
+        platform::log::setStderrCopy(true);
+
+    if (line.intent) {
+        QCoreApplication application(argc, argv);
+        platform::QtRunLoop loop;
+        return IntentClient::run(*line.intent, std::cout, std::cerr);
+    }
+
+    // Made before the application: the motion backends read the loop's clock at once, and a
+    // bad choice must be told without a display.
+    platform::QtRunLoop loop;
+    auto motion = platform::makeMotionManager(line.motion);
+    if (const auto* message = std::get_if<std::string>(&motion)) {
+        std::cerr << "nulva: " << *message << "\n";
+        return exitBadMotionChoice;
+    }
+    return runPrimary(argc, argv, line, std::get<std::shared_ptr<platform::HeadphoneMotionManager>>(motion));
+}
+
+} // namespace nulva

@@ -1,0 +1,127 @@
+#include "app/views/QtAppearanceHost.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/views/PortalSettings.h"
+
+namespace nulva {
+
+namespace {
+
+constexpr const char* appliedProperty = "nulvaDarkAppearance";
+
+bool isDark(AppearanceMode mode)
+{
+    switch (mode) {
+    case AppearanceMode::light:
+        return false;
+    case AppearanceMode::dark:
+        return true;
+    case AppearanceMode::automatic:
+        break;
+    }
+    return systemAppearanceIsDark();
+}
+
+// Theme pairs: window surface, raised surface, primary, secondary and tertiary text,
+// hairline, accent.
+QPalette makePalette(bool dark)
+{
+    const QColor window(dark ? 0x141516 : 0xFFFFFF);
+    const QColor raised(dark ? 0x1C1D1F : 0xF6F7F7);
+    const QColor text(dark ? 0xECEEEF : 0x151718);
+    const QColor secondary(dark ? 0xA7ADB1 : 0x50565A);
+    const QColor tertiary(dark ? 0x80878B : 0x6E7579);
+    const QColor hairline(dark ? 0x2A2C2F : 0xE2E4E6);
+    const QColor accent(dark ? 0x3DD597 : 0x1BB27A);
+    const QColor onAccent(dark ? 0x062817 : 0x0B3B2C);
+
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Base, window);
+    palette.setColor(QPalette::AlternateBase, raised);
+    palette.setColor(QPalette::Button, raised);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, raised);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, tertiary);
+    palette.setColor(QPalette::Mid, hairline);
+    palette.setColor(QPalette::Midlight, hairline);
+    palette.setColor(QPalette::Highlight, accent);
+    palette.setColor(QPalette::HighlightedText, onAccent);
+    palette.setColor(QPalette::Link, accent);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, secondary);
+    palette.setColor(QPalette::Disabled, QPalette::Text, secondary);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, secondary);
+    return palette;
+}
+
+} // namespace
+
+QtAppearanceHost::QtAppearanceHost(PortalSettings* portal)
+    : m_portal(portal)
+{
+}
+
+QtAppearanceHost::~QtAppearanceHost()
+{
+    QObject::disconnect(m_focusConnection);
+    if (m_portal)
+        m_portal->onColorSchemeChanged = nullptr;
+}
+
+QPalette QtAppearanceHost::lightPalette()
+{
+    return makePalette(false);
+}
+
+QPalette QtAppearanceHost::darkPalette()
+{
+    return makePalette(true);
+}
+
+bool QtAppearanceHost::isStatusBarWindow(const QWidget* window)
+{
+    return window && QString::fromLatin1(window->metaObject()->className()).contains(QLatin1String("StatusBar"));
+}
+
+void QtAppearanceHost::applyTo(QWidget* window, AppearanceMode mode)
+{
+    if (!window || isStatusBarWindow(window))
+        return;
+    const bool dark = isDark(mode);
+    const QVariant applied = window->property(appliedProperty);
+    if (applied.isValid() && applied.toBool() == dark)
+        return;
+    window->setProperty(appliedProperty, dark);
+    window->setPalette(dark ? darkPalette() : lightPalette());
+}
+
+void QtAppearanceHost::applyToWindows(AppearanceMode mode)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        applyTo(window, mode);
+}
+
+void QtAppearanceHost::installObservers(std::function<void(bool dark)> themeChanged)
+{
+    m_focusConnection = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* focused) {
+        if (!focused)
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowHandle() == focused)
+                applyTo(window, appliedAppearanceMode());
+        }
+    });
+    if (m_portal) {
+        m_portal->onColorSchemeChanged = std::move(themeChanged);
+        m_portal->watch();
+    }
+}
+
+} // namespace nulva

@@ -1,0 +1,212 @@
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include "ProgramRig.h"
+
+namespace nulva::test {
+namespace {
+
+constexpr const char* serviceName = "studio.quorvale.Nulva";
+
+bool isRunning()
+{
+    const auto reply = QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName);
+    return reply.isValid() && reply.value();
+}
+
+// Waits (bounded) until check holds.
+bool waitUntil(const std::function<bool()>& check, int limitMs = 60000)
+{
+    const QDeadlineTimer limit(limitMs);
+    while (!check() && !limit.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return check();
+}
+
+nlohmann::json defaultsOf(const ProgramRig& rig)
+{
+    return nlohmann::json::parse(rig.defaultsText(), nullptr, false);
+}
+
+class HandOffTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under a private session bus";
+        ASSERT_FALSE(isRunning());
+    }
+    // An instance the test started indirectly must not outlive it, also when it failed.
+    void TearDown() override
+    {
+        if (waitUntil([] { return !isRunning(); }, 10000))
+            return;
+        const auto pid = QDBusConnection::sessionBus().interface()->servicePid(serviceName);
+        if (!pid.isValid())
+            return;
+        ::kill(pid_t(pid.value()), SIGTERM);
+        if (!waitUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }, 30000))
+            ::kill(pid_t(pid.value()), SIGKILL);
+    }
+};
+
+TEST_F(HandOffTest, LaterStartsHandTheirLinksToThePrimaryAndLeave)
+{
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    // Its own link is routed once launched.
+    rig.startPrimary({"--motion=demo", "--log-stderr", "mailto:someone@example.org"});
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+    EXPECT_TRUE(rig.waitForLog("Ignored a link Nulva does not own: mailto")) << rig.primaryLog();
+
+    const auto web = rig.run({"https://example.org/x"});
+    EXPECT_EQ(web.status, 0) << web.err;
+    EXPECT_TRUE(rig.waitForLog("Ignored a link Nulva does not own: https")) << rig.primaryLog();
+    EXPECT_EQ(rig.logCount("example.org"), 0u) << "only the scheme is logged";
+
+    EXPECT_EQ(rig.run({"nulva://open"}).status, 0);
+    EXPECT_TRUE(rig.waitForLog("link handed over", 2));
+    EXPECT_EQ(rig.run({}).status, 0);
+    EXPECT_TRUE(rig.waitForLog("reopen handed over"));
+    // A start at login hands nothing over.
+    EXPECT_EQ(rig.run({"--launched-at-login"}).status, 0);
+
+    const auto stopped = rig.stopPrimary(SIGTERM);
+    EXPECT_EQ(stopped.status, 0);
+    EXPECT_FALSE(stopped.crashed);
+    EXPECT_EQ(rig.logCount("reopen handed over"), 1u);
+    EXPECT_EQ(rig.logCount("launched"), 1u) << "the later starts never launched";
+}
+
+TEST_F(HandOffTest, IntentsAnswerThroughTheRunningInstance)
+{
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+
+    const auto paused = rig.run({"intent", "pause", "--length", "thirtyMinutes"});
+    EXPECT_EQ(paused.status, 0) << paused.err;
+    EXPECT_EQ(paused.out, "Nulva is paused: 30 minutes.\n");
+    ASSERT_TRUE(waitUntil([&] { return defaultsOf(rig).contains("nulva.pausedUntil"); }));
+    const std::string stored = rig.defaultsText();
+
+    const auto bogus = rig.run({"intent", "pause", "--length", "fortnight"});
+    EXPECT_EQ(bogus.status, 64);
+    EXPECT_NE(bogus.err.find("usage:"), std::string::npos);
+    EXPECT_EQ(rig.run({"intent", "snooze"}).status, 64);
+    // On the bus the length is checked before anything waits or changes.
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, "/studio/quorvale/Nulva",
+                                                       "studio.quorvale.Nulva.Intents", "Pause");
+    call << QStringLiteral("fortnight");
+    const QDBusMessage refused = QDBusConnection::sessionBus().call(call);
+    EXPECT_EQ(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(rig.defaultsText(), stored) << "nothing changed";
+
+    const auto today = rig.run({"intent", "today", "--json"});
+    EXPECT_EQ(today.status, 0) << today.err;
+    const auto answer = nlohmann::json::parse(today.out, nullptr, false);
+    ASSERT_TRUE(answer.is_object()) << today.out;
+    EXPECT_TRUE(answer["value"].is_number_integer());
+    EXPECT_TRUE(answer["dialog"].is_string());
+
+    const auto resumed = rig.run({"intent", "resume"});
+    EXPECT_EQ(resumed.status, 0);
+    EXPECT_EQ(resumed.out, "Nulva is watching your posture again.\n");
+    EXPECT_EQ(rig.run({"intent", "calibrate"}).status, 0);
+    EXPECT_EQ(rig.run({"intent", "start-neck-break"}).status, 0);
+
+    EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+TEST_F(HandOffTest, WithoutAPrimaryAnIntentStartsOneAndIsAnswered)
+{
+    ProgramRig rig;
+    const auto today = rig.run({"intent", "today"});
+    EXPECT_EQ(today.status, 0) << today.err;
+    EXPECT_EQ(today.out.substr(0, 2), "0\n") << today.out;
+
+    ASSERT_TRUE(isRunning());
+    const auto pid = QDBusConnection::sessionBus().interface()->servicePid(serviceName);
+    ASSERT_TRUE(pid.isValid());
+    ::kill(pid_t(pid.value()), SIGTERM);
+    EXPECT_TRUE(waitUntil([] { return !isRunning(); }));
+    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }));
+    // The started instance ran its first launch: onboarding is marked complete.
+    EXPECT_EQ(defaultsOf(rig).value("nulva.onboardingCompleted", false), true);
+}
+
+// xdg-open hands a link to the registered handler only where there is a display.
+class DesktopHandOffTest : public HandOffTest {};
+
+TEST_F(DesktopHandOffTest, XdgOpenReachesTheRunningPrimary)
+{
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    const auto applications = rig.data() / "applications";
+    std::filesystem::create_directories(applications);
+    {
+        std::ifstream source(NULVA_DESKTOP_ENTRY);
+        std::ofstream copy(applications / "studio.quorvale.Nulva.desktop");
+        std::string line;
+        while (std::getline(source, line)) {
+            // xdg-open's own reader of Exec lines takes no quoted program.
+            if (line.rfind("Exec=nulva ", 0) == 0)
+                line = "Exec=" + ProgramRig::program().toStdString() + " " + line.substr(11);
+            copy << line << "\n";
+        }
+    }
+    const auto registered = rig.runTool("xdg-mime", {"default", "studio.quorvale.Nulva.desktop", "x-scheme-handler/nulva"});
+    ASSERT_EQ(registered.status, 0) << registered.err;
+
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+    const auto opened = rig.runTool("xdg-open", {"nulva://open"});
+    EXPECT_EQ(opened.status, 0) << opened.err;
+    EXPECT_TRUE(rig.waitForLog("link handed over")) << rig.primaryLog();
+    EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+TEST(NoSessionBusTest, TheProgramRunsAloneAndTheClientTellsItCannotReachIt)
+{
+    ProgramRig rig;
+    rig.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/nulva-test-bus");
+    rig.seedOnboardedAndCalibrated();
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+    EXPECT_EQ(rig.logCount("no session bus: running alone"), 1u);
+
+    const auto today = rig.run({"intent", "today"});
+    EXPECT_EQ(today.status, 69);
+    EXPECT_FALSE(today.err.empty());
+    EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+TEST(CommandLineProgramTest, BadArgumentsAreRefusedBeforeAnythingStarts)
+{
+    ProgramRig rig;
+    const auto option = rig.run({"--frobnicate"});
+    EXPECT_EQ(option.status, 64);
+    EXPECT_NE(option.err.find("unknown option"), std::string::npos);
+    const auto motion = rig.run({"--motion=carrier-pigeon"});
+    EXPECT_EQ(motion.status, 2);
+    EXPECT_NE(motion.err.find("--motion"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(rig.config() / "studio.quorvale.Nulva"));
+}
+
+} // namespace
+} // namespace nulva::test

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include "tests/platform/foundation_TempDir.h"
+
+namespace nulva::test {
+
+// The built program in folders of its own: XDG config, data and runtime folders and a
+// home, all temporary. Waits are bounded but generous; no test asserts on time.
+class ProgramRig {
+public:
+    struct Result {
+        int status = -1;
+        bool crashed = false;
+        std::string out;
+        std::string err;
+    };
+
+    ProgramRig();
+    ~ProgramRig();
+
+    // Settings as a first launch finds them: onboarding done and a calibrated upright
+    // matching the demo wearer's.
+    void seedOnboardedAndCalibrated();
+
+    // Runs the program to its end.
+    Result run(const QStringList& arguments, int limitMs = 60000);
+    // Runs another program (xdg-utils) in the same folders.
+    Result runTool(const QString& program, const QStringList& arguments, int limitMs = 60000);
+
+    // The long-running instance.
+    void startPrimary(const QStringList& arguments = {"--motion=demo", "--log-stderr"});
+    // Reads the primary's log until it holds text (count times), for at most limitMs.
+    bool waitForLog(const std::string& text, int count = 1, int limitMs = 60000);
+    std::size_t logCount(const std::string& text) const;
+    const std::string& primaryLog() const { return m_log; }
+    // Lets the primary run for a while, reading its log.
+    void letRun(int ms);
+    // Signals the primary and waits for it to end.
+    Result stopPrimary(int signal);
+    qint64 primaryPid() const;
+
+    // The defaults file as JSON text ("" when none).
+    std::string defaultsText() const;
+    std::filesystem::path historyFolder() const;
+
+    const std::filesystem::path& config() const { return m_config; }
+    const std::filesystem::path& data() const { return m_data; }
+    QProcessEnvironment environment() const { return m_environment; }
+    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
+
+    static QString program();
+
+private:
+    void readPrimary();
+
+    TempDir m_dir;
+    std::filesystem::path m_config;
+    std::filesystem::path m_data;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<QProcess> m_primary;
+    std::string m_log;
+};
+
+} // namespace nulva::test

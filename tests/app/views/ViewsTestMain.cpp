@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "platform/foundation/QtRunLoop.h"
+
+// The shell's Qt side needs an application object, with Qt's event loop as the main run loop.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    platform::QtRunLoop loop;
+    return RUN_ALL_TESTS();
+}
