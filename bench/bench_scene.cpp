@@ -11,17 +11,13 @@
 #include "platform/scene/SceneRenderer.h"
 #include "platform/scene/Transaction.h"
 
+#include "bench/BenchEnvironment.h"
+
 namespace {
 
 using namespace nulva;
 
-// The generated model from the build tree, and virtual time.
-struct Environment {
-    platform::Bundle bundle{NULVA_BENCH_RESOURCES};
-    platform::Bundle* previous = platform::Bundle::setMain(&bundle);
-    platform::VirtualRunLoop loop;
-    ~Environment() { platform::Bundle::setMain(previous); }
-};
+using bench::Environment;
 
 HeadPose wobble(int i)
 {

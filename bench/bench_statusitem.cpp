@@ -7,17 +7,13 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/VirtualRunLoop.h"
 
+#include "bench/BenchEnvironment.h"
+
 namespace {
 
 using namespace nulva;
 
-// The generated model from the build tree, and virtual time.
-struct Environment {
-    platform::Bundle bundle{NULVA_BENCH_RESOURCES};
-    platform::Bundle* previous = platform::Bundle::setMain(&bundle);
-    platform::VirtualRunLoop loop;
-    ~Environment() { platform::Bundle::setMain(previous); }
-};
+using bench::Environment;
 
 // Pose, 84 × 84 snapshot with 4 samples, disc, ring and arc. The chip composite is not here yet.
 void BM_StatusItemRedraw(benchmark::State& state)

@@ -104,9 +104,8 @@ SceneRenderer::SceneRenderer(const Scene* scene, std::shared_ptr<const Node> poi
 {
 }
 
-bool SceneRenderer::prepareCamera(double time, int width, int height)
+glm::mat4 SceneRenderer::cameraPlacement(double time, Camera& camera) const
 {
-    Camera camera;
     glm::mat4 cameraWorld(1);
     if (m_pointOfView) {
         if (m_pointOfView->camera())
@@ -121,6 +120,13 @@ bool SceneRenderer::prepareCamera(double time, int width, int height)
         rigid[i] = glm::vec4(length > 0 ? axis / length : glm::vec3(i == 0, i == 1, i == 2), 0);
     }
     rigid[3] = cameraWorld[3];
+    return rigid;
+}
+
+bool SceneRenderer::prepareCamera(double time, int width, int height)
+{
+    Camera camera;
+    const glm::mat4 rigid = cameraPlacement(time, camera);
     m_cameraPosition = glm::vec3(rigid[3]);
     m_view = glm::inverse(rigid);
     m_projection = camera.projection(float(width) / float(height));
@@ -222,16 +228,7 @@ std::optional<glm::vec2> SceneRenderer::projectPoint(glm::vec3 world, int width,
     if (width <= 0 || height <= 0)
         return std::nullopt;
     Camera camera;
-    glm::mat4 cameraWorld(1);
-    if (m_pointOfView) {
-        if (m_pointOfView->camera())
-            camera = *m_pointOfView->camera();
-        cameraWorld = m_pointOfView->presentationWorldTransform(time);
-    }
-    glm::mat4 rigid(1);
-    for (int i = 0; i < 3; ++i)
-        rigid[i] = glm::vec4(glm::normalize(glm::vec3(cameraWorld[i])), 0);
-    rigid[3] = cameraWorld[3];
+    const glm::mat4 rigid = cameraPlacement(time, camera);
     const glm::vec4 clip = camera.projection(float(width) / float(height)) * glm::inverse(rigid) * glm::vec4(world, 1);
     if (!finite(clip) || !(clip.w > 0))
         return std::nullopt;

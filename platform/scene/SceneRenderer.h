@@ -17,6 +17,7 @@
 
 namespace platform {
 
+class Camera;
 class Material;
 class Mesh;
 class Node;
@@ -81,6 +82,8 @@ private:
     };
     struct SurfaceParameters;
 
+    // The point of view's camera (left as given when there is none) and its placement without scale.
+    glm::mat4 cameraPlacement(double time, Camera& camera) const;
     bool prepareCamera(double time, int width, int height);
     void collect(const Node& node, const glm::mat4& parentWorld, double time);
     void prepareBackground(int width, int height);
