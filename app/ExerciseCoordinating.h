@@ -9,6 +9,15 @@ public:
     // Ends and drops a session, if any.
     virtual void close() = 0;
     virtual bool hasSession() const = 0;
+    // A session exists and has reached its end.
+    virtual bool hasFinishedSession() const { return false; }
+    // Starts the neck-break routine unless a session exists.
+    virtual void start() {}
+    // Resumes a paused session; anything else is left alone.
+    virtual void resumeSession() {}
+    // The popover closed: a running routine pauses, and one left paused long enough is
+    // abandoned.
+    virtual void pauseForPopoverClose() {}
 };
 
 } // namespace nulva
