@@ -1,11 +1,24 @@
-// The status item's picture: a redraw with a new head.
+// The status item's picture through the controller: a redraw with a new head, and a refresh
+// that keeps it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 
-#include "app/statusitem/StatusHeadRenderer.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/VirtualRunLoop.h"
+#include <QGuiApplication>
+
+#include "app/NulvaEnvironment.h"
+#include "app/statusitem/StatusItemController.h"
+#include "exercises/HeadMirror.h"
+#include "platform/audio/FakeAudioOutputDevices.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/motion/FakeHeadphoneMotionManager.h"
+#include "platform/session/FakeSessionMonitor.h"
+#include "platform/workspace/FakeWorkspace.h"
+#include "posture/PostureSettings.h"
+#include "services/NotificationAuthorizationProbing.h"
 
 #include "bench/BenchEnvironment.h"
 
@@ -13,24 +26,170 @@ namespace {
 
 using namespace nulva;
 
-using bench::Environment;
+class Tray final : public platform::StatusItemPort {
+public:
+    class Anchor final : public platform::AnchorSource {
+    public:
+        std::optional<platform::Rect> anchorFrame() const override { return platform::Rect{1200, 0, 28, 24}; }
+    };
 
-// Pose, 84 × 84 snapshot with 4 samples, disc, ring and arc. The chip composite is not here yet.
+    bool hasButton() const override { return true; }
+    void setImage(const platform::Image& image, double) override
+    {
+        ++images;
+        width = image.width();
+    }
+    void setToolTip(const std::string&) override {}
+    void setAccessibilityLabel(const std::string&) override {}
+    void setClickHandler(ClickHandler) override {}
+    void setMenuProvider(MenuProvider) override {}
+    void popUpMenu(std::vector<platform::MenuEntry>) override {}
+    std::shared_ptr<const platform::AnchorSource> anchor() const override { return m_anchor; }
+    void remove() override {}
+
+    int images = 0;
+    int width = 0;
+
+private:
+    std::shared_ptr<Anchor> m_anchor = std::make_shared<Anchor>();
+};
+
+class Popover final : public platform::PopoverWindowPort {
+public:
+    bool isShown() const override { return false; }
+    platform::PopoverBehavior behavior() const override { return platform::PopoverBehavior::transient; }
+    void performClose() override {}
+    platform::ObserverToken addDidShowObserver(Handler) override { return {}; }
+    platform::ObserverToken addDidCloseObserver(Handler) override { return {}; }
+    void setBehavior(platform::PopoverBehavior) override {}
+    void show(const platform::Rect&) override {}
+    void close() override {}
+    bool hasContent() const override { return false; }
+    void dropContent() override {}
+    void updateAppearance() override {}
+};
+
+class Readings final : public StatusItemReadings {
+public:
+    const platform::Published<PostureState>& state() const override { return stateValue; }
+    const platform::Published<std::optional<double>>& drop() const override { return dropValue; }
+    const platform::Published<std::optional<platform::Date>>& slouchingSince() const override { return since; }
+    const platform::Published<std::optional<double>>& exerciseProgress() const override { return progress; }
+    std::optional<double> headWeight() const override { return 4.2; }
+
+    platform::Published<PostureState> stateValue{PostureState::drifting};
+    platform::Published<std::optional<double>> dropValue{12.0};
+    platform::Published<std::optional<platform::Date>> since;
+    platform::Published<std::optional<double>> progress;
+};
+
+class QuietProbe final : public ravozozerir::NotificationAuthorizationProbing {
+public:
+    void authorizationStatus(StatusReply reply) override
+    {
+        reply(platform::NotificationAuthorizationStatus::authorized);
+    }
+    void requestAuthorization(unsigned, GrantReply reply) override { reply(true); }
+};
+
+// The controller with the real head renderer over the posture services on fakes, the
+// engine's values scripted, the chip showing the angle.
+struct Rig {
+    Rig()
+    {
+        NulvaEnvironment::Backends backends;
+        backends.defaults = &defaults;
+        backends.motion = std::make_shared<platform::FakeHeadphoneMotionManager>();
+        backends.session = std::make_shared<platform::FakeSessionMonitor>();
+        backends.audio = std::make_shared<platform::FakeAudioOutputDevices>();
+        backends.workspace = std::make_shared<platform::FakeWorkspace>();
+        backends.historyFolder = std::filesystem::temp_directory_path() / "nulva-bench-statusitem";
+        backends.notificationProbe = std::make_shared<QuietProbe>();
+        environment = std::make_unique<NulvaEnvironment>(std::move(backends));
+        environment->settings().setStatusText(StatusItemText::angle);
+
+        StatusItemController::Ports ports;
+        ports.item = tray;
+        ports.popover = std::make_shared<Popover>();
+        StatusItemController::Seams seams;
+        seams.readings = readings;
+        controller = std::make_unique<StatusItemController>(*environment, std::move(ports), std::move(seams));
+        bench.loop.drain();
+    }
+    ~Rig()
+    {
+        controller.reset();
+        environment.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() / "nulva-bench-statusitem", ignored);
+    }
+
+    bench::Environment bench;
+    platform::UserDefaults defaults;
+    std::unique_ptr<NulvaEnvironment> environment;
+    std::shared_ptr<Tray> tray = std::make_shared<Tray>();
+    std::shared_ptr<Readings> readings = std::make_shared<Readings>();
+    std::unique_ptr<StatusItemController> controller;
+};
+
+// A new pose and drop each time: pose, 84 × 84 snapshot with 4 samples, disc, ring, arc and the
+// chip composite, as the tray gets it.
 void BM_StatusItemRedraw(benchmark::State& state)
 {
-    Environment environment;
-    StatusHeadRenderer renderer(3);
-    if (!renderer.hasHead())
-        state.SkipWithError("head model missing from the build tree");
+    Rig rig;
     int i = 0;
+    const int before = rig.tray->images;
     for (auto _ : state) {
         const double t = i++ * 0.05;
-        const HeadPose pose{-10 + 8 * std::sin(t), 6 * std::sin(t * 0.7), 15 * std::sin(t * 0.3), 0, 0, std::nullopt};
-        const double fill = 0.5 + 0.5 * std::sin(t);
-        const auto& image = renderer.render(pose, {fill, StatusHeadRenderer::tint(fill), false, false});
-        benchmark::DoNotOptimize(image.data());
+        HeadPose pose;
+        pose.pitch = -10 + 8 * std::sin(t);
+        pose.roll = 6 * std::sin(t * 0.7);
+        pose.yaw = 15 * std::sin(t * 0.3) + (i % 2 ? 2 : -2);
+        rig.environment->mirror().pose() = pose;
+        rig.readings->dropValue = 10 + 9 * std::sin(t);
+        rig.controller->refresh(false);
     }
+    if (rig.tray->images - before != i)
+        state.SkipWithError("a redraw kept its head");
+    if (rig.tray->width <= 84)
+        state.SkipWithError("no chip composite");
 }
 BENCHMARK(BM_StatusItemRedraw)->Unit(benchmark::kMillisecond);
 
+// Head jitter under a degree and the same value: the cached head and picture stay, the label and
+// tooltip are worked out and compared.
+void BM_StatusItemRefreshCached(benchmark::State& state)
+{
+    Rig rig;
+    HeadPose still;
+    still.pitch = -10;
+    rig.environment->mirror().pose() = still;
+    rig.controller->refresh(true);
+    const int before = rig.tray->images;
+    int i = 0;
+    for (auto _ : state) {
+        HeadPose pose;
+        pose.pitch = -10 + (i++ % 2 ? 0.4 : -0.4);
+        rig.environment->mirror().pose() = pose;
+        rig.controller->refresh(false);
+    }
+    if (rig.tray->images != before)
+        state.SkipWithError("a cached refresh drew");
+}
+BENCHMARK(BM_StatusItemRefreshCached)->Unit(benchmark::kMicrosecond);
+
 } // namespace
+
+// The chip's font needs an application object; nothing is shown.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

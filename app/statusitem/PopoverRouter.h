@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/ExerciseCoordinating.h"
 #include "app/statusitem/PopoverRoute.h"
 #include "app/statusitem/StatsRange.h"
 #include "platform/combine/Combine.h"
@@ -12,7 +13,8 @@ namespace nulva {
 // with. Every page and entry point changes the page through go(). Main thread only.
 class PopoverRouter {
 public:
-    PopoverRouter() = default;
+    // exercises is the shared coordinator; it outlives the router.
+    explicit PopoverRouter(ExerciseCoordinating& exercises);
     PopoverRouter(const PopoverRouter&) = delete;
     PopoverRouter& operator=(const PopoverRouter&) = delete;
 
@@ -26,11 +28,18 @@ public:
     // the home page never hands a stale period to the next statistics visit.
     void go(PopoverRoute target);
 
+    // Before each presentation: back to today's range, a finished session closed, then the
+    // player while a session remains, else home.
+    void prepareForShow();
+
+    ExerciseCoordinating& exercises() const { return m_exercises; }
+
     // Closes the popover; installed by the status item.
     void setOnClose(std::function<void()> onClose) { m_onClose = std::move(onClose); }
     const std::function<void()>& onClose() const { return m_onClose; }
 
 private:
+    ExerciseCoordinating& m_exercises;
     platform::Published<PopoverRoute> m_route{PopoverRoute::home};
     platform::Published<StatsRange> m_statsRange{StatsRange::today};
     bool m_isForward = true;

@@ -123,6 +123,13 @@ platform::Color StatusHeadRenderer::tint(double fill)
     return blend(amber(), red(), (fill - 0.75) * 4);
 }
 
+void StatusHeadRenderer::followFacing(double facing)
+{
+    // The rig's turn is in radians, its presets in degrees.
+    m_rig.setTurn(facing - presetYawDegrees(m_rig.view()) * std::numbers::pi / 180);
+    m_rig.placeCamera();
+}
+
 const platform::Image& StatusHeadRenderer::render(const HeadPose& pose, const Look& look)
 {
     // The head keeps its upright colours in the tray; the ring alone shows the state.
@@ -184,7 +191,8 @@ void StatusHeadRenderer::compose(const platform::Image* snapshot, const Look& lo
             if (ring > 0)
                 sourceOver(pixel, premultiplied(track, ring));
 
-            if (fill > 0) {
+            // The arc lies on the ring, so no pixel off the ring band can touch it.
+            if (fill > 0 && ringDistance - halfWidth < 0.5) {
                 double arcDistance = ringDistance;
                 if (fill < 1) {
                     double angle = std::atan2(dx, -dy);

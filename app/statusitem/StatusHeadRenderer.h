@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/statusitem/StatusHeadRendering.h"
 #include "exercises/HeadPose.h"
 #include "exercises/HeadRig.h"
 #include "platform/scene/Color.h"
@@ -11,21 +12,9 @@ namespace nulva {
 // The tray picture: the coach head in profile, drawn off screen and clipped to a disc, inside
 // a ring whose arc shows how far the user slouches. Owns its own rig. Renders on every call;
 // deciding when is the status item's job. Main thread only.
-class StatusHeadRenderer {
+class StatusHeadRenderer final : public StatusHeadRendering {
 public:
-    // What the ring shows.
-    struct Look {
-        // Share of the ring the arc covers, 0...1.
-        double fill = 0;
-        // The arc, and the whole ring when faded.
-        platform::Color rim;
-        // Greyed head; the ring track takes the rim colour.
-        bool faded = false;
-        // The whole picture at 45 % opacity.
-        bool faint = false;
-
-        bool operator==(const Look&) const = default;
-    };
+    using Look = StatusHeadLook;
 
     // Side of the picture in points.
     static constexpr double pointSize = 28;
@@ -47,12 +36,14 @@ public:
 
     // Poses the head without animation and draws the picture; sRGB, premultiplied alpha. The
     // reference stays valid until the next call.
-    const platform::Image& render(const HeadPose& pose, const Look& look);
+    const platform::Image& render(const HeadPose& pose, const Look& look) override;
 
     // The arc colour for a fill: green, then towards amber, then towards red.
     static platform::Color tint(double fill);
 
-    double renderScale() const { return m_renderScale; }
+    double renderScale() const override { return m_renderScale; }
+    // Camera yaw = facing: the turn is facing less the profile preset.
+    void followFacing(double facing) override;
     int pixelSize() const { return m_pixelSize; }
     // False when the head model did not load: the picture is then the mint disc alone.
     bool hasHead() const { return m_hasHead; }

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "StatusItemFakes.h"
 #include "app/statusitem/PopoverRouter.h"
 
 namespace nulva {
 namespace {
+
+using test::ScriptedExercises;
 
 // Records everything the router publishes, in order, after subscription.
 struct Recorder {
@@ -28,7 +31,8 @@ struct Recorder {
 
 TEST(PopoverRouter, StartsHomeTodayAndForward)
 {
-    PopoverRouter router;
+    ScriptedExercises exercises;
+    PopoverRouter router(exercises);
     EXPECT_EQ(router.route().value(), PopoverRoute::home);
     EXPECT_EQ(router.statsRange().value(), StatsRange::today);
     EXPECT_TRUE(router.isForward());
@@ -50,7 +54,8 @@ TEST(PopoverRouter, DirectionFollowsNavigationDepth)
         {PopoverRoute::stats, PopoverRoute::home, false},
     };
     for (const Case& c : cases) {
-        PopoverRouter router;
+        ScriptedExercises exercises;
+    PopoverRouter router(exercises);
         router.go(c.from);
         router.go(c.to);
         EXPECT_EQ(router.route().value(), c.to);
@@ -60,7 +65,8 @@ TEST(PopoverRouter, DirectionFollowsNavigationDepth)
 
 TEST(PopoverRouter, SameRouteChangesAndPublishesNothing)
 {
-    PopoverRouter router;
+    ScriptedExercises exercises;
+    PopoverRouter router(exercises);
     router.go(PopoverRoute::player);
     router.go(PopoverRoute::stats); // backwards
     router.setStatsRange(StatsRange::week);
@@ -75,7 +81,8 @@ TEST(PopoverRouter, SameRouteChangesAndPublishesNothing)
 
 TEST(PopoverRouter, GoingHomeResetsTheRangeBeforeTheRoute)
 {
-    PopoverRouter router;
+    ScriptedExercises exercises;
+    PopoverRouter router(exercises);
     router.go(PopoverRoute::stats);
     router.setStatsRange(StatsRange::month);
     Recorder recorder(router);
@@ -88,7 +95,8 @@ TEST(PopoverRouter, GoingHomeResetsTheRangeBeforeTheRoute)
 TEST(PopoverRouter, OtherPagesKeepTheRange)
 {
     // The weekly summary's path: home, then the range, then the statistics page.
-    PopoverRouter router;
+    ScriptedExercises exercises;
+    PopoverRouter router(exercises);
     router.go(PopoverRoute::player);
     router.go(PopoverRoute::home);
     router.setStatsRange(StatsRange::week);
@@ -98,6 +106,52 @@ TEST(PopoverRouter, OtherPagesKeepTheRange)
 
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"route stats"}));
     EXPECT_EQ(router.statsRange().value(), StatsRange::week);
+}
+
+TEST(PopoverRouter, PrepareForShowFollowsTheSession)
+{
+    using Session = ScriptedExercises::Session;
+    struct Case {
+        Session session;
+        PopoverRoute expected;
+        std::vector<std::string> coordinatorCalls;
+    };
+    const Case cases[] = {
+        {Session::none, PopoverRoute::home, {}},
+        {Session::running, PopoverRoute::player, {}},
+        {Session::paused, PopoverRoute::player, {}},
+        // A finished routine is closed and the popover starts at home.
+        {Session::finished, PopoverRoute::home, {"close"}},
+    };
+    for (const Case& c : cases) {
+        for (PopoverRoute from : {PopoverRoute::home, PopoverRoute::stats, PopoverRoute::player}) {
+            ScriptedExercises exercises;
+            PopoverRouter router(exercises);
+            router.go(from);
+            router.setStatsRange(StatsRange::month);
+            exercises.session = c.session;
+
+            router.prepareForShow();
+
+            EXPECT_EQ(router.route().value(), c.expected) << int(c.session) << " from " << int(from);
+            EXPECT_EQ(router.statsRange().value(), StatsRange::today);
+            EXPECT_EQ(exercises.calls, c.coordinatorCalls);
+        }
+    }
+}
+
+TEST(PopoverRouter, PrepareForShowResetsTheRangeFirst)
+{
+    ScriptedExercises exercises;
+    PopoverRouter router(exercises);
+    router.go(PopoverRoute::stats);
+    router.setStatsRange(StatsRange::week);
+    exercises.session = ScriptedExercises::Session::running;
+    Recorder recorder(router);
+
+    router.prepareForShow();
+
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"range today", "route player"}));
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+
+#include "app/statusitem/StatusHeadRendering.h"
+#include "posture/PostureState.h"
+
+namespace nulva {
+
+// The ring for a posture state. Tracking: half full when the drop equals the threshold, full
+// at twice it, in steps of 1/50; a threshold under one degree counts as one. An absent or
+// non-finite drop counts as none.
+StatusHeadLook statusLook(PostureState state, std::optional<double> drop, double threshold);
+
+// The lift hint's seconds, and the hint's scale of the pose elapsed seconds into it: 1 at the
+// start, 0 half way, 1 again at the end and after.
+inline constexpr double liftHintDuration = 1.4;
+double liftFactor(double elapsed);
+
+// Whether a head drawn with (pose, look) still stands for (pose, look): the same look and
+// every angle within a degree, tuck and shoulder lift within 0.01.
+bool headStillFits(const HeadPose& drawnPose, const StatusHeadLook& drawnLook, const HeadPose& pose,
+                   const StatusHeadLook& look);
+
+} // namespace nulva

@@ -1,0 +1,169 @@
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QWidget>
+
+#include "ui/style/AppearanceMode.h"
+#include "ui/theme/DynamicColor.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemedLabel.h"
+
+namespace nulva {
+namespace {
+
+std::uint32_t hex(const QColor& color)
+{
+    return static_cast<std::uint32_t>(color.rgb()) & 0xFFFFFF;
+}
+
+// Each test leaves the program's appearance as it found it.
+class ThemeTest : public ::testing::Test {
+protected:
+    ~ThemeTest() override
+    {
+        setAppliedAppearanceMode(m_mode);
+        setSystemAppearanceIsDark(m_systemDark);
+    }
+
+    AppearanceMode m_mode = appliedAppearanceMode();
+    bool m_systemDark = systemAppearanceIsDark();
+};
+
+TEST_F(ThemeTest, EntriesResolvePerAppearance)
+{
+    const struct {
+        ThemeColor role;
+        std::uint32_t light;
+        std::uint32_t dark;
+    } cases[] = {
+        {ThemeColor::background, 0xFFFFFF, 0x141516},
+        {ThemeColor::surface, 0xF6F7F7, 0x1C1D1F},
+        {ThemeColor::surfaceRaised, 0xEEEFF0, 0x242628},
+        {ThemeColor::track, 0xE6E8E9, 0x2C2E31},
+        {ThemeColor::primaryText, 0x151718, 0xECEEEF},
+        {ThemeColor::secondaryText, 0x50565A, 0xA7ADB1},
+        {ThemeColor::tertiaryText, 0x6E7579, 0x80878B},
+        {ThemeColor::accent, 0x139C68, 0x5BE3A8},
+        {ThemeColor::onGreen, 0x0B3B2C, 0x062817},
+        {ThemeColor::greenSoft, 0xE3F8EC, 0x153A2A},
+        {ThemeColor::greenStrong, 0x0B6B47, 0xA6F0CB},
+        {ThemeColor::greenBorder, 0xBDEBD3, 0x1F5A42},
+        {ThemeColor::noticeBackground, 0xFDF3E3, 0x2A2113},
+        {ThemeColor::noticeText, 0x7A4708, 0xE9BE7A},
+        {ThemeColor::noticeBorder, 0xEFDCB4, 0x4A3A18},
+        {ThemeColor::hairline, 0xE2E4E6, 0x2A2C2F},
+        {ThemeColor::loadBuilding, 0x7FA718, 0xB5DD52},
+        // Aliases: the very entry they name.
+        {ThemeColor::upright, 0x1BB27A, 0x3DD597},
+        {ThemeColor::loadFresh, 0x1BB27A, 0x3DD597},
+        {ThemeColor::loadTired, 0xC07F06, 0xF2B544},
+        {ThemeColor::loadSore, 0xD4432F, 0xFF7A66},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.role));
+        EXPECT_EQ(hex(Theme::color(c.role, false)), c.light);
+        EXPECT_EQ(hex(Theme::color(c.role, true)), c.dark);
+        EXPECT_EQ(Theme::color(c.role, true).alpha(), 255);
+    }
+    EXPECT_EQ(Theme::pair(ThemeColor::loadFresh), Theme::pair(ThemeColor::green));
+    EXPECT_EQ(Theme::pair(ThemeColor::loadTired), Theme::pair(ThemeColor::drifting));
+    EXPECT_EQ(Theme::pair(ThemeColor::loadSore), Theme::pair(ThemeColor::slouching));
+}
+
+TEST_F(ThemeTest, DynamicColorTakesBitsSixteenToTwentyThreeAsRed)
+{
+    const DynamicColor color = Theme::dynamicColor(0xFF123456, 0xABCDEF);
+    EXPECT_EQ(color.light(), 0x123456u);
+    const QColor light = color.resolve(false);
+    EXPECT_EQ(light.red(), 0x12);
+    EXPECT_EQ(light.green(), 0x34);
+    EXPECT_EQ(light.blue(), 0x56);
+    EXPECT_EQ(hex(color.resolve(true)), 0xABCDEFu);
+}
+
+TEST_F(ThemeTest, CurrentAppearanceFollowsTheAppliedModeAndTheSystem)
+{
+    const struct {
+        const char* name;
+        AppearanceMode mode;
+        bool systemDark;
+        std::uint32_t expected;
+    } cases[] = {
+        {"light", AppearanceMode::light, true, 0xFFFFFF},
+        {"dark", AppearanceMode::dark, false, 0x141516},
+        {"automatic, system light", AppearanceMode::automatic, false, 0xFFFFFF},
+        {"automatic, system dark", AppearanceMode::automatic, true, 0x141516},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setAppliedAppearanceMode(c.mode);
+        setSystemAppearanceIsDark(c.systemDark);
+        EXPECT_EQ(hex(Theme::color(ThemeColor::background)), c.expected);
+        EXPECT_EQ(hex(Theme::pair(ThemeColor::background).resolve()), c.expected);
+        QWidget unstyled;
+        EXPECT_EQ(hex(Theme::color(ThemeColor::background, &unstyled)), c.expected);
+    }
+}
+
+TEST_F(ThemeTest, AStyledWindowKeepsItsOwnAppearance)
+{
+    setAppliedAppearanceMode(AppearanceMode::light);
+    QWidget window;
+    QWidget* child = new QWidget(&window);
+    window.setProperty(Theme::darkAppearanceProperty, true);
+    EXPECT_TRUE(Theme::isDark(child));
+    EXPECT_EQ(hex(Theme::color(ThemeColor::primaryText, child)), 0xECEEEFu);
+    window.setProperty(Theme::darkAppearanceProperty, false);
+    setAppliedAppearanceMode(AppearanceMode::dark);
+    EXPECT_FALSE(Theme::isDark(child));
+}
+
+TEST_F(ThemeTest, StatusTintsIgnoreTheAppearance)
+{
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        setAppliedAppearanceMode(mode);
+        EXPECT_EQ(hex(Theme::statusUprightTint()), 0x1BB27Au);
+        EXPECT_EQ(hex(Theme::statusDriftingTint()), 0xE29A12u);
+        EXPECT_EQ(hex(Theme::statusSlouchingTint()), 0xE5482Fu);
+    }
+}
+
+TEST_F(ThemeTest, Fonts)
+{
+    const struct {
+        const char* name;
+        const QFont& font;
+        int pixelSize;
+        QFont::Weight weight;
+    } cases[] = {
+        {"title", Theme::titleFont(), 20, QFont::DemiBold},
+        {"headline", Theme::headlineFont(), 15, QFont::DemiBold},
+        {"label", Theme::labelFont(), 13, QFont::DemiBold},
+        {"caption", Theme::captionFont(), 11, QFont::Normal},
+        {"caption strong", Theme::captionStrongFont(), 11, QFont::DemiBold},
+        {"micro", Theme::microFont(), 10, QFont::DemiBold},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.font.pixelSize(), c.pixelSize);
+        EXPECT_EQ(c.font.weight(), c.weight);
+        EXPECT_EQ(c.font.families().value(0), "Inter");
+    }
+}
+
+TEST_F(ThemeTest, MonospacedDigitsGiveEveryFigureOneWidth)
+{
+    ThemedLabel label(Theme::captionFont(), ThemeColor::secondaryText);
+    label.setMonospacedDigits(true);
+    // Inter's own figures differ in width ("1" is narrow).
+    EXPECT_EQ(label.monospacedWidth("1111"), label.monospacedWidth("8888"));
+    EXPECT_EQ(label.monospacedWidth("12:00 – 1"), label.monospacedWidth("18:48 – 0"));
+    EXPECT_EQ(label.monospacedWidth("abc"), QFontMetrics(Theme::captionFont()).horizontalAdvance("abc"));
+    label.setText("Week 12");
+    EXPECT_EQ(label.sizeHint().width(), label.monospacedWidth("Week 12"));
+}
+
+} // namespace
+} // namespace nulva

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QColor>
+#include <QFont>
+
+#include "ui/theme/DynamicColor.h"
+#include "ui/theme/ThemeColor.h"
+
+class QWidget;
+
+namespace nulva {
+
+// The one source of colours and type faces of the popover and the windows. Colours are
+// resolved when drawn, for the appearance of the window being drawn.
+class Theme {
+public:
+    Theme() = delete;
+
+    // The window property the appearance step sets on each top-level window it styled.
+    static constexpr const char* darkAppearanceProperty = "nulvaDarkAppearance";
+
+    static DynamicColor dynamicColor(std::uint32_t light, std::uint32_t dark) { return DynamicColor(light, dark); }
+
+    // The pair of a role; an alias gives its target's pair.
+    static DynamicColor pair(ThemeColor role);
+    static QColor color(ThemeColor role, bool dark);
+    // For the program's current appearance.
+    static QColor color(ThemeColor role);
+    // For the appearance of widget's window.
+    static QColor color(ThemeColor role, const QWidget* widget);
+
+    // The window's own appearance when the appearance step styled it, else the program's.
+    static bool isDark(const QWidget* widget);
+
+    // The status item's tints: the same in both appearances.
+    static QColor statusUprightTint();
+    static QColor statusDriftingTint();
+    static QColor statusSlouchingTint();
+
+    // 20 semibold, rounded face: exercise and summary titles.
+    static const QFont& titleFont();
+    // 15 semibold, rounded face: card and banner titles.
+    static const QFont& headlineFont();
+    // 13 semibold: header icons, section headings, primary buttons.
+    static const QFont& labelFont();
+    // 11: subtitles, bodies.
+    static const QFont& captionFont();
+    static const QFont& captionStrongFont();
+    // 10 semibold: small captions.
+    static const QFont& microFont();
+};
+
+} // namespace nulva
