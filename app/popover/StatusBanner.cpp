@@ -196,6 +196,9 @@ void StatusBanner::reevaluate()
 void StatusBanner::apply(const std::optional<StatusBannerContent>& content)
 {
     if (content == m_content) {
+        // A banner made with nothing to say must not show its empty card.
+        if (!m_content)
+            hide();
         updatePulse();
         return;
     }

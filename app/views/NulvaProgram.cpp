@@ -22,13 +22,17 @@
 #include "app/standins/OnboardingWindowStandIn.h"
 #include "app/standins/SettingsPresenterStandIn.h"
 #include "app/standins/WidgetCenterStandIn.h"
+#include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
 #include "app/views/IntentClient.h"
+#include "app/views/PopoverController.h"
 #include "app/views/PortalSettings.h"
 #include "app/views/QtAppearanceHost.h"
 #include "app/views/SingleInstance.h"
 #include "app/views/StrictURLParser.h"
 #include "platform/appkit/qt/QtAppPort.h"
+#include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
@@ -58,6 +62,29 @@ void preferX11UnderWayland()
     const auto x11 = platform::ProcessInfo::environment("DISPLAY");
     if ((!chosen || chosen->empty()) && wayland && !wayland->empty() && x11 && !x11->empty())
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+// The tray item, its popover and the controller between them and the posture services.
+std::unique_ptr<StatusItemControlling> makeStatusItem(NulvaEnvironment& env, SettingsPresenting& settings,
+                                                      Application& application)
+{
+    auto item = std::make_shared<platform::QtStatusItem>();
+    auto popover = std::make_shared<platform::QtPopoverWindow>();
+    popover->setAppearanceApplier(
+        [](QWidget* window) { QtAppearanceHost::applyTo(window, appliedAppearanceMode()); });
+    std::weak_ptr<platform::QtPopoverWindow> weakPopover = popover;
+
+    StatusItemController::Ports ports;
+    if (item->hasButton())
+        ports.item = item;
+    ports.popover = popover;
+    ports.makeContent = [weakPopover, &env, &settings](PopoverRouter& router) {
+        if (auto window = weakPopover.lock())
+            window->setContent(makePopoverController(router, env, &settings));
+    };
+    ports.settings = &settings;
+    ports.terminate = [&application] { application.terminate(); };
+    return std::make_unique<StatusItemController>(env, std::move(ports));
 }
 
 std::vector<std::string> qtPreferredLanguages()
@@ -133,6 +160,10 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
 
     AppDelegate::Dependencies dependencies;
     dependencies.host = &application;
+    dependencies.makeStatusItem = [&settings, &application](NulvaEnvironment& env) {
+        return makeStatusItem(env, settings, application);
+    };
+    dependencies.revealPopover = [](StatusItemControlling& item) { item.runAroundPopover({}); };
     dependencies.makeOnboardingWindow = [] { return std::make_unique<OnboardingWindowStandIn>(); };
     dependencies.settings = &settings;
     dependencies.widgets = &widgets;

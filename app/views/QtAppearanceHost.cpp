@@ -6,12 +6,14 @@
 #include <QWindow>
 
 #include "app/views/PortalSettings.h"
+#include "ui/theme/Theme.h"
 
 namespace nulva {
 
 namespace {
 
-constexpr const char* appliedProperty = "nulvaDarkAppearance";
+// The theme reads the same mark to resolve its colours per window.
+constexpr const char* appliedProperty = Theme::darkAppearanceProperty;
 
 bool isDark(AppearanceMode mode)
 {

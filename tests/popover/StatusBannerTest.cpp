@@ -217,6 +217,21 @@ TEST_F(StatusBannerTest, PauseIsGreenAndResumes)
     EXPECT_TRUE(banner->isHidden());
 }
 
+TEST_F(StatusBannerTest, MadeWithNothingToSayShowsNoEmptyCard)
+{
+    make();
+    rig->startTracking();
+    settle();
+    ASSERT_EQ(rig->env().engine().state().value(), PostureState::upright);
+
+    // The popover's pages are built afresh for each presentation, mostly while all is well.
+    auto* late = new StatusBanner(rig->env(), {}, host.get());
+    host->layout()->addWidget(late);
+    settle();
+    EXPECT_FALSE(late->content().has_value());
+    EXPECT_TRUE(late->isHidden());
+}
+
 TEST_F(StatusBannerTest, QuietTimeInTrackingStatesOnly)
 {
     make();

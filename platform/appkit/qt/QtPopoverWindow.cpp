@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPropertyAnimation>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 
 namespace platform {
 
@@ -14,9 +21,20 @@ namespace {
 
 constexpr double gap = 4;
 
+// The X screen number of $DISPLAY (":0.1" is screen 1), 0 when it names none.
+int displayScreenNumber()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display)
+        return 0;
+    const char* colon = std::strrchr(display, ':');
+    const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+    return dot ? std::atoi(dot + 1) : 0;
+}
+
 } // namespace
 
-// Follows the window's own show and hide, whoever causes them.
+// Follows the window's own show, hide and size, whoever causes them.
 class QtPopoverWindow::Watcher final : public QObject {
 public:
     explicit Watcher(QtPopoverWindow* popover)
@@ -31,7 +49,11 @@ public:
             m_popover->m_didShow.deliver();
         } else if (event->type() == QEvent::Hide && m_popover->m_shown) {
             m_popover->m_shown = false;
+            m_popover->stopFade();
             m_popover->m_didClose.deliver();
+        } else if (event->type() == QEvent::Resize && m_popover->m_shown) {
+            // The content changed its height: hang from the same anchor again.
+            m_popover->place();
         }
         return false;
     }
@@ -44,6 +66,8 @@ QtPopoverWindow::QtPopoverWindow()
     : m_window(new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint))
 {
     m_window->setObjectName(QStringLiteral("NulvaPopover"));
+    // How other programs (and the tray test) tell this window from the others.
+    m_window->setWindowRole(QStringLiteral("NulvaPopover"));
     m_watcher = new Watcher(this);
     m_window->installEventFilter(m_watcher);
 }
@@ -78,23 +102,33 @@ Point QtPopoverWindow::placement(const Rect& anchor, Size size, const Rect& area
     return {x, y};
 }
 
-void QtPopoverWindow::showAt(const Rect& anchor)
+void QtPopoverWindow::place()
 {
-    if (!m_window)
+    if (!m_window || !m_anchor)
         return;
-    m_window->adjustSize();
+    const Rect& anchor = *m_anchor;
     const QPoint centre(int(std::lround(anchor.midX())), int(std::lround(anchor.midY())));
     const QScreen* screen = QGuiApplication::screenAt(centre);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        const Rect area{double(available.x()), double(available.y()), double(available.width()),
-                        double(available.height())};
-        const QSize size = m_window->frameGeometry().size();
-        const Point origin = placement(anchor, Size{double(size.width()), double(size.height())}, area);
-        m_window->move(int(std::lround(origin.x)), int(std::lround(origin.y)));
-    }
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const Rect area{double(available.x()), double(available.y()), double(available.width()),
+                    double(available.height())};
+    const QSize size = m_window->frameGeometry().size();
+    const Point origin = placement(anchor, Size{double(size.width()), double(size.height())}, area);
+    m_window->move(int(std::lround(origin.x)), int(std::lround(origin.y)));
+}
+
+void QtPopoverWindow::showAt(const Rect& anchor)
+{
+    if (!m_window)
+        return;
+    stopFade();
+    m_anchor = anchor;
+    m_window->adjustSize();
+    place();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -102,8 +136,127 @@ void QtPopoverWindow::showAt(const Rect& anchor)
 
 void QtPopoverWindow::close()
 {
+    stopFade();
     if (m_window)
         m_window->hide();
+}
+
+void QtPopoverWindow::performClose()
+{
+    if (!m_window || !m_window->isVisible() || m_fade)
+        return;
+    if (!m_fades.value_or(compositorRuns())) {
+        close();
+        return;
+    }
+    auto* fade = new QPropertyAnimation(m_window, "windowOpacity", m_window);
+    fade->setDuration(fadeMilliseconds);
+    fade->setStartValue(m_window->windowOpacity());
+    fade->setEndValue(0.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, m_window, [this] {
+        m_fade = nullptr;
+        if (m_window) {
+            m_window->hide();
+            m_window->setWindowOpacity(1.0);
+        }
+    });
+    m_fade = fade;
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void QtPopoverWindow::stopFade()
+{
+    if (!m_fade)
+        return;
+    QPropertyAnimation* fade = m_fade;
+    m_fade = nullptr;
+    fade->stop();
+    if (m_window)
+        m_window->setWindowOpacity(1.0);
+}
+
+void QtPopoverWindow::setContent(QWidget* content)
+{
+    if (!m_window || content == m_content)
+        return;
+    dropContent();
+    if (!content)
+        return;
+    auto* layout = static_cast<QVBoxLayout*>(m_window->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        // The window takes the content's size, and a new size re-places it (Watcher).
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    layout->addWidget(content);
+    m_content = content;
+}
+
+QWidget* QtPopoverWindow::window() const
+{
+    return m_window;
+}
+
+bool QtPopoverWindow::hasContent() const
+{
+    return m_content != nullptr;
+}
+
+QWidget* QtPopoverWindow::content() const
+{
+    return m_content;
+}
+
+bool QtPopoverWindow::isFading() const
+{
+    return m_fade != nullptr;
+}
+
+void QtPopoverWindow::dropContent()
+{
+    if (!m_content)
+        return;
+    QWidget* content = m_content;
+    m_content = nullptr;
+    if (m_window && m_window->layout())
+        m_window->layout()->removeWidget(content);
+    content->hide();
+    content->deleteLater();
+}
+
+void QtPopoverWindow::updateAppearance()
+{
+    if (m_window && m_applyAppearance)
+        m_applyAppearance(m_window);
+}
+
+bool QtPopoverWindow::compositorRuns()
+{
+    const QString platformName = QGuiApplication::platformName();
+    if (platformName.startsWith(QLatin1String("wayland")))
+        return true;
+    if (platformName != QLatin1String("xcb"))
+        return false;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(displayScreenNumber());
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t selection = atom->atom;
+    std::free(atom);
+    if (selection == XCB_ATOM_NONE)
+        return false; // never interned: nobody ever owned it
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    return owned;
 }
 
 } // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+namespace nulva {
+
+class NulvaEnvironment;
+class PopoverRouter;
+class SettingsPresenting;
+
+// The popover's page tree for one presentation: the root view with the router and the
+// environment's services, inside a NulvaLocalizedRoot (rebuilt in a new interface language or
+// accessibility setting). settings, when given, opens the permissions tab for the home page's
+// "open the settings" action, the desktop having no privacy page of its own. The caller owns
+// the widget.
+QWidget* makePopoverController(PopoverRouter& router, NulvaEnvironment& environment,
+                               SettingsPresenting* settings = nullptr);
+
+} // namespace nulva

@@ -1,0 +1,110 @@
+#!/bin/sh
+# What Nulva costs while it sits in the tray: starts the built program with the demo wearer on
+# a private session bus and an Xvfb display, in the tray of the test's host (app_tray_host),
+# lets it settle, then reports its CPU time over a minute as a share of one core (utime +
+# stime from /proc/PID/stat) and its proportional memory (Pss of /proc/PID/smaps_rollup).
+# Reports; never fails on the figures.
+#
+#   bench/idle-cost.sh [BUILD_DIR]     (default: build; a Release build gives the real figures)
+#
+# Nulva runs as started at login (--launched-at-login): in the tray, the popover closed. Two
+# runs: the demo wearer moving its head (--motion=demo), and a still head, a recording of one
+# upright pose at the demo's 25 samples a second played with --motion=replay (the demo wearer
+# cannot hold still). SETTLE and MEASURE (seconds) may be set in the environment.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+settle=${SETTLE:-20}
+measure=${MEASURE:-60}
+
+if [ "${1:-}" != "--inner" ]; then
+    build=$(cd "${1:-$here/../build}" && pwd)
+    for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
+        [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
+    done
+    # The bus inside the display, so that what it starts on demand (a notification daemon)
+    # finds the display.
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+        dbus-run-session -- "$0" --inner "$build"
+fi
+
+build=$2
+work=$(mktemp -d)
+host=
+nulva=
+cleanup() {
+    [ -n "$nulva" ] && kill "$nulva" 2>/dev/null || true
+    [ -n "$host" ] && kill "$host" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$build/tests/app/tray/app_tray_host" >"$work/host.log" 2>&1 &
+host=$!
+tries=0
+until grep -q '^ready' "$work/host.log" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 200 ] || { echo "idle-cost: the tray host did not start" >&2; cat "$work/host.log" >&2; exit 1; }
+    sleep 0.05
+done
+
+ticks=$(getconf CLK_TCK)
+
+# utime + stime of a process, in clock ticks (fields 14 and 15; the name field may hold spaces).
+cpu_ticks() {
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+# A still wearer: the demo's upright pose, unchanged, 25 times a second.
+still_recording() {
+    awk -v n="$1" 'BEGIN {
+        print "# nulva-motion 1"
+        print "t,pitch,roll,yaw"
+        for (k = 0; k <= n * 25; k++) printf "%.2f,-4.4,0.0,0.0\n", k * 0.04
+    }' >"$2"
+}
+
+# run LABEL MOTION: one measured run in fresh folders.
+run() {
+    label=$1
+    motion=$2
+    home="$work/$label"
+    mkdir -p "$home/config/studio.quorvale.Nulva" "$home/data" "$home/home" "$home/run"
+    chmod 700 "$home/run"
+    # Onboarding done, and the demo wearer's upright (4.4 degrees down) as the calibration.
+    table=$(printf '%s' '{"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}}' | base64 -w0)
+    cat >"$home/config/studio.quorvale.Nulva/defaults.json" <<JSON
+{"nulva.onboardingCompleted": true,
+ "nulva.calibration.devices": {"\$data": "$table"},
+ "nulva.calibration.lastDevice": "-"}
+JSON
+    before=$(grep -c '^registered' "$work/host.log" || true)
+    env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
+        "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
+    nulva=$!
+    sleep "$settle"
+    if ! kill -0 "$nulva" 2>/dev/null; then
+        echo "idle-cost: nulva ended early" >&2
+        cat "$home/nulva.log" >&2
+        exit 1
+    fi
+    after=$(grep -c '^registered' "$work/host.log" || true)
+    start=$(cpu_ticks "$nulva")
+    sleep "$measure"
+    end=$(cpu_ticks "$nulva")
+    pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
+    kill -TERM "$nulva"
+    wait "$nulva" || true
+    nulva=
+    awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
+        -v tray=$((after - before)) 'BEGIN {
+        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, in the tray: %s\n",
+            label, used / ticks / seconds * 100, seconds, used, pss / 1024, (tray > 0 ? "yes" : "NO")
+    }'
+}
+
+still_recording $((settle + measure + 30)) "$work/still.motion"
+echo "Nulva at rest ($build; settle ${settle} s, measure ${measure} s)"
+run moving demo
+run still "replay:$work/still.motion"

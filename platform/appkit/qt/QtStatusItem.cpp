@@ -1,0 +1,275 @@
+#include "platform/appkit/qt/QtStatusItem.h"
+
+#include <cmath>
+
+#include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QPixmap>
+
+#include "platform/appkit/qt/QtTrayAnchorSource.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace platform {
+
+namespace {
+
+// The menu hangs this far below the item, as the quick menu does under a menu-bar button.
+constexpr double menuGap = 4;
+// A tray host that does not answer must not hold up the start.
+constexpr int hostQueryLimitMs = 2000;
+
+const Logger& logger()
+{
+    static const Logger* log = new Logger("studio.quorvale.Nulva", "app");
+    return *log;
+}
+
+QString menuText(const std::string& title)
+{
+    // A lone '&' would mark a mnemonic and vanish.
+    return QString::fromStdString(title).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+void addEntries(QMenu& menu, const std::vector<MenuEntry>& entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        if (!entry.submenu.empty()) {
+            auto* submenu = new QMenu(menuText(entry.title), &menu);
+            addEntries(*submenu, entry.submenu);
+            menu.addMenu(submenu)->setEnabled(entry.enabled);
+            continue;
+        }
+        QAction* action = menu.addAction(menuText(entry.title));
+        action->setEnabled(entry.enabled);
+        if (entry.action) {
+            // Later: the action may quit, and the menu is still on its way out.
+            QObject::connect(action, &QAction::triggered, action,
+                             [run = entry.action] { RunLoop::main().post(run); });
+        }
+    }
+}
+
+} // namespace
+
+QtStatusItem::QtStatusItem()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            logger().info("No system tray: the status item has no button");
+        }
+        m_anchor = std::make_shared<QtTrayAnchorSource>(nullptr);
+        return;
+    }
+    // Qt picked StatusNotifierItem or XEmbed just now, once per process, by this question.
+    static const bool statusNotifier = statusNotifierHostRegistered();
+    m_statusNotifier = statusNotifier;
+    m_context = new QObject;
+    m_icon = new QSystemTrayIcon;
+    m_anchor = std::make_shared<QtTrayAnchorSource>(m_icon.data());
+    QObject::connect(m_icon, &QSystemTrayIcon::activated, m_context,
+                     [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
+    if (m_statusNotifier) {
+        m_contextMenu = new QMenu;
+        QObject::connect(m_contextMenu, &QMenu::aboutToShow, m_context, [this] { rebuildContextMenu(); });
+        // Set before the icon shows, so that the item is registered with its menu. A
+        // restarted host gets the item (and menu) again from Qt itself.
+        m_icon->setContextMenu(m_contextMenu);
+    }
+    // Shown with its first picture: an empty slot in the tray helps nobody.
+}
+
+QtStatusItem::~QtStatusItem()
+{
+    remove();
+    // Clicks and menu actions reach their handlers on a later turn, so none of these objects
+    // is in the middle of a signal when the item goes.
+    delete m_context;
+    delete m_icon.data();
+    delete m_contextMenu.data();
+    delete m_popUpMenu.data();
+}
+
+bool QtStatusItem::hasButton() const
+{
+    return m_icon && !m_removed;
+}
+
+QSystemTrayIcon* QtStatusItem::trayIcon() const
+{
+    return m_icon;
+}
+
+QMenu* QtStatusItem::contextMenu() const
+{
+    return m_contextMenu;
+}
+
+QMenu* QtStatusItem::popUpMenuWidget() const
+{
+    return m_popUpMenu;
+}
+
+QPixmap QtStatusItem::pixmapOf(const Image& image, double scale)
+{
+    if (image.isEmpty())
+        return {};
+    const QImage wrapped(image.data(), image.width(), image.height(), image.bytesPerLine(),
+                         QImage::Format_RGBA8888_Premultiplied);
+    QPixmap pixmap = QPixmap::fromImage(wrapped.copy());
+    pixmap.setDevicePixelRatio(std::isfinite(scale) && scale > 0 ? scale : 1.0);
+    return pixmap;
+}
+
+void QtStatusItem::setImage(const Image& image, double scale)
+{
+    if (!hasButton())
+        return;
+    if (image.isEmpty()) {
+        logger().error("Status item image refused: it is empty");
+        return;
+    }
+    m_icon->setIcon(QIcon(pixmapOf(image, scale)));
+    if (!m_icon->isVisible())
+        m_icon->show();
+}
+
+void QtStatusItem::setToolTip(const std::string& text)
+{
+    if (hasButton())
+        m_icon->setToolTip(QString::fromStdString(text));
+}
+
+void QtStatusItem::setAccessibilityLabel(const std::string& text)
+{
+    m_accessibilityLabel = text;
+}
+
+void QtStatusItem::setClickHandler(ClickHandler handler)
+{
+    if (!m_removed)
+        m_clickHandler = std::move(handler);
+}
+
+void QtStatusItem::setMenuProvider(MenuProvider provider)
+{
+    if (!m_removed)
+        m_menuProvider = std::move(provider);
+}
+
+std::optional<StatusClick> QtStatusItem::clickFor(QSystemTrayIcon::ActivationReason reason,
+                                                  Qt::KeyboardModifiers modifiers)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return modifiers.testFlag(Qt::ControlModifier) ? StatusClick::secondary : StatusClick::primary;
+    case QSystemTrayIcon::Context:
+        return StatusClick::secondary;
+    case QSystemTrayIcon::DoubleClick:
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason)
+{
+    // The modifiers now: by the next turn the key may be up.
+    const std::optional<StatusClick> click = clickFor(reason, QGuiApplication::queryKeyboardModifiers());
+    if (!click || m_removed)
+        return;
+    std::weak_ptr<int> alive = m_alive;
+    RunLoop::main().post([this, alive, click = *click] {
+        if (!alive.lock() || m_removed)
+            return;
+        const ClickHandler handler = m_clickHandler;
+        if (handler)
+            handler(click);
+    });
+}
+
+void QtStatusItem::fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries)
+{
+    // Submenus are children of the menu, which clear() does not delete.
+    for (QAction* action : menu.actions()) {
+        if (QMenu* submenu = action->menu())
+            submenu->deleteLater();
+    }
+    menu.clear();
+    addEntries(menu, entries);
+}
+
+void QtStatusItem::rebuildContextMenu()
+{
+    if (m_removed || !m_contextMenu)
+        return;
+    const MenuProvider provider = m_menuProvider;
+    fillMenu(*m_contextMenu, provider ? provider() : std::vector<MenuEntry>{});
+}
+
+void QtStatusItem::popUpMenu(std::vector<MenuEntry> entries)
+{
+    // A StatusNotifierItem host that shows the exported menu never asks for this; one that
+    // does (the item's ContextMenu call) wants the application to show it.
+    if (!hasButton())
+        return;
+    if (!m_popUpMenu)
+        m_popUpMenu = new QMenu;
+    m_popUpMenu->hide();
+    fillMenu(*m_popUpMenu, entries);
+    const Rect frame = m_anchor->anchorFrame().value_or(Rect{});
+    m_popUpMenu->popup(QPoint(int(std::lround(frame.minX())), int(std::lround(frame.maxY() + menuGap))));
+}
+
+std::shared_ptr<const AnchorSource> QtStatusItem::anchor() const
+{
+    return m_anchor;
+}
+
+void QtStatusItem::remove()
+{
+    if (m_removed)
+        return;
+    m_removed = true;
+    m_clickHandler = nullptr;
+    m_menuProvider = nullptr;
+    if (m_popUpMenu)
+        m_popUpMenu->hide();
+    if (m_contextMenu)
+        m_contextMenu->hide();
+    if (m_icon)
+        m_icon->hide();
+}
+
+bool QtStatusItem::statusNotifierHostRegistered()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()
+        || !bus.interface()->isServiceRegistered(QString::fromLatin1(watcherService)).value())
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(watcherService),
+                                                      QString::fromLatin1(watcherPath),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QString::fromLatin1(watcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, hostQueryLimitMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+} // namespace platform

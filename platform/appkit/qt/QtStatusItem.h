@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include "platform/appkit/StatusItemPort.h"
+
+class QMenu;
+class QObject;
+class QPixmap;
+
+namespace platform {
+
+class QtTrayAnchorSource;
+
+// The tray item over QSystemTrayIcon. Qt registers a StatusNotifierItem on the session bus
+// when a tray host was there at the first icon of the process, else it docks an XEmbed icon.
+// StatusNotifierItem hosts open the item's menu themselves: it is exported, and its entries
+// come from the menu provider each time it opens. Every click and menu action reaches its
+// handler on a later turn of the main loop, so a handler may remove the item. Main thread.
+class QtStatusItem final : public StatusItemPort {
+public:
+    // The tray interface the StatusNotifierItem hosts watch for.
+    static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
+    static constexpr const char* watcherPath = "/StatusNotifierWatcher";
+
+    // Takes an item in the tray when one is there now (it shows with its first picture);
+    // otherwise the item has no button.
+    QtStatusItem();
+    ~QtStatusItem() override;
+    QtStatusItem(const QtStatusItem&) = delete;
+    QtStatusItem& operator=(const QtStatusItem&) = delete;
+
+    bool hasButton() const override;
+    void setImage(const Image& image, double scale) override;
+    void setToolTip(const std::string& text) override;
+    void setAccessibilityLabel(const std::string& text) override;
+    void setClickHandler(ClickHandler handler) override;
+    void setMenuProvider(MenuProvider provider) override;
+    void popUpMenu(std::vector<MenuEntry> entries) override;
+    std::shared_ptr<const AnchorSource> anchor() const override;
+    void remove() override;
+
+    // No tray passes it on; kept for whoever asks.
+    const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
+    // Whether the item is a StatusNotifierItem (the tray opens its menu) rather than XEmbed.
+    bool usesStatusNotifier() const { return m_statusNotifier; }
+    QSystemTrayIcon* trayIcon() const;
+    // The exported menu (StatusNotifierItem) or the last popped-up one.
+    QMenu* contextMenu() const;
+    QMenu* popUpMenuWidget() const;
+
+    // What an activation means: Trigger is the primary click, or the secondary one with
+    // Control held; Context is the secondary click; the rest is nothing.
+    static std::optional<StatusClick> clickFor(QSystemTrayIcon::ActivationReason reason,
+                                               Qt::KeyboardModifiers modifiers);
+    // The picture as a pixmap of device pixel ratio scale (1 when scale is not a positive
+    // number); a null pixmap for an empty image.
+    static QPixmap pixmapOf(const Image& image, double scale);
+    // Replaces menu's items with entries; an entry's action runs on a later turn.
+    static void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries);
+    // Whether a StatusNotifierItem host is registered with the watcher now.
+    static bool statusNotifierHostRegistered();
+
+private:
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void rebuildContextMenu();
+
+    QPointer<QSystemTrayIcon> m_icon;
+    QPointer<QMenu> m_contextMenu;
+    QPointer<QMenu> m_popUpMenu;
+    // Receiver of the Qt connections; gone with remove().
+    QObject* m_context = nullptr;
+    std::shared_ptr<QtTrayAnchorSource> m_anchor;
+    ClickHandler m_clickHandler;
+    MenuProvider m_menuProvider;
+    std::string m_accessibilityLabel;
+    bool m_statusNotifier = false;
+    bool m_removed = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace platform
