@@ -28,18 +28,17 @@ bool isDark(AppearanceMode mode)
     return systemAppearanceIsDark();
 }
 
-// Theme pairs: window surface, raised surface, primary, secondary and tertiary text,
-// hairline, accent.
+// The window palette from the theme's roles, for widgets that draw with the standard palette.
 QPalette makePalette(bool dark)
 {
-    const QColor window(dark ? 0x141516 : 0xFFFFFF);
-    const QColor raised(dark ? 0x1C1D1F : 0xF6F7F7);
-    const QColor text(dark ? 0xECEEEF : 0x151718);
-    const QColor secondary(dark ? 0xA7ADB1 : 0x50565A);
-    const QColor tertiary(dark ? 0x80878B : 0x6E7579);
-    const QColor hairline(dark ? 0x2A2C2F : 0xE2E4E6);
-    const QColor accent(dark ? 0x3DD597 : 0x1BB27A);
-    const QColor onAccent(dark ? 0x062817 : 0x0B3B2C);
+    const QColor window = Theme::color(ThemeColor::background, dark);
+    const QColor raised = Theme::color(ThemeColor::surface, dark);
+    const QColor text = Theme::color(ThemeColor::primaryText, dark);
+    const QColor secondary = Theme::color(ThemeColor::secondaryText, dark);
+    const QColor tertiary = Theme::color(ThemeColor::tertiaryText, dark);
+    const QColor hairline = Theme::color(ThemeColor::hairline, dark);
+    const QColor accent = Theme::color(ThemeColor::green, dark);
+    const QColor onAccent = Theme::color(ThemeColor::onGreen, dark);
 
     QPalette palette;
     palette.setColor(QPalette::Window, window);
