@@ -16,8 +16,12 @@ class XdgOpenShim : public ::testing::Test {
 protected:
     XdgOpenShim()
     {
-        const auto shim = scratch.write("bin/xdg-open", "#!/bin/sh\n"
-                                                        "{ echo \"call $#\"; for a in \"$@\"; do echo \"<$a>\"; done; } >> \"$NULVA_SHIM_LOG\"\n");
+        // Each call's block is written at once: opens run side by side and would interleave
+        // line by line.
+        const auto shim = scratch.write("bin/xdg-open",
+                                        "#!/bin/sh\n"
+                                        "block=$({ echo \"call $#\"; for a in \"$@\"; do echo \"<$a>\"; done; })\n"
+                                        "printf '%s\\n' \"$block\" >> \"$NULVA_SHIM_LOG\"\n");
         std::filesystem::permissions(shim, std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         m_path = path ? path : "";
