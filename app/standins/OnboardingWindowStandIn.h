@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/OnboardingWindow.h"
+#include "windows/OnboardingWindow.h"
 
 namespace nulva {
 

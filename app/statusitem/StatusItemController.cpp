@@ -7,16 +7,13 @@
 
 #include "app/AppLog.h"
 #include "app/Appearance.h"
-#include "app/ExerciseCoordinating.h"
 #include "app/NulvaEnvironment.h"
-#include "app/SettingsPresenting.h"
 #include "app/UILanguage.h"
 #include "app/statusitem/StatusHeadRenderer.h"
-#include "app/statusitem/StatusItemImage.h"
-#include "app/statusitem/StatusLine.h"
 #include "app/statusitem/StatusLook.h"
 #include "exercises/CoachTurn.h"
 #include "exercises/HeadMirror.h"
+#include "nudges/ExerciseCoordinating.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/Calibrator.h"
 #include "posture/HistoryStore.h"
@@ -25,8 +22,10 @@
 #include "posture/PostureSettings.h"
 #include "services/PopoverFocusDismissal.h"
 #include "services/StatusItemReveal.h"
+#include "ui/pages/SettingsPresenting.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/Formatting.h"
+#include "ui/style/StatusLine.h"
 
 namespace nulva {
 
@@ -242,10 +241,10 @@ void StatusItemController::refresh(bool force)
     // The badge is painted into the picture, so a new mark is a new picture too.
     if (force || headChanged || chip != m_drawnValue || m_badge != m_drawnBadge) {
         const double scale = m_head->renderScale();
-        if (!chip && !m_badge.isVisible())
+        if ((!chip && !m_badge.isVisible()) || !m_ports.composeImage)
             m_ports.item->setImage(*m_drawnHead, scale);
         else
-            m_ports.item->setImage(StatusItemImage::compose(*m_drawnHead, scale, chip, m_badge), scale);
+            m_ports.item->setImage(m_ports.composeImage(*m_drawnHead, scale, chip, m_badge), scale);
         m_drawnValue = chip;
         m_drawnBadge = m_badge;
     }

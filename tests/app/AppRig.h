@@ -15,7 +15,7 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
 #include "platform/session/FakeSessionMonitor.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace nulva::test {
 

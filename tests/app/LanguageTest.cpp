@@ -11,7 +11,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempDir.h"
 #include "ui/style/CurrentUILanguage.h"
 
 namespace nulva {

@@ -21,7 +21,7 @@
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
 #include "posture/PresenceMonitor.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace nulva {
 

@@ -16,8 +16,8 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "posture/DayFile.h"
 #include "posture/HistoryStore.h"
-#include "tests/platform/foundation_ScopedEnv.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace nulva {
 namespace {

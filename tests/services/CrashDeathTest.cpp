@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/foundation_TempDir.h"
 #include "services/CrashPayload.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/foundation_TempDir.h"
 #include "platform/foundation/Log.h"
-#include "services/CrashUploader.h"
 #include "platform/net/CurlTransport.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "services/CrashUploader.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/foundation_ScopedEnv.h"
-#include "../platform/foundation_TempDir.h"
 #include "platform/security/FallbackSecretStore.h"
 #include "platform/security/FileSecretStore.h"
 #include "platform/security/LibsecretStore.h"
 #include "services/InstallID.h"
 #include "services/KeychainBox.h"
-#include "services_Fakes.h"
+#include "tests/services/Fakes.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/foundation_TempDir.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/net/CurlTransport.h"
 #include "services/RemoteConfig.h"
 #include "services/WorkerPool.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

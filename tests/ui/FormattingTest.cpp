@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/foundation_ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "ui/style/CurrentUILanguage.h"
 #include "ui/style/Formatting.h"
 

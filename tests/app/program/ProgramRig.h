@@ -10,7 +10,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace nulva::test {
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/foundation/QtRunLoop.h"
+#include "platform/foundation/qt/QtRunLoop.h"
 
 // The shell's Qt side needs an application object, with Qt's event loop as the main run loop.
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 #include "QtTestSupport.h"
 #include "platform/appkit/RecordingUrlOpener.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/VirtualRunLoop.h"
 #include "platform/update/AppcastReader.h"
 #include "platform/update/AppcastUpdater.h"
 #include "platform/update/qt/QtUpdateDialog.h"
@@ -19,9 +20,8 @@
 #include "services/AppVersion.h"
 #include "services/SparkleFacade.h"
 #include "services/UpdateChecker.h"
-#include "platform/foundation/VirtualRunLoop.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
 
 namespace {
 

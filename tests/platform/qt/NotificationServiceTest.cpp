@@ -13,7 +13,7 @@
 #include "QtTestSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/notifications/FreedesktopNotificationCenter.h"
+#include "platform/notifications/qt/FreedesktopNotificationCenter.h"
 #include "services/NotificationAuthorizationCenter.h"
 #include "services/PendingNotifications.h"
 

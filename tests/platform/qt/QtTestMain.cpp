@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/foundation/QtRunLoop.h"
+#include "platform/foundation/qt/QtRunLoop.h"
 
 // The Qt stand-ins need an application object and its event loop as the main run loop.
 int main(int argc, char** argv)
