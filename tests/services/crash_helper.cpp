@@ -34,7 +34,9 @@ using namespace ravozozerir;
 
 CRASH_SITE void nullWrite()
 {
-    volatile int* pointer = nullptr;
+    // The pointer itself is volatile: the optimiser cannot see that it is null, so the store
+    // stays and faults in a Release build too.
+    int* volatile pointer = nullptr;
     *pointer = 1;
 }
 
