@@ -1,39 +1,11 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <system_error>
-
-#include <gtest/gtest.h>
 
 #include "platform/foundation/Bundle.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva::test {
-
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nulva-head-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-        EXPECT_FALSE(m_path.empty()) << "no temporary folder";
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Makes a resource folder the main bundle for its lifetime.
 class ScopedBundle {

@@ -13,7 +13,7 @@
 #include "services/CrashUploader.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string readFile(const std::filesystem::path& path)
 
 class CrashUploaderTest : public ::testing::Test {
 protected:
-    TempDir root;
+    nulva::test::TempFolder root;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     FaultyFileOps files;
     platform::CapturingLogSink log;

@@ -1,29 +1,15 @@
 #pragma once
 
-#include <cstdlib>
 #include <optional>
 #include <string>
+
+namespace nulva::test {
 
 // Sets (or unsets, with nullopt) an environment variable for its lifetime.
 class ScopedEnv {
 public:
-    ScopedEnv(std::string name, const std::optional<std::string>& value)
-        : m_name(std::move(name))
-    {
-        if (const char* old = std::getenv(m_name.c_str()))
-            m_old = old;
-        if (value)
-            ::setenv(m_name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name.c_str());
-    }
+    ScopedEnv(std::string name, const std::optional<std::string>& value);
+    ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
@@ -31,3 +17,5 @@ private:
     std::string m_name;
     std::optional<std::string> m_old;
 };
+
+} // namespace nulva::test

@@ -689,7 +689,7 @@ TEST(StatusItemRealParts, DrawsTheEnginesStateWithTheHeadRenderer)
     EXPECT_EQ(rig.controller().drawnLabel(), "Nulva: Headphones not connected");
     EXPECT_LE(picture.image.pixel(42, 42)[3], 116);
     EXPECT_GT(picture.image.pixel(42, 42)[3], 0);
-    const auto path = std::filesystem::path(::testing::TempDir()) / "statusitem-tray-head.png";
+    const auto path = std::filesystem::path(NULVA_TEST_OUTPUT) / "statusitem-tray-head.png";
     EXPECT_TRUE(platform::writePng(picture.image, path).ok) << path;
 }
 

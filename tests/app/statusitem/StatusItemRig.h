@@ -13,7 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva::test {
 
@@ -52,7 +52,7 @@ public:
     platform::CapturingLogSink logs;
     platform::Bundle bundle{NULVA_TEST_RESOURCES};
     platform::UserDefaults defaults;
-    TempDir dir;
+    nulva::test::TempFolder dir;
     platform::FakeAppPort appPort;
     CoachTurn turn;
     RecordingPresenter presenter;

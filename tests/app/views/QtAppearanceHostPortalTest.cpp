@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ViewsTestSupport.h"
 #include "app/Appearance.h"
 #include "app/views/QtAppearanceHost.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/portal/qt/PortalSettings.h"
 #include "tests/platform/qt/FakePortal.h"
+#include "tests/support/qt/SpinUntil.h"
 #include "ui/style/AppearanceMode.h"
 
 namespace nulva::test {

@@ -162,8 +162,9 @@ TEST(StatusItemImage, BadgeStaysOnTheHeadWhenAChipFollows)
     EXPECT_TRUE(near(at(image, 31 + 2.5, 14), mint));
 }
 
-// The real picture with the head model, for a look at the artefact.
-TEST(StatusItemImage, WritesTheCompositeForALook)
+// The real picture with the head model: the head as rendered, the chip beside it, the pie over
+// it. Left in the build folder for a look.
+TEST(StatusItemImage, ComposesTheRenderedHead)
 {
     platform::VirtualRunLoop loop;
     platform::Bundle resources(NULVA_TEST_RESOURCES);
@@ -171,11 +172,20 @@ TEST(StatusItemImage, WritesTheCompositeForALook)
     StatusHeadRenderer renderer(scale);
     HeadPose pose;
     pose.pitch = -14;
-    const auto& head = renderer.render(pose, {0.6, StatusHeadRenderer::tint(0.6), false, false});
+    const platform::Image head = renderer.render(pose, {0.6, StatusHeadRenderer::tint(0.6), false, false});
     const auto image = Image::compose(head, scale, StatusValueChip{"18°", "88°", StatusHeadRenderer::tint(0.6)},
                                       StatusBadgeMode::progressOf(0.4));
     platform::Bundle::setMain(previous);
-    const auto path = std::filesystem::path(::testing::TempDir()) / "statusitem-composite.png";
+
+    EXPECT_EQ(image.width(), int((31 + Image::chipWidth("88°")) * scale));
+    EXPECT_EQ(image.height(), head.height());
+    // The head's middle is drawn and left as rendered; the pie's first quarter is full.
+    EXPECT_GT(head.pixel(42, 42)[3], 0);
+    EXPECT_TRUE(near(at(image, 14, 14), at(head, 14, 14), 0));
+    EXPECT_TRUE(near(at(image, 26 + 1.4, 6 - 1.4), green));
+    EXPECT_TRUE(near(at(image, 31 + 2.5, 14), mint));
+
+    const auto path = std::filesystem::path(NULVA_TEST_OUTPUT) / "statusitem-composite.png";
     EXPECT_TRUE(platform::writePng(image, path).ok) << path;
 }
 

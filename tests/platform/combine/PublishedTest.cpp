@@ -54,11 +54,15 @@ TEST(Published, NoDeliveryAfterCancelOrDestructionOfTheToken)
 TEST(Published, TokenOutlivingThePublishedIsHarmless)
 {
     AnyCancellable sub;
+    int calls = 0;
     {
         Published<int> value(0);
-        sub = value.sink([](int) {});
+        sub = value.sink([&](int) { ++calls; });
+        value = 1;
     }
     sub.cancel();
+    sub.cancel();
+    EXPECT_EQ(calls, 2) << "the current value and one assignment, nothing from the cancels";
 }
 
 // The re-entrant cases every service depends on.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/AtomicFile.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 using platform::readFile;
 using platform::writeFileAtomically;
@@ -24,7 +24,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& dir)
 
 TEST(AtomicFile, WritesCreatesFoldersReplacesAndLeavesNoTemporaryFile)
 {
-    TempDir dir;
+    nulva::test::TempFolder dir;
     const auto path = dir / "History" / "2026" / "day.json";
     ASSERT_TRUE(writeFileAtomically(path, "first"));
     ASSERT_TRUE(writeFileAtomically(path, std::string("second\0binary", 13)));
@@ -40,7 +40,7 @@ TEST(AtomicFile, WritesCreatesFoldersReplacesAndLeavesNoTemporaryFile)
 
 TEST(AtomicFile, FailedWriteIsReportedAndCleansUp)
 {
-    TempDir dir;
+    nulva::test::TempFolder dir;
     ASSERT_TRUE(writeFileAtomically(dir / "plain", "not a folder"));
 
     struct Row {
@@ -70,7 +70,7 @@ TEST(AtomicFile, FailedWriteIsReportedAndCleansUp)
 
 TEST(AtomicFile, ReadTellsMissingFromOtherFailures)
 {
-    TempDir dir;
+    nulva::test::TempFolder dir;
     const auto missing = readFile(dir / "missing.json");
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.notFound);
@@ -83,7 +83,7 @@ TEST(AtomicFile, ReadTellsMissingFromOtherFailures)
 
 TEST(AtomicFile, ConcurrentWritersNeverMixContent)
 {
-    TempDir dir;
+    nulva::test::TempFolder dir;
     const auto path = dir / "snapshot.json";
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {

@@ -8,7 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 using platform::Bundle;
 using platform::FormatArg;
@@ -86,7 +86,7 @@ protected:
         ASSERT_TRUE(platform::writeFileAtomically(dir / name, text));
     }
 
-    TempDir dir;
+    nulva::test::TempFolder dir;
 };
 
 TEST_F(BundleFolder, LooksUpTheLanguageThenEnglishThenGivesTheKey)
@@ -152,7 +152,7 @@ TEST_F(BundleFolder, UnreadableInfoDictionaryIsNull)
 
 TEST(Bundle, LocatesTheBuildTreeResourcesFromTheExecutable)
 {
-    ScopedEnv resources("NULVA_RESOURCES", std::nullopt);
+    nulva::test::ScopedEnv resources("NULVA_RESOURCES", std::nullopt);
     EXPECT_EQ(std::filesystem::weakly_canonical(Bundle::locateResourceDir()),
               std::filesystem::weakly_canonical(NULVA_TEST_RESOURCES));
     const auto languages = Bundle(Bundle::locateResourceDir()).localizations();
@@ -161,13 +161,13 @@ TEST(Bundle, LocatesTheBuildTreeResourcesFromTheExecutable)
 
 TEST(Bundle, EnvironmentOverridesTheLocation)
 {
-    ScopedEnv resources("NULVA_RESOURCES", "/opt/elsewhere/nulva");
+    nulva::test::ScopedEnv resources("NULVA_RESOURCES", "/opt/elsewhere/nulva");
     EXPECT_EQ(Bundle::locateResourceDir(), "/opt/elsewhere/nulva");
 }
 
 TEST(Bundle, SetMainInstallsAndRestores)
 {
-    TempDir dir;
+    nulva::test::TempFolder dir;
     Bundle mine(dir.path());
     Bundle* previous = Bundle::setMain(&mine);
     EXPECT_EQ(&Bundle::main(), &mine);

@@ -182,17 +182,17 @@ TEST(Calendar, UnknownZoneIsUtc)
 TEST(Calendar, CurrentFollowsTzWhenCalled)
 {
     {
-        ScopedEnv tz("TZ", ":Europe/Berlin");
+        nulva::test::ScopedEnv tz("TZ", ":Europe/Berlin");
         EXPECT_EQ(Calendar::current().timeZoneId(), "Europe/Berlin");
     }
     {
-        ScopedEnv tz("TZ", "Asia/Tokyo");
+        nulva::test::ScopedEnv tz("TZ", "Asia/Tokyo");
         const Calendar tokyo = Calendar::current();
         EXPECT_EQ(tokyo.timeZoneId(), "Asia/Tokyo");
         EXPECT_EQ(tokyo.utcOffset(utc(2026, 1, 1)), 9 * 3600);
     }
     {
-        ScopedEnv tz("TZ", "/usr/share/zoneinfo/America/New_York");
+        nulva::test::ScopedEnv tz("TZ", "/usr/share/zoneinfo/America/New_York");
         EXPECT_EQ(Calendar::current().timeZoneId(), "America/New_York");
     }
 }

@@ -10,6 +10,8 @@
 #include "platform/foundation/SystemClockWatcher.h"
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace platform;
 
@@ -18,8 +20,8 @@ namespace {
 TEST(SystemClockWatcher, AReplacedZoneFilePostsTheTimeZoneChangeOnTheMainLoop)
 {
     VirtualRunLoop loop;
-    const auto folder = std::filesystem::temp_directory_path() / ("nulva-zone-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const nulva::test::TempFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     int zoneChanges = 0;
     auto token = NotificationCenter::defaultCenter().addObserver(systemTimeZoneDidChangeNotification, [&](const Notification&) {
         EXPECT_TRUE(loop.isMainThread());
@@ -30,19 +32,13 @@ TEST(SystemClockWatcher, AReplacedZoneFilePostsTheTimeZoneChangeOnTheMainLoop)
         ASSERT_TRUE(watcher.isWatching());
         std::ofstream(folder / "unrelated") << "x";
         std::ofstream(folder / "timezone") << "Europe/Berlin\n";
-        // Bounded wait for the watcher thread; no timing is asserted.
-        for (int i = 0; i < 5000 && zoneChanges == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            loop.drain();
-        }
-        EXPECT_GE(zoneChanges, 1);
+        EXPECT_TRUE(nulva::test::waitUntil(loop, [&] { return zoneChanges > 0; }));
     }
     // Gone with the watcher: nothing queued reaches observers afterwards.
     const int seen = zoneChanges;
     std::ofstream(folder / "localtime") << "y";
     loop.drain();
     EXPECT_EQ(zoneChanges, seen);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

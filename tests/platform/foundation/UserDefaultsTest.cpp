@@ -11,7 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 using platform::CapturingLogSink;
 using platform::Data;
@@ -32,9 +32,9 @@ std::string contentsOf(const std::filesystem::path& path)
 
 class UserDefaultsFile : public ::testing::Test {
 protected:
-    TempDir dir;
-    ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
-    ScopedEnv data{"XDG_DATA_HOME", (dir / "data").string()};
+    nulva::test::TempFolder dir;
+    nulva::test::ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
+    nulva::test::ScopedEnv data{"XDG_DATA_HOME", (dir / "data").string()};
     std::filesystem::path file = dir / "config" / "studio.quorvale.Nulva" / "defaults.json";
 };
 

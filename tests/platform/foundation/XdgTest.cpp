@@ -12,7 +12,7 @@ namespace {
 
 TEST(Xdg, UsesAbsoluteVariablesElseHomeFolders)
 {
-    ScopedEnv home("HOME", "/nonexistent/home");
+    nulva::test::ScopedEnv home("HOME", "/nonexistent/home");
     struct Row {
         std::optional<std::string> value;
         std::string expectedData;
@@ -26,8 +26,8 @@ TEST(Xdg, UsesAbsoluteVariablesElseHomeFolders)
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.value.value_or("(unset)"));
-        ScopedEnv data("XDG_DATA_HOME", row.value);
-        ScopedEnv config("XDG_CONFIG_HOME", row.value);
+        nulva::test::ScopedEnv data("XDG_DATA_HOME", row.value);
+        nulva::test::ScopedEnv config("XDG_CONFIG_HOME", row.value);
         EXPECT_EQ(xdg::dataHome(), row.expectedData);
         EXPECT_EQ(xdg::applicationSupport(), row.expectedData);
         EXPECT_EQ(xdg::configHome(), row.expectedConfig);
@@ -37,10 +37,10 @@ TEST(Xdg, UsesAbsoluteVariablesElseHomeFolders)
 TEST(Xdg, RuntimeDirFallsBackToTheTemporaryFolder)
 {
     {
-        ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1234");
+        nulva::test::ScopedEnv runtime("XDG_RUNTIME_DIR", "/run/user/1234");
         EXPECT_EQ(xdg::runtimeDir(), "/run/user/1234");
     }
-    ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+    nulva::test::ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
     EXPECT_EQ(xdg::runtimeDir(), std::filesystem::temp_directory_path());
 }
 

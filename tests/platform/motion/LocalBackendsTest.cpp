@@ -20,8 +20,11 @@
 #include "platform/motion/MotionManagerChoice.h"
 #include "platform/motion/ReplayMotionManager.h"
 #include "platform/motion/UdpMotionManager.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 using namespace platform;
+using nulva::test::waitUntil;
 
 namespace {
 
@@ -136,17 +139,6 @@ private:
     sockaddr_in m_to{};
 };
 
-// Waits for the reader thread with a bound; time itself is never asserted on.
-template<class Pred>
-bool waitFor(VirtualRunLoop& loop, Pred pred)
-{
-    for (int i = 0; i < 5000 && !pred(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        loop.drain();
-    }
-    return pred();
-}
-
 TEST(UdpMotionManager, ReceivesDatagramsOnLoopbackAndJudgesConnectionFromThem)
 {
     VirtualRunLoop loop;
@@ -160,7 +152,7 @@ TEST(UdpMotionManager, ReceivesDatagramsOnLoopbackAndJudgesConnectionFromThem)
     sender.send(datagram(0, 0, 0, 47));      // refused: size
     sender.send(datagram(0, std::nan(""), 0)); // refused: not finite
     sender.send(datagram(30, 20, 15));
-    ASSERT_TRUE(waitFor(loop, [&] { return recorder.samples.size() == 1; }));
+    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == 1; }));
     EXPECT_NEAR(recorder.samples[0].pitch * degrees, -20, 1e-9);
     EXPECT_NEAR(recorder.samples[0].roll * degrees, -15, 1e-9);
     EXPECT_NEAR(recorder.samples[0].yaw * degrees, -30, 1e-9);
@@ -180,7 +172,7 @@ TEST(UdpMotionManager, ReceivesDatagramsOnLoopbackAndJudgesConnectionFromThem)
     // Stopping the stream only gates delivery; the input and its judgement go on.
     manager.stopDeviceMotionUpdates();
     sender.send(datagram(0, 0, 0));
-    ASSERT_TRUE(waitFor(loop, [&] { return recorder.reports.size() == 3; }));
+    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.reports.size() == 3; }));
     EXPECT_EQ(recorder.samples.size(), 1u);
 
     manager.stopConnectionStatusUpdates();
@@ -221,16 +213,15 @@ class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() / ("nulva-replay-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
+        m_dir = m_folder.path();
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path write(const std::string& text)
     {
         auto path = m_dir / "motion.csv";
         std::ofstream(path) << text;
         return path;
     }
+    nulva::test::TempFolder m_folder;
     std::filesystem::path m_dir;
 };
 
@@ -377,7 +368,7 @@ TEST(UdpMotionManager, RefusesEveryMalformedDatagramWithoutASampleOrAConnect)
     };
     for (const auto& bytes : refused)
         sender.send(bytes);
-    ASSERT_TRUE(waitFor(loop, [&] { return manager.counters().received == refused.size(); }));
+    ASSERT_TRUE(waitUntil(loop, [&] { return manager.counters().received == refused.size(); }));
     loop.advance(6.0);
     const auto c = manager.counters();
     EXPECT_EQ(c.accepted, 0u);

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "QtTestSupport.h"
 #include "platform/appkit/RecordingUrlOpener.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
@@ -22,8 +21,11 @@
 #include "services/UpdateChecker.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
+#include "tests/support/qt/SpinUntil.h"
 
 namespace {
+
+using nulva::test::spinUntil;
 
 using platform::AppcastReader::newestNewerThan;
 using platform::UpdateItem;

@@ -6,15 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "QtTestSupport.h"
 #include "platform/appkit/RecordingUrlOpener.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/login/AutostartEntry.h"
 #include "platform/login/DesktopEntry.h"
 #include "services/AutostartLoginBackend.h"
 #include "services/LaunchAtLogin.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
+
+using nulva::test::TempFolder;
 
 using platform::DesktopEntry;
 using platform::LoginItemError;
@@ -54,7 +56,7 @@ protected:
         return service->status();
     }
 
-    ScratchDir scratch;
+    TempFolder scratch;
     std::filesystem::path autostart = scratch.path() / "config" / "autostart";
     std::filesystem::path executable;
     std::optional<std::filesystem::path> programPath;

@@ -104,15 +104,15 @@ std::string mutateBytes(std::string bytes, std::mt19937_64& rng)
 TEST(GltfLoaderFuzz, KeptInputsLoadOrAreRefused)
 {
     const std::filesystem::path corpus = NULVA_FUZZ_CORPUS;
-    std::error_code error;
+    ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
     int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(corpus, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.is_regular_file()) {
             loadAndDraw(readAll(entry.path()));
             ++count;
         }
     }
-    RecordProperty("inputs", count);
+    EXPECT_GT(count, 0) << "no kept inputs in " << corpus;
 }
 
 TEST(GltfLoaderFuzz, SeededMutationsOfRealModelsNeverCrash)

@@ -14,7 +14,7 @@
 #include "platform/scene/Node.h"
 #include "tests/platform/scene/GlbParts.h"
 #include "tests/platform/scene/HeadFixtures.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva {
 namespace {
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GltfLoader, RefusesFilesThatAreMissingOrTooLarge)
 {
-    TempDir folder;
+    nulva::test::TempFolder folder;
     const auto missing = GltfLoader::loadFile(folder.path() / "Rarur.glb");
     EXPECT_FALSE(missing);
     EXPECT_EQ(missing.error, "file not found");

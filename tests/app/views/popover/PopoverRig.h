@@ -5,7 +5,7 @@
 #include "app/NulvaEnvironment.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TempFolder.h"
 
 // Kept out of the header: some of them name a member "emit", which Qt's headers define.
 namespace platform {
@@ -42,7 +42,7 @@ public:
 
     platform::VirtualRunLoop loop;
     platform::UserDefaults defaults;
-    TempDir dir;
+    nulva::test::TempFolder dir;
     std::shared_ptr<platform::FakeHeadphoneMotionManager> motion;
     std::shared_ptr<platform::FakeSessionMonitor> session;
     std::shared_ptr<platform::FakeAudioOutputDevices> audio;

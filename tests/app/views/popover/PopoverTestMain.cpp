@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "platform/foundation/Bundle.h"
+#include "tests/support/ScratchEnvironment.h"
 
 // The popover's views offscreen, with the program's own string tables.
 int main(int argc, char** argv)
 {
+    nulva::test::ScratchEnvironment scratch;
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     platform::Bundle bundle{NULVA_TEST_RESOURCES};
