@@ -34,9 +34,9 @@ using namespace ravozozerir;
 
 CRASH_SITE void nullWrite()
 {
-    // The pointer itself is volatile: the optimiser cannot see that it is null, so the store
-    // stays and faults in a Release build too.
-    int* volatile pointer = nullptr;
+    // Both volatile: the optimiser can neither see that the pointer is null nor drop the
+    // store, so it faults in an optimised build too.
+    volatile int* volatile pointer = nullptr;
     *pointer = 1;
 }
 
