@@ -138,17 +138,14 @@ void ReplayMotionManager::scheduleNext()
         m_pending = row;
     }
     const double delay = m_startUptime + m_pending->t - RunLoop::main().uptime();
-    std::weak_ptr<int> alive = aliveToken();
-    m_timer = RunLoop::main().postAfter(delay, [this, alive] {
-        if (!alive.lock())
-            return;
+    m_timer = RunLoop::main().postAfter(delay, lifetime().whileAlive([this] {
         const Row row = *m_pending;
         m_pending.reset();
         m_lastT = row.t;
         ++m_played;
         deliverSample(row.pitch, row.roll, row.yaw);
         scheduleNext();
-    });
+    }));
 }
 
 } // namespace platform

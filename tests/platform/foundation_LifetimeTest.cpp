@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,16 +22,19 @@ TEST(Lifetime, ClosuresRunWhileAliveAndNeverAfter)
     });
     auto answer = lifetime->whileAlive([](int n) { return std::optional<int>(n * 2); });
     const Lifetime::Watch watch = lifetime->watch();
+    auto fromAnotherThread = watch.whileAlive([&calls] { calls.push_back("t"); });
 
     record("a", std::make_unique<int>(1));
     EXPECT_EQ(answer(21), 42);
     EXPECT_TRUE(watch);
+    std::thread(fromAnotherThread).join();
 
     lifetime.reset();
     record("b", std::make_unique<int>(2));
+    std::thread(fromAnotherThread).join();
     EXPECT_EQ(answer(21), std::nullopt) << "a value it did not compute is the default";
     EXPECT_FALSE(watch);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "t"}));
     EXPECT_FALSE(Lifetime::Watch());
 }
 
