@@ -24,6 +24,8 @@ public:
     virtual void setDue(bool due) = 0;
     // Persisted by the scheduler.
     virtual void setSnoozedUntil(platform::Date date) = 0;
+    // A neck break was done: the next suggestion waits, the working time starts again.
+    virtual void recordBreakTaken() = 0;
 };
 
 } // namespace nulva

@@ -17,6 +17,7 @@
 #include "platform/appkit/StatusItemPort.h"
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -160,7 +161,7 @@ private:
     std::optional<platform::Date> m_hintedSlouch;
 
     platform::Logger m_log;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

@@ -62,6 +62,7 @@ public:
     bool isDue() const override { return m_due; }
     void setDue(bool due) override;
     void setSnoozedUntil(platform::Date date) override;
+    void recordBreakTaken() override;
 
     std::optional<platform::Date> snoozedUntil;
 

@@ -70,16 +70,16 @@ platform::ReadResult FaultyFileOps::read(const std::filesystem::path& path)
 }
 
 platform::FileResult FaultyFileOps::writeAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                                    const std::filesystem::path& tempDir)
+                                                    const platform::AtomicWriteOptions& options)
 {
-    tempDirs.push_back(tempDir);
+    tempDirs.push_back(options.temporaryFolder);
     if (createError)
         return platform::FileResult{false, std::error_code(createError, std::generic_category()).message()};
     if (writeError)
         return platform::FileResult{false, std::error_code(writeError, std::generic_category()).message()};
     if (renameError)
         return platform::FileResult{false, std::error_code(renameError, std::generic_category()).message()};
-    return m_system.writeAtomically(path, bytes, tempDir);
+    return m_system.writeAtomically(path, bytes, options);
 }
 
 bool FaultyFileOps::createDirectories(const std::filesystem::path& dir)

@@ -46,11 +46,11 @@ public:
     int renameError = 0;   // writeAtomically fails at the rename (EIO): the temporary is removed
     int createError = 0;   // createDirectories fails (ENOTDIR), and so does every write below it
     int listError = 0;
-    std::vector<std::filesystem::path> tempDirs;  // the staging folders writes were given
+    std::vector<std::filesystem::path> tempDirs;  // the temporary folders writes were given
 
     platform::ReadResult read(const std::filesystem::path& path) override;
     platform::FileResult writeAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                         const std::filesystem::path& tempDir) override;
+                                         const platform::AtomicWriteOptions& options) override;
     bool createDirectories(const std::filesystem::path& dir) override;
     std::optional<std::vector<std::filesystem::path>> list(const std::filesystem::path& dir) override;
     bool remove(const std::filesystem::path& path) override;

@@ -44,10 +44,11 @@ void FreedesktopNotificationCenter::noteAnswer(bool answered, const std::string&
 
 void FreedesktopNotificationCenter::askServer(std::function<void(bool)> done)
 {
-    std::weak_ptr<bool> alive = m_alive;
+    // The answer is always given; only the note of it needs this centre.
+    const Lifetime::Watch alive = m_lifetime.watch();
     if (!m_connection->isConnected()) {
         RunLoop::main().post([this, alive, done = std::move(done)] {
-            if (alive.lock())
+            if (alive)
                 noteAnswer(false, "no session bus");
             done(false);
         });
@@ -69,7 +70,7 @@ void FreedesktopNotificationCenter::askServer(std::function<void(bool)> done)
                              reason = "unexpected answer (" + reply.signature().toStdString() + ")";
                          else
                              answered = true;
-                         if (alive.lock())
+                         if (alive)
                              noteAnswer(answered, reason);
                          done(answered);
                      });

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/notifications/UserNotificationCenter.h"
 
@@ -37,7 +38,7 @@ private:
     std::unique_ptr<QDBusConnection> m_connection;
     Logger m_log;
     bool m_deniedLogged = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };
 
 } // namespace platform

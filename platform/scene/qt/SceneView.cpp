@@ -16,16 +16,15 @@ SceneView::SceneView(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    std::weak_ptr<bool> alive = m_alive;
-    m_listener = SceneChanges::addListener([this, alive] {
-        if (alive.lock() && SceneChanges::revision() != m_drawnRevision)
+    m_listener = SceneChanges::addListener(m_lifetime.whileAlive([this] {
+        if (SceneChanges::revision() != m_drawnRevision)
             requestFrame();
-    });
+    }));
 }
 
 SceneView::~SceneView()
 {
-    *m_alive = false;
+    m_lifetime.end();
     SceneChanges::removeListener(m_listener);
 }
 
@@ -59,11 +58,7 @@ void SceneView::requestFrame()
         return;
     RunLoop& loop = RunLoop::main();
     const double wait = std::max(0.0, m_lastRender + frameInterval - loop.uptime());
-    std::weak_ptr<bool> alive = m_alive;
-    m_timer = loop.postAfter(wait, [this, alive] {
-        if (alive.lock())
-            renderFrame();
-    });
+    m_timer = loop.postAfter(wait, m_lifetime.whileAlive([this] { renderFrame(); }));
 }
 
 void SceneView::renderFrame()
@@ -85,11 +80,7 @@ void SceneView::renderFrame()
     ++m_frames;
     update();
     if (m_scene->isAnimating(now)) {
-        std::weak_ptr<bool> alive = m_alive;
-        m_timer = RunLoop::main().postAfter(frameInterval, [this, alive] {
-            if (alive.lock())
-                renderFrame();
-        });
+        m_timer = RunLoop::main().postAfter(frameInterval, m_lifetime.whileAlive([this] { renderFrame(); }));
     }
 }
 
@@ -131,15 +122,12 @@ bool SceneView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watchedWindow && event->type() == QEvent::Expose) {
         // Runs after the window has taken the new exposure state.
-        std::weak_ptr<bool> alive = m_alive;
-        RunLoop::main().post([this, alive] {
-            if (!alive.lock())
-                return;
+        RunLoop::main().post(m_lifetime.whileAlive([this] {
             if (canDraw())
                 requestFrame();
             else
                 m_timer.cancel();
-        });
+        }));
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/scene/SceneRenderer.h"
 
@@ -56,7 +57,7 @@ private:
     QObject* m_watchedWindow = nullptr;
     TimerToken m_timer;
     std::uint64_t m_listener = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Lifetime m_lifetime;
 };
 
 } // namespace platform
