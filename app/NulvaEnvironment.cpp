@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/standins/BreakSchedulerStandIn.h"
 #include "app/standins/ExerciseCoordinatorStandIn.h"
 #include "app/standins/NudgeServiceStandIn.h"
 #include "exercises/HeadMirror.h"
+#include "nudges/BreakScheduler.h"
 #include "nudges/BreakScheduling.h"
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NudgeService.h"
@@ -71,8 +71,10 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     m_engine = std::make_unique<PostureEngine>(*m_hub, *m_settings, *m_calibration, *m_presence, *m_pause, *m_history,
                                                *m_route);
     m_meeting = std::make_unique<MeetingMonitor>(*m_settings, backends.workspace);
-    m_breaks = makeOr<BreakScheduling>(backends.makeBreaks, std::make_unique<BreakSchedulerStandIn>(), *m_engine,
-                                       *m_settings, *m_meeting);
+    m_breaks = makeOr<BreakScheduling>(backends.makeBreaks,
+                                       std::make_unique<BreakScheduler>(BreakScheduler::engineOf(*m_engine),
+                                                                        *m_settings, *m_meeting, backends.telemetry),
+                                       *m_engine, *m_settings, *m_meeting);
 
     ravozozerir::NotificationAuthorizationCenter::Options options;
     options.probe = backends.notificationProbe;

@@ -45,7 +45,7 @@ class TelemetrySink;
 class NulvaEnvironment {
 public:
     // What the services run on, and the makers of the services later subsystems provide
-    // (a stand-in for each maker left empty).
+    // (a stand-in for each maker left empty, the real service where one exists).
     struct Backends {
         // Null: the standard defaults.
         platform::UserDefaults* defaults = nullptr;
@@ -61,6 +61,7 @@ public:
         // Null: no usage events from the posture core.
         TelemetrySink* telemetry = nullptr;
 
+        // Null: the break scheduler over the engine, with this telemetry.
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;

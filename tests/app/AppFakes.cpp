@@ -74,7 +74,7 @@ void RecordingBreaks::cancelSubscriptions()
 void RecordingBreaks::setDue(bool due)
 {
     m_record.push_back(due ? "breaks.setDue(true)" : "breaks.setDue(false)");
-    if (due == m_due)
+    if (due == m_due.value())
         return;
     m_due = due;
     if (onDueChange)
@@ -83,10 +83,9 @@ void RecordingBreaks::setDue(bool due)
         onWithdraw();
 }
 
-void RecordingBreaks::setSnoozedUntil(platform::Date date)
+void RecordingBreaks::snoozeBreak()
 {
-    m_record.push_back("breaks.snooze");
-    snoozedUntil = date;
+    m_record.push_back("breaks.snoozeBreak");
 }
 
 void RecordingBreaks::recordBreakTaken()

@@ -59,16 +59,14 @@ public:
     explicit RecordingBreaks(Record& record);
     void start() override;
     void cancelSubscriptions() override;
-    bool isDue() const override { return m_due; }
+    const platform::Published<bool>& isDue() const override { return m_due; }
     void setDue(bool due) override;
-    void setSnoozedUntil(platform::Date date) override;
+    void snoozeBreak() override;
     void recordBreakTaken() override;
-
-    std::optional<platform::Date> snoozedUntil;
 
 private:
     Record& m_record;
-    bool m_due = false;
+    platform::Published<bool> m_due{false};
 };
 
 class RecordingExercises final : public ExerciseCoordinating {

@@ -98,7 +98,6 @@ AppRig::AppRig(Options rigOptions)
     dependencies.installTerminationSignal = [this] { record.push_back("terminationSignal.install"); };
     dependencies.detectLaunchOrigin = [this] { record.push_back("launchOrigin.detect"); };
     dependencies.wasLaunchedAtLogin = [this] { return options.loginLaunch; };
-    dependencies.track = [this](const std::string& event) { record.push_back("telemetry " + event); };
     delegate = std::make_unique<AppDelegate>(std::move(dependencies));
     application.setDelegate(delegate.get());
 }
