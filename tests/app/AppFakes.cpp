@@ -301,6 +301,16 @@ platform::ObserverToken RecordingWorkspace::addActivationObserver(Handler)
     return platform::ObserverToken([record] { record->push_back("meeting.stop"); });
 }
 
+RecordingTelemetry::RecordingTelemetry(Record& record)
+    : m_record(record)
+{
+}
+
+void RecordingTelemetry::track(const std::string& name, const Properties&)
+{
+    m_record.push_back("telemetry " + name);
+}
+
 void QuietNotificationProbe::authorizationStatus(StatusReply reply)
 {
     reply(platform::NotificationAuthorizationStatus::authorized);

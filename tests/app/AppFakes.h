@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/workspace/Workspace.h"
+#include "posture/TelemetrySink.h"
 #include "services/NotificationAuthorizationProbing.h"
 #include "services/PendingNotificationRetracting.h"
 #include "ui/pages/SettingsPresenting.h"
@@ -193,6 +194,16 @@ public:
         return std::vector<platform::WindowDescription>{};
     }
     std::vector<platform::Screen> screens() override { return {}; }
+
+private:
+    Record& m_record;
+};
+
+// Usage events land in the record as "telemetry <name>".
+class RecordingTelemetry final : public TelemetrySink {
+public:
+    explicit RecordingTelemetry(Record& record);
+    void track(const std::string& name, const Properties& properties) override;
 
 private:
     Record& m_record;

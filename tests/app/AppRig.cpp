@@ -1,6 +1,7 @@
 #include "AppRig.h"
 
 #include "app/OnboardingGate.h"
+#include "nudges/BreakNotifier.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -39,11 +40,16 @@ AppRig::AppRig(Options rigOptions)
     backends.historyFolder = dir.path() / "History";
     backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
     backends.notificationProbe = std::make_shared<QuietNotificationProbe>();
-    backends.makeBreaks = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
-        auto made = std::make_unique<RecordingBreaks>(record);
-        breaks = made.get();
-        return made;
-    };
+    if (options.realBreaks) {
+        backends.telemetry = &telemetry;
+        center.onCall = [this](const std::string& call) { record.push_back("center." + call); };
+    } else {
+        backends.makeBreaks = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
+            auto made = std::make_unique<RecordingBreaks>(record);
+            breaks = made.get();
+            return made;
+        };
+    }
     auto nudge = [this](RecordingNudge*& slot, const char* name) {
         auto made = std::make_unique<RecordingNudge>(record, name);
         slot = made.get();
@@ -73,8 +79,11 @@ AppRig::AppRig(Options rigOptions)
         statusItems.push_back(made.get());
         return made;
     };
-    dependencies.makeBreakNotifier = [this](ravozozerir::NotificationAuthorizationCenter&) {
+    dependencies.makeBreakNotifier =
+        [this](ravozozerir::NotificationAuthorizationCenter& authorization) -> std::unique_ptr<BreakNotifying> {
         record.push_back("notifier.make");
+        if (options.realBreaks)
+            return std::make_unique<BreakNotifier>(authorization, center, isAppUIAllowed, &telemetry);
         auto made = std::make_unique<RecordingNotifier>(record);
         notifiers.push_back(made.get());
         return made;
@@ -86,7 +95,10 @@ AppRig::AppRig(Options rigOptions)
     };
     dependencies.settings = &settings;
     dependencies.widgets = &widgets;
-    dependencies.notifications = &removal;
+    if (options.realBreaks)
+        dependencies.notifications = &centerRemoval;
+    else
+        dependencies.notifications = &removal;
     dependencies.pendingNotifications = &pending;
     dependencies.revealPopover = [this](StatusItemControlling&) { record.push_back("reveal"); };
     dependencies.parseURL = [](const std::string& text) -> std::optional<URLReference> {

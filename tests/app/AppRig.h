@@ -13,7 +13,9 @@
 #include "platform/audio/FakeAudioOutputDevices.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "nudges/UserNotificationRemoval.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
+#include "platform/notifications/FakeUserNotificationCenter.h"
 #include "platform/session/FakeSessionMonitor.h"
 #include "tests/support/TempFolder.h"
 
@@ -31,6 +33,9 @@ public:
         std::vector<std::string> arguments = {"nulva"};
         // Head-motion permission of the scripted sensor (3: authorized).
         int motionAuthorization = 3;
+        // The real break scheduler and notifier, the notifier on a recording notification
+        // centre ("center.<call>") and usage events recorded; breaks and notifiers stay empty.
+        bool realBreaks = false;
     };
 
     AppRig();
@@ -67,6 +72,9 @@ public:
     RecordingExercises* exercises = nullptr;
     std::unique_ptr<NulvaEnvironment> environment;
 
+    RecordingTelemetry telemetry{record};
+    platform::FakeUserNotificationCenter center;
+    UserNotificationRemoval centerRemoval{center};
     RecordingSettings settings{record};
     RecordingWidgets widgets{record};
     RecordingRemoval removal{record};
