@@ -214,34 +214,25 @@ void BreakScheduler::notifyBreak(platform::Date at)
 
 void BreakScheduler::snoozeBreak()
 {
-    setSnoozedUntil(now() + snoozeLength);
+    assign(m_snoozedUntil, snoozedUntilKey, now() + snoozeLength);
     setDue(false);
     track("suggestion.later");
 }
 
 void BreakScheduler::recordBreakTaken()
 {
-    setLastBreakAt(now());
+    assign(m_lastBreakAt, lastRoutineAtKey, now());
     m_engine->restartWorkingTime();
     setDue(false);
 }
 
-void BreakScheduler::setSnoozedUntil(std::optional<platform::Date> date)
+void BreakScheduler::assign(std::optional<platform::Date>& field, const char* key, std::optional<platform::Date> date)
 {
-    m_snoozedUntil = date;
+    field = date;
     if (date)
-        m_settings.defaults().set(snoozedUntilKey, *date);
+        m_settings.defaults().set(key, *date);
     else
-        m_settings.defaults().remove(snoozedUntilKey);
-}
-
-void BreakScheduler::setLastBreakAt(std::optional<platform::Date> date)
-{
-    m_lastBreakAt = date;
-    if (date)
-        m_settings.defaults().set(lastRoutineAtKey, *date);
-    else
-        m_settings.defaults().remove(lastRoutineAtKey);
+        m_settings.defaults().remove(key);
 }
 
 void BreakScheduler::track(const char* event)

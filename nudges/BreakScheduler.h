@@ -82,8 +82,8 @@ public:
 
 private:
     void notifyBreak(platform::Date now);
-    void setSnoozedUntil(std::optional<platform::Date> date);
-    void setLastBreakAt(std::optional<platform::Date> date);
+    // Sets a persisted date: stored under key, or the key removed for none.
+    void assign(std::optional<platform::Date>& field, const char* key, std::optional<platform::Date> date);
     void queueEvaluation();
     void track(const char* event);
     double currentLoad() const;

@@ -97,8 +97,9 @@ std::unique_ptr<icu::TimeZone> utc()
 
 class Work {
 public:
-    explicit Work(const icu::TimeZone& zone)
-        : m_calendar(zone, m_status)
+    // The locale gives only the week rules: the calendar system stays Gregorian.
+    explicit Work(const icu::TimeZone& zone, const icu::Locale& locale = icu::Locale::getDefault())
+        : m_calendar(zone, locale, m_status)
     {
         // Keep the first of two repeated wall times (a fall-back hour), like "the first instant".
         m_calendar.setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
@@ -296,46 +297,6 @@ std::string makeDayKey(int year, int month, int day)
 
 namespace platform {
 
-namespace {
-
-// A Gregorian calendar with a region's week rules (never the region's own calendar system).
-class WeekWork {
-public:
-    WeekWork(const icu::TimeZone& zone, const std::string& region)
-        : m_calendar(zone, icu::Locale(region.c_str()), m_status)
-    {
-        m_calendar.setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-        m_calendar.setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
-    }
-
-    bool ok() const { return U_SUCCESS(m_status); }
-    icu::GregorianCalendar& calendar() { return m_calendar; }
-    UErrorCode& status() { return m_status; }
-
-    bool setTime(Date date)
-    {
-        const double seconds = date.timeIntervalSince1970();
-        if (!ok() || !std::isfinite(seconds))
-            return false;
-        m_calendar.setTime(seconds * 1000.0, m_status);
-        return ok();
-    }
-
-    std::optional<Date> time()
-    {
-        const UDate millis = m_calendar.getTime(m_status);
-        if (!ok())
-            return std::nullopt;
-        return Date(millis / 1000.0);
-    }
-
-private:
-    UErrorCode m_status = U_ZERO_ERROR;
-    icu::GregorianCalendar m_calendar;
-};
-
-} // namespace
-
 std::string Calendar::regionFromEnvironment()
 {
     std::string value;
@@ -370,7 +331,7 @@ int Calendar::firstWeekday() const
 {
     if (m_weekRules)
         return m_weekRules->firstWeekday;
-    WeekWork work(*m_timeZone->timeZone, m_region);
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
     const int day = work.calendar().getFirstDayOfWeek(work.status());
     return work.ok() ? day : 1;
 }
@@ -379,13 +340,13 @@ int Calendar::minimumDaysInFirstWeek() const
 {
     if (m_weekRules)
         return m_weekRules->minimumDaysInFirstWeek;
-    WeekWork work(*m_timeZone->timeZone, m_region);
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
     return work.ok() ? work.calendar().getMinimalDaysInFirstWeek() : 1;
 }
 
 std::optional<WeekOfYear> Calendar::weekOfYear(Date date) const
 {
-    WeekWork work(*m_timeZone->timeZone, m_region);
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
     if (m_weekRules) {
         work.calendar().setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(m_weekRules->firstWeekday));
         work.calendar().setMinimalDaysInFirstWeek(static_cast<uint8_t>(m_weekRules->minimumDaysInFirstWeek));
@@ -402,14 +363,16 @@ std::optional<WeekOfYear> Calendar::weekOfYear(Date date) const
 
 std::optional<Date> Calendar::startOfWeek(Date date) const
 {
-    WeekWork work(*m_timeZone->timeZone, m_region);
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
     if (!work.setTime(date))
         return std::nullopt;
     const int first = m_weekRules ? m_weekRules->firstWeekday : work.calendar().getFirstDayOfWeek(work.status());
     const int weekday = work.calendar().get(UCAL_DAY_OF_WEEK, work.status());
     if (!work.ok())
         return std::nullopt;
-    // Back to the week's first day by the calendar, then to the start of that day.
+    // Back to the week's first day by the calendar, then to the start of that day (where
+    // midnight does not exist, the end of the gap).
+    work.calendar().setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
     work.calendar().add(UCAL_DATE, -((weekday - first + 7) % 7), work.status());
     work.calendar().set(UCAL_HOUR_OF_DAY, 0);
     work.calendar().set(UCAL_MINUTE, 0);
@@ -420,7 +383,7 @@ std::optional<Date> Calendar::startOfWeek(Date date) const
 
 std::optional<Date> Calendar::addingHours(Date date, int hours) const
 {
-    WeekWork work(*m_timeZone->timeZone, m_region);
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
     if (!work.setTime(date))
         return std::nullopt;
     work.calendar().add(UCAL_HOUR, hours, work.status());

@@ -17,41 +17,22 @@ namespace nulva {
 namespace {
 
 using platform::NotificationAuthorizationStatus;
-using test::RecordingTelemetry;
 using Calls = std::vector<std::string>;
 
-// The notifier over a recording centre whose scripted permission the real authorization centre
-// reads; the callbacks write to one list.
-class NotifierRig {
-public:
-    NotifierRig()
-    {
-        ravozozerir::NotificationAuthorizationCenter::Options options;
-        options.probe = std::make_shared<ravozozerir::SystemNotificationAuthorizationProbe>(center);
-        options.refreshOnActivation = false;
-        options.refreshOnInit = false;
-        authorization = ravozozerir::NotificationAuthorizationCenter::make(options);
-        notifier = std::make_unique<BreakNotifier>(*authorization, center, [this] { return allowed; }, &telemetry);
-        notifier->onStart = [this] { events.push_back("start"); };
-        notifier->onLater = [this] { events.push_back("later"); };
-        notifier->onWeekly = [this] { events.push_back("weekly"); };
-    }
+struct Loop {
+    platform::VirtualRunLoop loop;
+};
 
+// The notifier over a recording centre whose scripted permission the real authorization centre
+// reads.
+class NotifierRig : public Loop, public test::NotifierRig<platform::FakeUserNotificationCenter> {
+public:
     // Attached, with the calls of attaching forgotten.
     void attach()
     {
         notifier->attach();
         center.calls.clear();
     }
-
-    platform::VirtualRunLoop loop;
-    platform::CapturingLogSink logs;
-    platform::FakeUserNotificationCenter center;
-    std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> authorization;
-    RecordingTelemetry telemetry;
-    bool allowed = true;
-    std::unique_ptr<BreakNotifier> notifier;
-    std::vector<std::string> events;
 };
 
 TEST(BreakNotifierTest, AttachingRegistersBothCategoriesAndTakesTheAnswers)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "nudges/BreakNotifier.h"
 #include "nudges/BreakScheduler.h"
+#include "platform/foundation/Log.h"
+#include "services/NotificationAuthorizationCenter.h"
 #include "platform/combine/Combine.h"
 #include "posture/PostureState.h"
 #include "posture/TelemetrySink.h"
@@ -27,6 +31,40 @@ public:
 class RecordingTelemetry final : public TelemetrySink {
 public:
     void track(const std::string& name, const Properties&) override { events.push_back(name); }
+    std::vector<std::string> events;
+};
+
+// The notification permission as the program reads it, from center's answer, without the
+// refreshes of its own (at construction and on activation).
+inline std::shared_ptr<ravozozerir::NotificationAuthorizationCenter>
+authorizationOver(platform::UserNotificationCenter& center)
+{
+    ravozozerir::NotificationAuthorizationCenter::Options options;
+    options.probe = std::make_shared<ravozozerir::SystemNotificationAuthorizationProbe>(center);
+    options.refreshOnActivation = false;
+    options.refreshOnInit = false;
+    return ravozozerir::NotificationAuthorizationCenter::make(options);
+}
+
+// The break notifier as the program makes it, over a centre of type Center whose answer is
+// the permission; its callbacks write to events, its log lines are captured.
+template<class Center>
+class NotifierRig {
+public:
+    NotifierRig()
+    {
+        notifier = std::make_unique<BreakNotifier>(*authorization, center, [this] { return allowed; }, &telemetry);
+        notifier->onStart = [this] { events.push_back("start"); };
+        notifier->onLater = [this] { events.push_back("later"); };
+        notifier->onWeekly = [this] { events.push_back("weekly"); };
+    }
+
+    platform::CapturingLogSink logs;
+    Center center;
+    std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> authorization = authorizationOver(center);
+    RecordingTelemetry telemetry;
+    bool allowed = true;
+    std::unique_ptr<BreakNotifier> notifier;
     std::vector<std::string> events;
 };
 

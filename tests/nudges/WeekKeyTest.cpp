@@ -1,28 +1,18 @@
 #include <cmath>
-#include <ctime>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "nudges/WeekKey.h"
+#include "tests/support/UtcDate.h"
 
 namespace nulva {
 namespace {
 
 using platform::Calendar;
 using platform::Date;
-
-Date utc(int year, int month, int day, int hour, int minute = 0)
-{
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    return Date(static_cast<double>(::timegm(&parts)));
-}
+using test::utcDate;
 
 // A week's digest becomes possible at 09:00 of its first day in the user's calendar.
 TEST(WeekKeyTest, KeysFromNineOnTheWeeksFirstDay)
@@ -36,17 +26,17 @@ TEST(WeekKeyTest, KeysFromNineOnTheWeeksFirstDay)
         Date now;
         std::optional<std::string> key;
     } rows[] = {
-        {"Monday 08:59", germany, utc(2026, 2, 9, 7, 59), std::nullopt},
-        {"Monday 09:00", germany, utc(2026, 2, 9, 8), "2026-W7"},
-        {"Sunday evening, the week before", germany, utc(2026, 2, 8, 20), "2026-W6"},
-        {"late December, next year's week 1", berlin.withWeekRules(2, 1), utc(2025, 12, 29, 8), "2026-W1"},
-        {"the same in Germany", germany, utc(2025, 12, 29, 8), "2026-W1"},
-        {"Sunday starts the American week", america, utc(2026, 2, 8, 13, 59), std::nullopt},
-        {"Sunday 09:00 in New York", america, utc(2026, 2, 8, 14), "2026-W7"},
-        {"Monday is no first day there", america, utc(2026, 2, 9, 13), "2026-W7"},
+        {"Monday 08:59", germany, utcDate(2026, 2, 9, 7, 59), std::nullopt},
+        {"Monday 09:00", germany, utcDate(2026, 2, 9, 8), "2026-W7"},
+        {"Sunday evening, the week before", germany, utcDate(2026, 2, 8, 20), "2026-W6"},
+        {"late December, next year's week 1", berlin.withWeekRules(2, 1), utcDate(2025, 12, 29, 8), "2026-W1"},
+        {"the same in Germany", germany, utcDate(2025, 12, 29, 8), "2026-W1"},
+        {"Sunday starts the American week", america, utcDate(2026, 2, 8, 13, 59), std::nullopt},
+        {"Sunday 09:00 in New York", america, utcDate(2026, 2, 8, 14), "2026-W7"},
+        {"Monday is no first day there", america, utcDate(2026, 2, 9, 13), "2026-W7"},
         // The clocks go forward on that Sunday: nine hours of it end at 10:00.
-        {"a short Sunday", america, utc(2026, 3, 8, 13, 59), std::nullopt},
-        {"a short Sunday, nine hours in", america, utc(2026, 3, 8, 14), "2026-W11"},
+        {"a short Sunday", america, utcDate(2026, 3, 8, 13, 59), std::nullopt},
+        {"a short Sunday, nine hours in", america, utcDate(2026, 3, 8, 14), "2026-W11"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(weekKey(row.now, row.calendar), row.key) << row.name;

@@ -12,8 +12,8 @@
 #include "nudges/UserNotificationRemoval.h"
 #include "platform/foundation/Log.h"
 #include "platform/notifications/qt/FreedesktopNotificationCenter.h"
-#include "posture/TelemetrySink.h"
 #include "services/NotificationAuthorizationCenter.h"
+#include "tests/nudges/NudgeFakes.h"
 #include "tests/platform/qt/NotificationMock.h"
 #include "tests/support/qt/SpinUntil.h"
 
@@ -23,37 +23,10 @@ namespace {
 using test::NotificationMock;
 using test::spinUntil;
 
-class Telemetry final : public TelemetrySink {
+// The notifier over the desktop's centre; its permission is whether a server answers.
+class DesktopRig : public test::NotifierRig<platform::FreedesktopNotificationCenter> {
 public:
-    void track(const std::string& name, const Properties&) override { events.push_back(name); }
-    std::vector<std::string> events;
-};
-
-// The notifier as the program makes it, over the desktop's centre; its permission is whether
-// a server answers.
-class DesktopRig {
-public:
-    DesktopRig()
-    {
-        ravozozerir::NotificationAuthorizationCenter::Options options;
-        options.probe = std::make_shared<ravozozerir::SystemNotificationAuthorizationProbe>(center);
-        options.refreshOnActivation = false;
-        options.refreshOnInit = false;
-        authorization = ravozozerir::NotificationAuthorizationCenter::make(options);
-        notifier = std::make_unique<BreakNotifier>(*authorization, center, [this] { return allowed; }, &telemetry);
-        notifier->onStart = [this] { events.push_back("start"); };
-        notifier->onLater = [this] { events.push_back("later"); };
-        notifier->onWeekly = [this] { events.push_back("weekly"); };
-        notifier->attach();
-    }
-
-    platform::CapturingLogSink logs;
-    platform::FreedesktopNotificationCenter center;
-    std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> authorization;
-    Telemetry telemetry;
-    bool allowed = true;
-    std::unique_ptr<BreakNotifier> notifier;
-    std::vector<std::string> events;
+    DesktopRig() { notifier->attach(); }
 };
 
 class BreakNotifierDaemonTest : public ::testing::Test {

@@ -1,4 +1,3 @@
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <string>
@@ -7,24 +6,14 @@
 
 #include "platform/foundation/Calendar.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/UtcDate.h"
 
 using platform::Calendar;
 using platform::Date;
+using nulva::test::utcDate;
 using platform::WeekOfYear;
 
 namespace {
-
-// An instant given in UTC, computed without the calendar under test.
-Date utc(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    return Date(static_cast<double>(::timegm(&parts)));
-}
 
 TEST(CalendarWeek, TheRegionComesFromTheLocaleVariablesInTheirOrder)
 {
@@ -83,16 +72,16 @@ TEST(CalendarWeek, WeeksOfTheWeekBasedYear)
         WeekOfYear week;
     } rows[] = {
         // Monday 29 December 2025, 09:00 in Berlin.
-        {berlin.withWeekRules(2, 1), utc(2025, 12, 29, 8), {2026, 1}},
-        {berlin.withRegion("de_DE"), utc(2025, 12, 29, 8), {2026, 1}},
-        {berlin.withRegion("de_DE"), utc(2026, 2, 9, 8), {2026, 7}},
+        {berlin.withWeekRules(2, 1), utcDate(2025, 12, 29, 8), {2026, 1}},
+        {berlin.withRegion("de_DE"), utcDate(2025, 12, 29, 8), {2026, 1}},
+        {berlin.withRegion("de_DE"), utcDate(2026, 2, 9, 8), {2026, 7}},
         // Sunday 28 December 2025 still belongs to 2025 where weeks start on Monday.
-        {berlin.withRegion("de_DE"), utc(2025, 12, 28, 12), {2025, 52}},
+        {berlin.withRegion("de_DE"), utcDate(2025, 12, 28, 12), {2025, 52}},
         // ... and to 2026 where they start on Sunday and one day makes a week.
-        {berlin.withRegion("en_US"), utc(2025, 12, 28, 12), {2026, 1}},
+        {berlin.withRegion("en_US"), utcDate(2025, 12, 28, 12), {2026, 1}},
         // Friday 1 January 2027: with four minimal days, the last week of 2026.
-        {berlin.withRegion("de_DE"), utc(2027, 1, 1, 12), {2026, 53}},
-        {berlin.withRegion("en_US"), utc(2027, 1, 1, 12), {2027, 1}},
+        {berlin.withRegion("de_DE"), utcDate(2027, 1, 1, 12), {2026, 53}},
+        {berlin.withRegion("en_US"), utcDate(2027, 1, 1, 12), {2027, 1}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.calendar.weekOfYear(row.instant), row.week) << row.instant.timeIntervalSince1970();
@@ -104,16 +93,16 @@ TEST(CalendarWeek, AWeekStartsAtMidnightOfItsFirstDay)
 {
     const Calendar berlin = Calendar::withTimeZone("Europe/Berlin").withRegion("de_DE");
     // Wednesday 11 February 2026, 15:00 → Monday 9 February, 00:00 (UTC+1).
-    EXPECT_EQ(berlin.startOfWeek(utc(2026, 2, 11, 14)), utc(2026, 2, 8, 23));
-    EXPECT_EQ(berlin.startOfWeek(utc(2026, 2, 8, 23)), utc(2026, 2, 8, 23)) << "its own first instant";
-    EXPECT_EQ(berlin.withRegion("en_US").startOfWeek(utc(2026, 2, 11, 14)), utc(2026, 2, 7, 23));
+    EXPECT_EQ(berlin.startOfWeek(utcDate(2026, 2, 11, 14)), utcDate(2026, 2, 8, 23));
+    EXPECT_EQ(berlin.startOfWeek(utcDate(2026, 2, 8, 23)), utcDate(2026, 2, 8, 23)) << "its own first instant";
+    EXPECT_EQ(berlin.withRegion("en_US").startOfWeek(utcDate(2026, 2, 11, 14)), utcDate(2026, 2, 7, 23));
 
     // The week whose Sunday moves the New York clocks forward: 09:00 of elapsed time after
     // its start is 10:00 on the wall.
     const Calendar newYork = Calendar::withTimeZone("America/New_York").withRegion("en_US");
-    const auto start = newYork.startOfWeek(utc(2026, 3, 10, 12));
+    const auto start = newYork.startOfWeek(utcDate(2026, 3, 10, 12));
     ASSERT_TRUE(start);
-    EXPECT_EQ(*start, utc(2026, 3, 8, 5));
+    EXPECT_EQ(*start, utcDate(2026, 3, 8, 5));
     const auto later = newYork.addingHours(*start, 9);
     ASSERT_TRUE(later);
     EXPECT_EQ(*later - *start, 9 * 3600.0);
