@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/BreakScheduling.h"
+#include "nudges/BreakScheduling.h"
 
 namespace nulva {
 
@@ -15,6 +15,7 @@ public:
     bool isDue() const override { return m_due; }
     void setDue(bool due) override;
     void setSnoozedUntil(platform::Date date) override { m_snoozedUntil = date; }
+    void recordBreakTaken() override {}
 
 private:
     bool m_due = false;

@@ -89,6 +89,11 @@ void RecordingBreaks::setSnoozedUntil(platform::Date date)
     snoozedUntil = date;
 }
 
+void RecordingBreaks::recordBreakTaken()
+{
+    m_record.push_back("breaks.recordBreakTaken");
+}
+
 RecordingExercises::RecordingExercises(Record& record)
     : m_record(record)
 {

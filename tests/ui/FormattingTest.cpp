@@ -7,7 +7,7 @@
 
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/TextCase.h"
-#include "tests/platform/foundation_ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/ui/InterfaceLanguage.h"
 #include "ui/style/DayKeyDate.h"
 #include "ui/style/DayTimelineMath.h"
@@ -52,7 +52,7 @@ TEST(FormatPercentTest, HalvesRoundAwayFromZeroLikeTheValueBesideIt)
 
 TEST(FormatPercentTest, FollowsTheInterfaceLanguageNotTheSystem)
 {
-    ScopedEnv lang("LANG", std::string("en_US.UTF-8"));
+    nulva::test::ScopedEnv lang("LANG", std::string("en_US.UTF-8"));
     {
         InterfaceLanguage language("de");
         EXPECT_EQ(formatPercent(0.8), "80\u00a0%");
@@ -78,7 +78,7 @@ TEST(FormatPercentTest, NonFiniteValuesDoNotFail)
 
 TEST(FormatTimeShortTest, ShortTimeInTheInterfaceLanguageAndTheSystemZone)
 {
-    ScopedEnv zone("TZ", std::string("Europe/Berlin"));
+    nulva::test::ScopedEnv zone("TZ", std::string("Europe/Berlin"));
     const platform::Date tenUtc(1796724000.0); // 2026-12-08 10:00 UTC, 11:00 in Berlin
     {
         InterfaceLanguage language("de");
@@ -92,7 +92,7 @@ TEST(FormatTimeShortTest, ShortTimeInTheInterfaceLanguageAndTheSystemZone)
     EXPECT_NE(english.find("11:00"), std::string::npos) << english;
     EXPECT_NE(english.find("AM"), std::string::npos) << english;
 
-    ScopedEnv tokyo("TZ", std::string("Asia/Tokyo"));
+    nulva::test::ScopedEnv tokyo("TZ", std::string("Asia/Tokyo"));
     EXPECT_NE(formatTimeShort(tenUtc).find("7:00"), std::string::npos);
 }
 
@@ -100,8 +100,8 @@ TEST(FormatTimeShortTest, ShortTimeInTheInterfaceLanguageAndTheSystemZone)
 // Berlin. The system's own language stays English throughout.
 TEST(FormattersTest, EachInterfaceLanguageWritesItsOwnWay)
 {
-    ScopedEnv zone("TZ", std::string("Europe/Berlin"));
-    ScopedEnv lang("LANG", std::string("en_US.UTF-8"));
+    nulva::test::ScopedEnv zone("TZ", std::string("Europe/Berlin"));
+    nulva::test::ScopedEnv lang("LANG", std::string("en_US.UTF-8"));
     const platform::Date morning(1796717100.0); // Tuesday 2026-12-08 09:05 in Berlin
     const platform::Date evening(1796760300.0); // the same day, 21:05
     const struct {
@@ -198,7 +198,7 @@ TEST(TextCaseTest, CapitalsFollowTheInterfaceLanguage)
 // the 2 o'clock cell (and the verdict and the digest naming it) read 3.
 TEST(FormatHourLabelTest, TheSkippedHourKeepsItsOwnNumber)
 {
-    ScopedEnv zone("TZ", std::string("Europe/Berlin"));
+    nulva::test::ScopedEnv zone("TZ", std::string("Europe/Berlin"));
     InterfaceLanguage language("de");
     const platform::Calendar berlin = platform::Calendar::current();
     const platform::Date springDay = berlin.date(2026, 3, 29, 12, 0);
@@ -227,7 +227,7 @@ TEST(FormattersTest, WeeksWithAClockChange)
     const std::vector<std::string> weekdays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (const auto& week : weeks) {
         SCOPED_TRACE(std::string(week.zone) + " " + std::to_string(week.month));
-        ScopedEnv zone("TZ", std::string(week.zone));
+        nulva::test::ScopedEnv zone("TZ", std::string(week.zone));
         InterfaceLanguage language("en");
         const platform::Calendar calendar = platform::Calendar::current();
         const platform::Date monday = calendar.date(week.year, week.month, week.day, 12);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/foundation_ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/ui/InterfaceLanguage.h"
 #include "ui/style/HourHeatMath.h"
 
@@ -39,7 +39,7 @@ TEST(HourHeatMathTest, VerdictNamesTheHourAndTheNext)
     EXPECT_EQ(HourHeatMath::verdictHours(9), (std::pair{9, 10}));
     EXPECT_EQ(HourHeatMath::verdictHours(23), (std::pair{23, 0}));
 
-    ScopedEnv zone("TZ", std::string("Europe/Berlin"));
+    nulva::test::ScopedEnv zone("TZ", std::string("Europe/Berlin"));
     {
         InterfaceLanguage language("en");
         EXPECT_EQ(HourHeatMath::verdict(23), "You slouch most between 11\u202fPM and 12\u202fAM.");

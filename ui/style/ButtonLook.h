@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "ui/style/ThemeFont.h"
-#include "ui/theme/ThemeColor.h"
+#include "ui/style/ThemeColor.h"
 
 namespace nulva {
 

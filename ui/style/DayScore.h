@@ -6,7 +6,7 @@
 
 #include "posture/DayLog.h"
 #include "posture/MinuteBucket.h"
-#include "ui/theme/ThemeColor.h"
+#include "ui/style/ThemeColor.h"
 
 namespace nulva {
 

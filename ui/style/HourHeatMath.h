@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "ui/theme/ThemeColor.h"
+#include "ui/style/ThemeColor.h"
 
 namespace nulva {
 
