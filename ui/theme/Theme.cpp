@@ -194,6 +194,12 @@ const QFont& Theme::font(ThemeFont role)
     return bodyFont();
 }
 
+QFont Theme::tracked(QFont font)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return font;
+}
+
 const QFont& Theme::displayFont()
 {
     static const QFont font = makeFont(34, QFont::Bold);

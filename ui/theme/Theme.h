@@ -49,6 +49,9 @@ public:
 
     // The face of a font role.
     static const QFont& font(ThemeFont role);
+    // font with the small captions' tracking: 0.6 pixel more between letters. Such captions
+    // are upper-cased by the interface language's rules (platform::upperCasedForUI).
+    static QFont tracked(QFont font);
     // 34 bold, rounded face: the onboarding countdown.
     static const QFont& displayFont();
 

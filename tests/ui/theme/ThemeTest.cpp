@@ -168,6 +168,11 @@ TEST_F(ThemeTest, Fonts)
                             &Theme::captionStrongFont(), &Theme::microFont()};
     for (std::size_t i = 0; i < std::size(roles); ++i)
         EXPECT_EQ(&Theme::font(roles[i]), faces[i]) << i;
+    const QFont caption = Theme::tracked(Theme::microFont());
+    EXPECT_EQ(caption.letterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_NEAR(caption.letterSpacing(), 0.6, 1.0 / 64); // Qt keeps 1/64 pixel steps
+    EXPECT_EQ(caption.pixelSize(), 10);
+    EXPECT_GT(QFontMetricsF(caption).horizontalAdvance("STATS"), QFontMetricsF(Theme::microFont()).horizontalAdvance("STATS"));
 }
 
 // The installed fonts draw every script the interface writes: Japanese falls to Noto CJK.
