@@ -11,8 +11,11 @@
 #include "nudges/BreakScheduling.h"
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NudgeService.h"
+#include "nudges/WeeklyDigest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/notifications/UserNotificationCenter.h"
+#include "platform/session/SessionMonitor.h"
 #include "posture/AirPodsMotionSource.h"
 #include "posture/CalibrationStore.h"
 #include "posture/Calibrator.h"
@@ -88,8 +91,14 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
                                   *m_meeting);
     m_sound = makeOr<NudgeService>(backends.makeSound, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
                                    *m_meeting);
-    m_digest = makeOr<NudgeService>(backends.makeDigest, std::make_unique<NudgeServiceStandIn>(), *m_settings,
-                                    *m_history, *m_notifications);
+    // The presence monitor keeps the session backend for as long as the digest lives.
+    platform::SessionMonitor& session = *backends.session;
+    m_digest = makeOr<NudgeService>(
+        backends.makeDigest,
+        std::make_unique<WeeklyDigest>(WeeklyDigest::Services{*m_settings, *m_history, *m_notifications, session,
+                                                              platform::UserNotificationCenter::current(),
+                                                              backends.telemetry, {}}),
+        *m_settings, *m_history, *m_notifications, session);
     m_widget = makeOr<NudgeService>(backends.makeWidget, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_history);
     m_exercises = makeOr<ExerciseCoordinating>(backends.makeExercises, std::make_unique<ExerciseCoordinatorStandIn>());
     m_calibrator = std::make_unique<Calibrator>(*m_hub, *m_calibration, backends.telemetry);

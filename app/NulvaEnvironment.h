@@ -65,8 +65,10 @@ public:
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
+        // Null: the weekly digest on the current notification centre, with this telemetry.
         std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
-                                                    ravozozerir::NotificationAuthorizationCenter&)>
+                                                    ravozozerir::NotificationAuthorizationCenter&,
+                                                    platform::SessionMonitor&)>
             makeDigest;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, HistoryStore&)> makeWidget;
         std::function<std::unique_ptr<ExerciseCoordinating>()> makeExercises;

@@ -59,9 +59,8 @@ AppRig::AppRig(Options rigOptions)
     backends.makeSound = [this, nudge](PostureEngine&, PostureSettings&, MeetingMonitor&) {
         return nudge(sound, "sound");
     };
-    backends.makeDigest = [this, nudge](PostureSettings&, HistoryStore&, ravozozerir::NotificationAuthorizationCenter&) {
-        return nudge(digest, "digest");
-    };
+    backends.makeDigest = [this, nudge](PostureSettings&, HistoryStore&, ravozozerir::NotificationAuthorizationCenter&,
+                                        platform::SessionMonitor&) { return nudge(digest, "digest"); };
     backends.makeWidget = [this, nudge](PostureEngine&, HistoryStore&) { return nudge(widget, "widget"); };
     backends.makeExercises = [this] {
         auto made = std::make_unique<RecordingExercises>(record);
