@@ -1,10 +1,9 @@
 #include "nudges/BreakNotifier.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "nudges/NotificationRemoval.h"
+#include "nudges/ShownLoad.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/TelemetrySink.h"
@@ -29,13 +28,6 @@ BreakNotifier::~BreakNotifier()
     m_lifetime.end();
     if (m_attached)
         m_center.setDelegate(nullptr);
-}
-
-double BreakNotifier::shownFraction(double load)
-{
-    if (std::isnan(load))
-        return 0.0;
-    return std::clamp(load, 0.0, 1.0);
 }
 
 void BreakNotifier::attach()
@@ -85,7 +77,7 @@ void BreakNotifier::post(double load)
             breakNotificationIdentifier,
             {
                 bundle.localizedString("notification.break.title"),
-                bundle.localizedFormat("notification.break.body %@", {formatPercent(shownFraction(load))}),
+                bundle.localizedFormat("notification.break.body %@", {formatPercent(shownLoadFraction(load))}),
                 breakCategoryIdentifier,
                 platform::NotificationSound::standard,
             },

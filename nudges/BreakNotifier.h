@@ -48,9 +48,6 @@ public:
 
     bool isAttached() const { return m_attached; }
 
-    // The body's percent: min(load, 1), a load that is not a number counting as 0.
-    static double shownFraction(double load);
-
 private:
     void didReceive(const platform::NotificationResponse& response, std::function<void()> completion) override;
     void route(const platform::NotificationResponse& response);

@@ -27,6 +27,20 @@ public:
     int restarts = 0;
 };
 
+// A break scheduler that only records what is asked of it and keeps a due flag.
+class RecordingBreaks final : public BreakScheduling {
+public:
+    void start() override { calls.push_back("start"); }
+    void cancelSubscriptions() override { calls.push_back("cancelSubscriptions"); }
+    const platform::Published<bool>& isDue() const override { return due; }
+    void setDue(bool value) override { due = value; }
+    void snoozeBreak() override { calls.push_back("snoozeBreak"); }
+    void recordBreakTaken() override { calls.push_back("recordBreakTaken"); }
+
+    platform::Published<bool> due{false};
+    std::vector<std::string> calls;
+};
+
 // Every usage event, by name.
 class RecordingTelemetry final : public TelemetrySink {
 public:
