@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDays.h"
 #include "nudges/WeeklyDigest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
@@ -23,21 +24,6 @@ using namespace nulva;
 
 const platform::Calendar utc = platform::Calendar::withTimeZone("UTC");
 
-// A full day: every minute counted, a mix of states, a slouching afternoon.
-DayLog fullDay(const std::string& key, int index)
-{
-    DayLog day = DayLog::empty(key);
-    for (int minute = 0; minute < 1440; ++minute) {
-        MinuteBucket& bucket = day.minutes[std::to_string(minute)];
-        bucket.upright = 40 + (minute + index) % 11;
-        bucket.drifting = (minute * 7 + index) % 9;
-        bucket.slouching = 60 - bucket.upright - bucket.drifting;
-        bucket.dropSum = 8.5 * double(bucket.slouching);
-        bucket.peakLoad = (minute % 100) / 100.0;
-    }
-    return day;
-}
-
 // The string tables from the build tree, and virtual time on a Monday noon.
 struct Environment {
     platform::Bundle bundle{NULVA_BENCH_RESOURCES};
@@ -52,7 +38,7 @@ void BM_WeeklyDigestSummary(benchmark::State& state)
     Environment environment;
     std::vector<DayLog> days;
     for (int i = 0; i < 7; ++i)
-        days.push_back(fullDay(utc.dayKey(utc.addingDays(environment.loop.now(), i - 6)), i));
+        days.push_back(bench::fullDay(utc.dayKey(utc.addingDays(environment.loop.now(), i - 6)), i));
     for (auto _ : state) {
         const MinuteBucket totals = StatsSummary(days).totals();
         const double tracked = double(totals.upright + totals.drifting + totals.slouching);
@@ -72,7 +58,7 @@ void BM_WeeklyDigestReadSixDays(benchmark::State& state)
         std::abort();
     const std::filesystem::path folder = pattern;
     for (int daysAgo = 1; daysAgo <= 6; ++daysAgo) {
-        const DayLog day = fullDay(utc.dayKey(utc.addingDays(environment.loop.now(), -daysAgo)), daysAgo);
+        const DayLog day = bench::fullDay(utc.dayKey(utc.addingDays(environment.loop.now(), -daysAgo)), daysAgo);
         std::ofstream(folder / (day.day + ".json")) << *DayFile::encode(day);
     }
     {

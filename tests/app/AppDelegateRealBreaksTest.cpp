@@ -37,14 +37,6 @@ const Record detachSteps = {
     "center.setCategories ",
 };
 
-Record concat(std::initializer_list<Record> parts)
-{
-    Record all;
-    for (const Record& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 BreakScheduler& scheduler(AppRig& rig)
 {
     return dynamic_cast<BreakScheduler&>(rig.environment->breaks());

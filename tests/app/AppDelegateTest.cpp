@@ -47,14 +47,6 @@ const Record tearDownSteps = {
     "log: App UI torn down",
 };
 
-Record concat(std::initializer_list<Record> parts)
-{
-    Record all;
-    for (const Record& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 TEST(AppDelegateTest, ALaunchWithOnboardingDoneInstallsTheAppUIInOrderAndRevealsOnce)
 {
     AppRig rig;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,15 @@ namespace nulva::test {
 
 // One list every fake writes to, so that tests can check whole sequences.
 using Record = std::vector<std::string>;
+
+// The parts one after another.
+inline Record concat(std::initializer_list<Record> parts)
+{
+    Record all;
+    for (const Record& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 // Log lines of interest land in the record as "log: <message>".
 class RecordingLogSink final : public platform::LogSink {
