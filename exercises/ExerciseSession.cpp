@@ -201,7 +201,8 @@ void ExerciseSession::pause()
 
 void ExerciseSession::resume()
 {
-    if (m_phase.value() != Phase::paused || !m_pausedAt)
+    // A run stopped while paused stays stopped.
+    if (!m_isActive || m_phase.value() != Phase::paused || !m_pausedAt)
         return;
     m_pausedTotal += now() - *m_pausedAt;
     m_pausedAt.reset();

@@ -62,7 +62,7 @@ public:
     void startSession();
     // Nothing unless active and neither paused nor finished.
     void pause();
-    // Nothing unless paused.
+    // Nothing unless active and paused.
     void resume();
     // Ends the current exercise (from the countdown: starts the first step).
     void skip();

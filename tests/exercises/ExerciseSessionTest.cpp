@@ -704,6 +704,9 @@ TEST_F(ExerciseSessionTest, StopWhilePausedEndsTheEngineExerciseAndFreezesTheTim
 
     session->stopSession(true);
     EXPECT_EQ(rig.dayFile()->routines.size(), 1u) << "one record per run";
+    session->resume();
+    EXPECT_EQ(phase(), Phase::paused) << "a run stopped while paused is not resumed";
+    EXPECT_FALSE(rig.posture.engine.isExercising());
 }
 
 TEST_F(ExerciseSessionTest, ARunWithoutACompletedStepRecordsNothing)

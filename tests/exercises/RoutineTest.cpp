@@ -1,5 +1,9 @@
-#include <gtest/gtest.h>
+#include <fstream>
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "TestSupport.h"
 #include "exercises/Routine.h"
 
 namespace nulva {
@@ -163,6 +167,28 @@ TEST(RoutineTest, DemoMovesGoToTheTargetAndBackOrRollTheShoulders)
     EXPECT_TRUE(rolls.demoMoves(ExerciseDemo::front, 1).empty()) << "a timed step has nothing to show";
     // The shoulders demo does not look at the target.
     EXPECT_EQ(chinTuck.demoMoves(ExerciseDemo::shoulders, 1), (std::vector<CoachMove>{{rolling, 2.4, 0}}));
+}
+
+TEST(RoutineTest, EveryTextOfTheRoutineIsInEveryTable)
+{
+    const Routine& routine = Routine::neckBreak();
+    std::vector<std::string> keys = {routine.titleKey(), "cue.getReady", "cue.center", "cue.hold", "cue.good",
+        "cue.finished"};
+    for (const Exercise& exercise : routine.exercises) {
+        keys.push_back(exercise.titleKey());
+        keys.push_back(exercise.instructionKey());
+        for (const ExerciseStep& step : exercise.steps)
+            keys.push_back(step.cueKey);
+    }
+    for (const char* language : {"en", "de", "es", "fr", "ja", "tr"}) {
+        std::ifstream in(test::buildResources() / "strings" / (std::string(language) + ".json"));
+        ASSERT_TRUE(in) << language;
+        const nlohmann::json table = nlohmann::json::parse(in);
+        for (const std::string& key : keys) {
+            ASSERT_TRUE(table.contains(key)) << language << " lacks " << key;
+            EXPECT_FALSE(table[key].get<std::string>().empty()) << language << " " << key;
+        }
+    }
 }
 
 } // namespace
