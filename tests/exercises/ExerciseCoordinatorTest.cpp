@@ -21,9 +21,7 @@ class ExerciseCoordinatorTest : public testing::Test {
 protected:
     ExerciseCoordinatorTest()
     {
-        rig.posture.engine.start();
-        rig.posture.calibration.save(HeadAttitude{});
-        rig.loop.drain();
+        rig.goWithoutHeadphones();
         changesSubscription = coordinator.changes().sink([this](const platform::Unit&) { ++changes; });
     }
 

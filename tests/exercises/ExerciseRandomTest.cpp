@@ -42,13 +42,10 @@ std::string runSeed(unsigned seed)
 
     SessionRig rig;
     const bool headphones = chance(0.8);
-    if (headphones) {
+    if (headphones)
         rig.wearHeadphones();
-    } else {
-        rig.posture.engine.start();
-        rig.posture.calibration.save(HeadAttitude{});
-        rig.loop.drain();
-    }
+    else
+        rig.goWithoutHeadphones();
     ExerciseCoordinator coordinator(rig.services);
     coordinator.start();
     const auto session = coordinator.session().value();

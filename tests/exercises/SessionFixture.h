@@ -33,13 +33,10 @@ public:
     // made but not started.
     void prepare(const Routine& routine = Routine::neckBreak(), bool headphones = true)
     {
-        if (headphones) {
+        if (headphones)
             rig.wearHeadphones();
-        } else {
-            rig.posture.engine.start();
-            rig.posture.calibration.save(HeadAttitude{});
-            rig.loop.drain();
-        }
+        else
+            rig.goWithoutHeadphones();
         session = std::make_unique<ExerciseSession>(routine, rig.services);
     }
 

@@ -15,6 +15,13 @@ void SessionRig::wearHeadphones()
     posture.startTracking();
 }
 
+void SessionRig::goWithoutHeadphones()
+{
+    posture.engine.start();
+    posture.calibration.save(HeadAttitude{});
+    loop.drain();
+}
+
 void SessionRig::takeOffHeadphones()
 {
     posture.sensor->reportDisconnected();

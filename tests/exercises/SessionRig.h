@@ -25,6 +25,8 @@ public:
 
     // Engine started, headphones streaming at upright, calibrated at pitch 0.
     void wearHeadphones();
+    // Engine started and calibrated at pitch 0; no headphones.
+    void goWithoutHeadphones();
     // The headphones report going away (seen by the session one more turn later).
     void takeOffHeadphones();
     // Back on, with a first sample at the given attitude.
