@@ -251,9 +251,9 @@ void ExerciseSession::skip()
     }
 }
 
-void ExerciseSession::stopSession(bool completed)
+void ExerciseSession::stopSession([[maybe_unused]] bool completed)
 {
-    (void)completed;
+    // A finished run and one ended early are recorded alike.
     if (!m_isActive)
         return;
     m_isActive = false;
