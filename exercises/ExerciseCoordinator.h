@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/ExerciseCoordinating.h"
+#include "nudges/ExerciseCoordinating.h"
 #include "exercises/ExerciseServices.h"
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Log.h"

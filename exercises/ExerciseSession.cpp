@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/BreakScheduling.h"
+#include "nudges/BreakScheduling.h"
 #include "exercises/HapticFeedback.h"
 #include "nudges/CueSpeaking.h"
 #include "platform/foundation/StringFormat.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/BreakScheduling.h"
+#include "nudges/BreakScheduling.h"
 #include "exercises/HapticFeedback.h"
 #include "nudges/CueSpeaking.h"
 #include "posture/TelemetrySink.h"
