@@ -15,7 +15,7 @@ ExerciseCoordinator::ExerciseCoordinator(const ExerciseServices& services)
 
 ExerciseCoordinator::~ExerciseCoordinator()
 {
-    m_alive.reset();
+    m_lifetime.end();
     m_abandon.cancel();
     m_forwarding.cancel();
 }
@@ -32,11 +32,8 @@ void ExerciseCoordinator::start()
     if (const auto& running = m_session.value(); running && running->isActive())
         return;
     auto session = std::make_shared<ExerciseSession>(Routine::neckBreak(), m_services);
-    std::weak_ptr<int> alive = m_alive;
-    m_forwarding = session->changes().sink([this, alive](const platform::Unit&) {
-        if (alive.lock())
-            m_changes.send(platform::Unit{});
-    });
+    m_forwarding = session->changes().sink(
+        m_lifetime.whileAlive([this](const platform::Unit&) { m_changes.send(platform::Unit{}); }));
     publishSession(session);
     session->startSession();
 }
@@ -74,12 +71,9 @@ void ExerciseCoordinator::pauseForPopoverClose()
         return;
     session->pause();
     m_abandon.cancel();
-    std::weak_ptr<int> alive = m_alive;
     const std::optional<double> pausedAt = session->pausedAt();
-    m_abandon = m_services.loop.postAfter(abandonAfter, [this, alive, pausedAt] {
-        if (alive.lock())
-            abandonIfStillPaused(pausedAt);
-    });
+    m_abandon = m_services.loop.postAfter(abandonAfter,
+        m_lifetime.whileAlive([this, pausedAt] { abandonIfStillPaused(pausedAt); }));
 }
 
 void ExerciseCoordinator::abandonIfStillPaused(std::optional<double> pausedAt)

@@ -6,6 +6,7 @@
 #include "nudges/ExerciseCoordinating.h"
 #include "exercises/ExerciseServices.h"
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -55,7 +56,7 @@ private:
     platform::AnyCancellable m_forwarding;
     platform::TimerToken m_abandon;
     platform::Logger m_log;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

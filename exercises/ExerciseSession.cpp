@@ -101,7 +101,7 @@ ExerciseSession::ExerciseSession(const Routine& routine, const ExerciseServices&
 
 ExerciseSession::~ExerciseSession()
 {
-    m_alive.reset();
+    m_lifetime.end();
 }
 
 template<class T>
@@ -156,12 +156,8 @@ void ExerciseSession::startSession()
     }
     m_services.engine.setExercising(true, false);
 
-    std::weak_ptr<int> alive = m_alive;
     hub.samples()
-        .sink([this, alive](const MotionSample& sample) {
-            if (alive.lock())
-                handleSample(sample);
-        })
+        .sink(m_lifetime.whileAlive([this](const MotionSample& sample) { handleSample(sample); }))
         .store(m_cancellables);
     // A change is seen one turn later, as the platform's connection events are.
     hub.isConnected()
@@ -169,15 +165,9 @@ void ExerciseSession::startSession()
         .removeDuplicates()
         .dropFirst()
         .receiveOnMain()
-        .sink([this, alive](bool connected) {
-            if (alive.lock())
-                handleConnection(connected);
-        })
+        .sink(m_lifetime.whileAlive([this](bool connected) { handleConnection(connected); }))
         .store(m_cancellables);
-    m_timer = m_services.loop.scheduleRepeating(tickInterval, [this, alive] {
-        if (alive.lock())
-            tick();
-    });
+    m_timer = m_services.loop.scheduleRepeating(tickInterval, m_lifetime.whileAlive([this] { tick(); }));
 
     if (m_services.telemetry) {
         m_services.telemetry->track("routine.start",

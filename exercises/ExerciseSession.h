@@ -11,6 +11,7 @@
 #include "exercises/Routine.h"
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/HeadAttitude.h"
@@ -178,8 +179,8 @@ private:
     std::optional<double> m_lastSampleTime;
     platform::Logger m_log;
 
-    // The timer and the subscriptions check this before touching the session.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The timer and the subscriptions do nothing once the session is gone.
+    platform::Lifetime m_lifetime;
 };
 
 const char* toString(ExerciseSession::Phase phase);

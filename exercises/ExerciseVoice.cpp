@@ -9,14 +9,10 @@ ExerciseVoice::ExerciseVoice(PostureSettings& settings, CueSpeaking& coach)
     : m_isOn(settings.voiceGuidance.value())
     , m_coach(coach)
 {
-    std::weak_ptr<int> alive = m_alive;
     settings.voiceGuidance.publisher()
         .removeDuplicates()
         .dropFirst()
-        .sink([this, alive](bool on) {
-            if (alive.lock())
-                follow(on);
-        })
+        .sink(m_lifetime.whileAlive([this](bool on) { follow(on); }))
         .store(m_cancellables);
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
 
 namespace nulva {
 
@@ -34,7 +34,7 @@ private:
     platform::Published<bool> m_isOn;
     CueSpeaking& m_coach;
     std::vector<platform::AnyCancellable> m_cancellables;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

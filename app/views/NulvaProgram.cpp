@@ -30,6 +30,7 @@
 #include "app/views/SingleInstance.h"
 #include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
+#include "nudges/SilentCueSpeaking.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtStatusItem.h"
@@ -141,6 +142,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     setAppearanceHost(&appearance);
 
     static LibraryTelemetrySink telemetry;
+    // The exercises' cues are not spoken: there is no voice to speak them.
+    static SilentCueSpeaking speech;
     NulvaEnvironment::setBackendsFactory([motion] {
         NulvaEnvironment::Backends backends;
         backends.motion = motion;
@@ -148,6 +151,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
         backends.telemetry = &telemetry;
+        backends.speech = &speech;
+        backends.makeExercises = NulvaEnvironment::makeExerciseCoordinator;
         return backends;
     });
     // The history rolls over when the clock is set or the zone changes.

@@ -104,6 +104,21 @@ void RecordingExercises::close()
     m_record.push_back("exercises.close");
 }
 
+void RecordingExercises::start()
+{
+    m_record.push_back("exercises.start");
+}
+
+void RecordingExercises::resumeSession()
+{
+    m_record.push_back("exercises.resume");
+}
+
+void RecordingExercises::pauseForPopoverClose()
+{
+    m_record.push_back("exercises.pause");
+}
+
 RecordingStatusItem::RecordingStatusItem(Record& record, bool hasButton)
     : m_record(record)
     , m_hasButton(hasButton)
@@ -118,6 +133,11 @@ void RecordingStatusItem::stop()
 void RecordingStatusItem::startBreak()
 {
     m_record.push_back("statusItem.startBreak");
+    if (!exercises)
+        return;
+    exercises->start();
+    if (exercises->hasSession())
+        exercises->resumeSession();
 }
 
 void RecordingStatusItem::showWeekly()

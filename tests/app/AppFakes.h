@@ -76,6 +76,10 @@ public:
     explicit RecordingExercises(Record& record);
     void close() override;
     bool hasSession() const override { return session; }
+    bool hasFinishedSession() const override { return false; }
+    void start() override;
+    void resumeSession() override;
+    void pauseForPopoverClose() override;
 
     bool session = false;
 
@@ -101,6 +105,8 @@ public:
     void goHome() override;
 
     bool popoverShown = false;
+    // When set, a break starts or resumes there, as the real item does.
+    ExerciseCoordinating* exercises = nullptr;
 
 private:
     Record& m_record;

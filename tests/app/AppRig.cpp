@@ -57,19 +57,23 @@ AppRig::AppRig(Options rigOptions)
         return nudge(digest, "digest");
     };
     backends.makeWidget = [this, nudge](PostureEngine&, HistoryStore&) { return nudge(widget, "widget"); };
-    backends.makeExercises = [this] {
-        auto made = std::make_unique<RecordingExercises>(record);
-        exercises = made.get();
-        return made;
-    };
+    if (!options.realExercises) {
+        backends.makeExercises = [this](auto&&...) -> std::unique_ptr<ExerciseCoordinating> {
+            auto made = std::make_unique<RecordingExercises>(record);
+            exercises = made.get();
+            return made;
+        };
+    }
     environment = std::make_unique<NulvaEnvironment>(std::move(backends));
     m_previousEnvironment = NulvaEnvironment::setShared(environment.get());
 
     AppDelegate::Dependencies dependencies;
     dependencies.host = &application;
-    dependencies.makeStatusItem = [this](NulvaEnvironment&) {
+    dependencies.makeStatusItem = [this](NulvaEnvironment& environment) {
         record.push_back("statusItem.make");
         auto made = std::make_unique<RecordingStatusItem>(record, options.statusButton);
+        if (options.realExercises)
+            made->exercises = &environment.exercises();
         statusItems.push_back(made.get());
         return made;
     };

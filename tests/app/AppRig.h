@@ -31,6 +31,9 @@ public:
         std::vector<std::string> arguments = {"nulva"};
         // Head-motion permission of the scripted sensor (3: authorized).
         int motionAuthorization = 3;
+        // The real exercise coordinator over the environment's services (the status item then
+        // starts its break) instead of a recording one.
+        bool realExercises = false;
     };
 
     AppRig();
@@ -64,6 +67,7 @@ public:
     RecordingNudge* sound = nullptr;
     RecordingNudge* digest = nullptr;
     RecordingNudge* widget = nullptr;
+    // Null with the real coordinator.
     RecordingExercises* exercises = nullptr;
     std::unique_ptr<NulvaEnvironment> environment;
 
