@@ -210,41 +210,40 @@ struct PhaseCase {
     Arrange arrange;
 };
 
+// A fresh run of two down steps taken as far as the given phase: countdown, centering,
+// moving, holding or done.
+void driveTo(SessionDriver& d, Phase phase)
+{
+    d.start(twoDowns());
+    if (phase == Phase::countdown)
+        return;
+    d.passCountdown();
+    if (phase == Phase::centering)
+        return;
+    d.center();
+    if (phase == Phase::moving)
+        return;
+    d.hold(d.down, 1.0);
+    if (phase == Phase::done)
+        d.holdUntil(Phase::done, d.down, 3);
+}
+
+Arrange to(Phase phase)
+{
+    return [phase](SessionDriver& d) { driveTo(d, phase); };
+}
+
 std::vector<PhaseCase> phaseCases()
 {
     return {
-        {"countdown", Phase::countdown, [](SessionDriver& d) { d.start(twoDowns()); }},
-        {"centering", Phase::centering,
-            [](SessionDriver& d) {
-                d.start(twoDowns());
-                d.passCountdown();
-            }},
-        {"moving", Phase::moving,
-            [](SessionDriver& d) {
-                d.start(twoDowns());
-                d.passCountdown();
-                d.center();
-            }},
-        {"holding", Phase::holding,
-            [](SessionDriver& d) {
-                d.start(twoDowns());
-                d.passCountdown();
-                d.center();
-                d.hold(d.down, 1.0);
-            }},
-        {"done", Phase::done,
-            [](SessionDriver& d) {
-                d.start(twoDowns());
-                d.passCountdown();
-                d.center();
-                d.hold(d.down, 1.0);
-                d.holdUntil(Phase::done, d.down, 3);
-            }},
+        {"countdown", Phase::countdown, to(Phase::countdown)},
+        {"centering", Phase::centering, to(Phase::centering)},
+        {"moving", Phase::moving, to(Phase::moving)},
+        {"holding", Phase::holding, to(Phase::holding)},
+        {"done", Phase::done, to(Phase::done)},
         {"waiting for headphones", Phase::waitingForAirPods,
             [](SessionDriver& d) {
-                d.start(twoDowns());
-                d.passCountdown();
-                d.center();
+                driveTo(d, Phase::moving);
                 d.rig.takeOffHeadphones();
             }},
         {"holding by the clock", Phase::holding,
@@ -408,21 +407,14 @@ TEST(ExerciseSessionPauseTest, PausesOnATimedStepOrTheCountdownNeedNoHeadphonesT
         Phase resumed;
         Arrange arrange;
     } cases[] = {
-        {"countdown", Phase::countdown, Phase::countdown, [](SessionDriver& d) { d.start(twoDowns()); }},
+        {"countdown", Phase::countdown, Phase::countdown, to(Phase::countdown)},
         {"shoulder rolls", Phase::holding, Phase::moving,
             [](SessionDriver& d) {
                 d.start(routineOf({StepTarget::timed()}, 15, "shoulderRolls"));
                 d.passCountdown();
                 d.hold(d.rest, 1.0);
             }},
-        {"done", Phase::done, Phase::done,
-            [](SessionDriver& d) {
-                d.start(twoDowns());
-                d.passCountdown();
-                d.center();
-                d.hold(d.down, 1.0);
-                d.holdUntil(Phase::done, d.down, 3);
-            }},
+        {"done", Phase::done, Phase::done, to(Phase::done)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
