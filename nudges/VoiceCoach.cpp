@@ -1,0 +1,130 @@
+#include "nudges/VoiceCoach.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Bundle.h"
+#include "ui/style/CurrentUILanguage.h"
+
+namespace nulva {
+
+namespace {
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+int qualityPoints(platform::SpeechVoiceQuality quality)
+{
+    switch (quality) {
+    case platform::SpeechVoiceQuality::premium:
+        return 30;
+    case platform::SpeechVoiceQuality::enhanced:
+        return 20;
+    case platform::SpeechVoiceQuality::standard:
+        break;
+    }
+    return 10;
+}
+
+platform::SpeechBoundary platformBoundary(SpeechBoundary boundary)
+{
+    return boundary == SpeechBoundary::word ? platform::SpeechBoundary::word : platform::SpeechBoundary::immediate;
+}
+
+} // namespace
+
+VoiceCoach::VoiceCoach(std::shared_ptr<platform::SpeechSynthesizer> synthesizer)
+    : m_synthesizer(std::move(synthesizer))
+{
+}
+
+void VoiceCoach::speak(const std::string& key)
+{
+    std::optional<std::string> words = text(key);
+    if (!words)
+        return;
+    if (m_synthesizer->isSpeaking())
+        m_synthesizer->stopSpeaking(platform::SpeechBoundary::immediate);
+    platform::SpeechUtterance utterance;
+    utterance.text = std::move(*words);
+    utterance.voice = voice();
+    utterance.rateFactor = rateFactor;
+    utterance.pitchMultiplier = 1.0f;
+    utterance.volume = cueVolume;
+    m_synthesizer->speak(std::move(utterance));
+}
+
+void VoiceCoach::speakIfIdle(const std::string& key, float volume)
+{
+    std::optional<std::string> words = text(key);
+    if (!words || m_synthesizer->isSpeaking())
+        return;
+    platform::SpeechUtterance utterance;
+    utterance.text = std::move(*words);
+    utterance.voice = voice();
+    utterance.rateFactor = rateFactor;
+    utterance.volume = volume;
+    m_synthesizer->speak(std::move(utterance));
+}
+
+void VoiceCoach::stop(SpeechBoundary boundary)
+{
+    m_synthesizer->stopSpeaking(platformBoundary(boundary));
+}
+
+std::optional<platform::SpeechVoice> VoiceCoach::voice()
+{
+    const std::string code = currentUILanguageCode();
+    if (auto cached = m_voiceCache.find(code); cached != m_voiceCache.end())
+        return cached->second;
+    const std::string locale = speechLocale(code);
+
+    std::vector<platform::SpeechVoice> candidates;
+    for (platform::SpeechVoice& installed : m_synthesizer->speechVoices()) {
+        if (lowercase(installed.language).starts_with(lowercase(code)))
+            candidates.push_back(std::move(installed));
+    }
+    if (candidates.empty()) {
+        std::optional<platform::SpeechVoice> fallback = m_synthesizer->voiceForLanguage(locale);
+        if (fallback)
+            m_voiceCache.emplace(code, *fallback);
+        return fallback;
+    }
+    const std::string exact = lowercase(locale);
+    auto score = [&](const platform::SpeechVoice& candidate) {
+        return qualityPoints(candidate.quality) + (lowercase(candidate.language) == exact ? 5 : 0);
+    };
+    // max_element keeps the first of equal scores.
+    auto best = std::max_element(candidates.begin(), candidates.end(),
+                                 [&](const auto& a, const auto& b) { return score(a) < score(b); });
+    m_voiceCache.emplace(code, *best);
+    return *best;
+}
+
+std::string VoiceCoach::speechLocale(const std::string& code)
+{
+    static const std::map<std::string, std::string> locales = {
+        {"tr", "tr-TR"},
+        {"de", "de-DE"},
+        {"es", "es-ES"},
+        {"fr", "fr-FR"},
+        {"ja", "ja-JP"},
+    };
+    auto it = locales.find(code);
+    return it == locales.end() ? "en-US" : it->second;
+}
+
+std::optional<std::string> VoiceCoach::text(const std::string& key) const
+{
+    std::string words = platform::Bundle::main().localizedString(key);
+    if (words.empty() || words == key)
+        return std::nullopt;
+    return words;
+}
+
+} // namespace nulva
