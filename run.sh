@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)"
+# Only the program and what it reads: the tests and benchmarks are ./test.sh's.
+cmake --build build -j "$(nproc)" --target nulva
 
 nulva="$PWD/build/app/nulva"
 # The demo wearer's settings and history stay apart from a real user's.

@@ -5,21 +5,19 @@
 #include "app/AppLog.h"
 #include "app/AppPreferences.h"
 #include "app/Appearance.h"
-#include "app/BreakNotifying.h"
-#include "app/BreakScheduling.h"
-#include "app/ExerciseCoordinating.h"
 #include "app/LifecycleHost.h"
-#include "app/NotificationRemoval.h"
-#include "app/NudgeService.h"
 #include "app/NulvaEnvironment.h"
 #include "app/OnboardingGate.h"
-#include "app/OnboardingWindow.h"
-#include "app/SettingsPresenting.h"
 #include "app/StatusItemControlling.h"
 #include "app/UILanguage.h"
-#include "app/WidgetCenter.h"
 #include "app/standins/BreakNotifierStandIn.h"
 #include "app/standins/StatusItemStandIn.h"
+#include "nudges/BreakNotifying.h"
+#include "nudges/BreakScheduling.h"
+#include "nudges/ExerciseCoordinating.h"
+#include "nudges/NotificationRemoval.h"
+#include "nudges/NudgeService.h"
+#include "nudges/WidgetCenter.h"
 #include "platform/appkit/AppPort.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
@@ -27,6 +25,8 @@
 #include "posture/MeetingMonitor.h"
 #include "posture/PostureEngine.h"
 #include "services/PendingNotifications.h"
+#include "ui/pages/SettingsPresenting.h"
+#include "windows/OnboardingWindow.h"
 
 namespace nulva {
 
@@ -41,7 +41,7 @@ AppDelegate::AppDelegate(Dependencies dependencies)
 
 AppDelegate::~AppDelegate()
 {
-    m_alive.reset();
+    m_lifetime.end();
     AppDelegate* self = this;
     g_shared.compare_exchange_strong(self, nullptr);
 }
@@ -60,16 +60,12 @@ void AppDelegate::applicationWillFinishLaunching()
 {
     g_shared.store(this);
 
-    std::weak_ptr<int> alive = m_alive;
     // The program's URL hand-off (the session bus) delivers to this router from now on.
-    m_urlRouter = std::make_unique<AppURLRouter>(
-        [this, alive] {
-            if (!alive.lock())
-                return;
-            if (m_appUIInstalled && m_menuBar && m_menuBar->hasButton())
-                revealPopover();
-        },
-        m_dependencies.parseURL);
+    auto reveal = m_lifetime.whileAlive([this] {
+        if (m_appUIInstalled && m_menuBar && m_menuBar->hasButton())
+            revealPopover();
+    });
+    m_urlRouter = std::make_unique<AppURLRouter>(std::move(reveal), m_dependencies.parseURL);
 
     if (m_dependencies.detectLaunchOrigin)
         m_dependencies.detectLaunchOrigin();
@@ -95,17 +91,14 @@ void AppDelegate::showOnboardingIfNeeded()
     std::unique_ptr<OnboardingWindow> window = m_dependencies.makeOnboardingWindow();
     if (!window)
         return;
-    std::weak_ptr<int> alive = m_alive;
-    window->beforeDismiss = [this, alive](OnboardingWindow::Continuation continuation) {
-        if (alive.lock() && m_menuBar)
+    // The continuation runs even with the delegate gone.
+    window->beforeDismiss = [this, alive = m_lifetime.watch()](OnboardingWindow::Continuation continuation) {
+        if (alive && m_menuBar)
             m_menuBar->runAroundPopover(std::move(continuation));
         else if (continuation)
             continuation();
     };
-    window->onClose = [this, alive] {
-        if (alive.lock())
-            m_onboarding.reset();
-    };
+    window->onClose = m_lifetime.whileAlive([this] { m_onboarding.reset(); });
     m_onboarding = std::move(window);
     m_onboarding->show();
 }
@@ -119,14 +112,11 @@ void AppDelegate::decidePopoverReveal()
 void AppDelegate::observeAppUIGate()
 {
     auto gate = std::make_unique<OnboardingGate>();
-    std::weak_ptr<int> alive = m_alive;
     gate->isOpen()
         .publisher()
         .dropFirst()
         .removeDuplicates()
-        .sink([this, alive](const bool& open) {
-            if (!alive.lock())
-                return;
+        .sink(m_lifetime.whileAlive([this](const bool& open) {
             if (open) {
                 installAppUI();
                 revealPopoverIfPending();
@@ -137,15 +127,13 @@ void AppDelegate::observeAppUIGate()
                 m_dependencies.widgets->removeSnapshotFile();
                 m_dependencies.widgets->reloadTimelines(widgetKind);
             }
-        })
+        }))
         .store(m_cancellables);
 
     OnboardingGate* observed = gate.get();
     auto token = std::make_shared<platform::ObserverToken>(platform::NotificationCenter::defaultCenter().addObserver(
-        onboardingCompletedNotification, [observed, alive](const platform::Notification&) {
-            if (alive.lock())
-                observed->evaluate();
-        }));
+        onboardingCompletedNotification,
+        m_lifetime.whileAlive([observed](const platform::Notification&) { observed->evaluate(); })));
     m_cancellables.emplace_back([token] { token->reset(); });
 
     gate->start();
@@ -294,13 +282,12 @@ TerminateReply AppDelegate::applicationShouldTerminate()
         m_dependencies.notifications->removeDelivered({breakNotificationIdentifier, weeklyNotificationIdentifier});
     if (!m_dependencies.pendingNotifications)
         return TerminateReply::now;
-    std::weak_ptr<int> alive = m_alive;
     LifecycleHost* host = m_dependencies.host;
     ravozozerir::PendingNotifications::removeAllPending(*m_dependencies.pendingNotifications, pendingRemovalLimit,
-                                                        [alive, host] {
-                                                            if (alive.lock() && host)
+                                                        m_lifetime.whileAlive([host] {
+                                                            if (host)
                                                                 host->replyToApplicationShouldTerminate(true);
-                                                        });
+                                                        }));
     return TerminateReply::later;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/AppURLRouter.h"
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace ravozozerir {
@@ -115,7 +116,7 @@ private:
     std::unique_ptr<AppURLRouter> m_urlRouter;
 
     // Closures handed out check this before touching the delegate.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-#include "app/SettingsPresenting.h"
+#include "ui/pages/SettingsPresenting.h"
 
 namespace nulva {
 

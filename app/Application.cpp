@@ -16,19 +16,18 @@ void Application::finishLaunching(std::function<void()> launched)
 {
     if (m_delegate)
         m_delegate->applicationWillFinishLaunching();
-    std::weak_ptr<int> alive = m_alive;
-    platform::RunLoop::main().post([this, alive, launched = std::move(launched)] {
-        if (!alive.lock() || m_phase == Phase::terminated)
+    platform::RunLoop::main().post(m_lifetime.whileAlive([this, launched = std::move(launched)] {
+        if (m_phase == Phase::terminated)
             return;
         if (m_delegate)
             m_delegate->applicationDidFinishLaunching();
         if (launched) {
-            platform::RunLoop::main().post([this, alive, launched] {
-                if (alive.lock() && m_phase != Phase::terminated)
+            platform::RunLoop::main().post(m_lifetime.whileAlive([this, launched] {
+                if (m_phase != Phase::terminated)
                     launched();
-            });
+            }));
         }
-    });
+    }));
 }
 
 void Application::terminate()

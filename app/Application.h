@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/LifecycleHost.h"
+#include "platform/foundation/Lifetime.h"
 
 namespace nulva {
 
@@ -43,7 +44,7 @@ private:
     std::function<void(int)> m_exit;
     AppDelegate* m_delegate = nullptr;
     Phase m_phase = Phase::running;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

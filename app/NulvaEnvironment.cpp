@@ -4,13 +4,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/BreakScheduling.h"
-#include "app/ExerciseCoordinating.h"
-#include "app/NudgeService.h"
 #include "app/standins/BreakSchedulerStandIn.h"
 #include "app/standins/ExerciseCoordinatorStandIn.h"
 #include "app/standins/NudgeServiceStandIn.h"
 #include "exercises/HeadMirror.h"
+#include "nudges/BreakScheduling.h"
+#include "nudges/ExerciseCoordinating.h"
+#include "nudges/NudgeService.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "posture/AirPodsMotionSource.h"

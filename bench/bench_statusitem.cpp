@@ -11,6 +11,7 @@
 
 #include "app/NulvaEnvironment.h"
 #include "app/statusitem/StatusItemController.h"
+#include "app/views/StatusItemImage.h"
 #include "exercises/HeadMirror.h"
 #include "platform/audio/FakeAudioOutputDevices.h"
 #include "platform/foundation/UserDefaults.h"
@@ -111,6 +112,7 @@ struct Rig {
         StatusItemController::Ports ports;
         ports.item = tray;
         ports.popover = std::make_shared<Popover>();
+        ports.composeImage = StatusItemImage::compose;
         StatusItemController::Seams seams;
         seams.readings = readings;
         controller = std::make_unique<StatusItemController>(*environment, std::move(ports), std::move(seams));

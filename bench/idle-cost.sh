@@ -22,10 +22,9 @@ if [ "${1:-}" != "--inner" ]; then
     for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
         [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
     done
-    # The bus inside the display, so that what it starts on demand (a notification daemon)
-    # finds the display.
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-        dbus-run-session -- "$0" --inner "$build"
+    # The test launcher's display (numbered by Xvfb itself, so runs beside ctest never race for
+    # one) and a session bus inside it, so that what the bus starts on demand finds the display.
+    exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build"
 fi
 
 build=$2

@@ -11,21 +11,12 @@ namespace nulva {
 HeadMirror::HeadMirror(CalibrationStore& calibration, MotionHub& hub)
     : m_calibration(calibration)
 {
-    std::weak_ptr<int> alive = m_alive;
-    hub.samples()
-        .sink([this, alive](const MotionSample& sample) {
-            if (alive.lock())
-                ingest(sample);
-        })
-        .store(m_cancellables);
+    hub.samples().sink(m_lifetime.whileAlive([this](const MotionSample& sample) { ingest(sample); })).store(m_cancellables);
     // Every connection value, the one replayed at once included, starts the heading afresh.
     hub.isConnected()
         .publisher()
         .removeDuplicates()
-        .sink([this, alive](bool) {
-            if (alive.lock())
-                m_centering = YawCentering();
-        })
+        .sink(m_lifetime.whileAlive([this](bool) { m_centering = YawCentering(); }))
         .store(m_cancellables);
 }
 

@@ -6,6 +6,7 @@
 #include "exercises/HeadPose.h"
 #include "exercises/YawCentering.h"
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
 #include "posture/MotionSample.h"
 
 namespace nulva {
@@ -40,7 +41,7 @@ private:
     YawCentering m_centering;
     std::vector<platform::AnyCancellable> m_cancellables;
     double m_lastPublish = 0;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

@@ -30,14 +30,13 @@ AirPodsMotionSource::AirPodsMotionSource(std::shared_ptr<platform::HeadphoneMoti
     : m_manager(std::move(manager))
     , m_authorization(motionAuthorizationFromRawStatus(m_manager->authorizationStatus()))
     , m_log("studio.quorvale.Nulva", "motion")
-    , m_alive(std::make_shared<int>(0))
-    , m_aliveToken(m_alive)
+    , m_watch(m_lifetime.watch())
 {
 }
 
 AirPodsMotionSource::~AirPodsMotionSource()
 {
-    // After this no connection report can reach us; queued ones see the token expire.
+    // After this no connection report can reach us; queued ones find the lifetime over.
     m_manager->setDelegate(nullptr);
     if (m_isRunning) {
         m_manager->stopDeviceMotionUpdates();
@@ -85,13 +84,10 @@ MotionAuthorization AirPodsMotionSource::refreshAuthorization()
 void AirPodsMotionSource::startStream()
 {
     m_manager->stopDeviceMotionUpdates();
-    m_manager->startDeviceMotionUpdates(
-        [this, alive = m_aliveToken](const std::optional<platform::DeviceMotion>& motion,
-            const std::optional<std::string>& error) {
-            if (alive.expired())
-                return;
+    m_manager->startDeviceMotionUpdates(m_watch.whileAlive(
+        [this](const std::optional<platform::DeviceMotion>& motion, const std::optional<std::string>& error) {
             handleUpdate(motion, error);
-        });
+        }));
 }
 
 void AirPodsMotionSource::handleUpdate(const std::optional<platform::DeviceMotion>& motion,
@@ -133,20 +129,12 @@ void AirPodsMotionSource::handleUpdate(const std::optional<platform::DeviceMotio
 
 void AirPodsMotionSource::headphoneMotionManagerDidConnect()
 {
-    platform::RunLoop::main().post([this, alive = m_aliveToken] {
-        if (alive.expired())
-            return;
-        handleConnected();
-    });
+    platform::RunLoop::main().post(m_watch.whileAlive([this] { handleConnected(); }));
 }
 
 void AirPodsMotionSource::headphoneMotionManagerDidDisconnect()
 {
-    platform::RunLoop::main().post([this, alive = m_aliveToken] {
-        if (alive.expired())
-            return;
-        handleDisconnected();
-    });
+    platform::RunLoop::main().post(m_watch.whileAlive([this] { handleDisconnected(); }));
 }
 
 void AirPodsMotionSource::handleConnected()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/motion/HeadphoneMotionManager.h"
 #include "posture/MotionSource.h"
@@ -54,9 +55,10 @@ private:
     platform::Date m_lastRefusalLog = platform::Date::distantPast();
     platform::Logger m_log;
 
-    // Handlers and queued reports check this before touching the source.
-    std::shared_ptr<int> m_alive;
-    const std::weak_ptr<int> m_aliveToken;
+    // Handlers and queued reports check this before touching the source. The delegate's reports
+    // may come on the manager's threads: they read the constant watch, never the lifetime.
+    platform::Lifetime m_lifetime;
+    const platform::Lifetime::Watch m_watch;
 };
 
 } // namespace nulva

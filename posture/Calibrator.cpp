@@ -25,7 +25,7 @@ Calibrator::Calibrator(MotionHub& hub, CalibrationStore& store, TelemetrySink* t
 
 Calibrator::~Calibrator()
 {
-    m_alive.reset();
+    m_lifetime.end();
     // Give the stream back if a capture is still running; nobody is told any more.
     if (m_feed) {
         m_feed.reset();
@@ -48,20 +48,13 @@ void Calibrator::start()
     m_capture = CalibrationCapture();
     m_status = CalibrationStatus::capturing(0);
 
-    std::weak_ptr<int> alive = m_alive;
-    m_feed = m_hub.samples().sink([this, alive](const MotionSample& sample) {
-        if (alive.expired())
-            return;
-        handle(sample);
-    });
+    m_feed = m_hub.samples().sink(m_lifetime.whileAlive([this](const MotionSample& sample) { handle(sample); }));
     // Owned by this capture: a cancel or a new start drops it, so an old check can never
     // fail a fresh capture whose stream is still starting.
-    m_connectionCheck = platform::RunLoop::main().postAfter(connectionCheckDelay, [this, alive] {
-        if (alive.expired())
-            return;
+    m_connectionCheck = platform::RunLoop::main().postAfter(connectionCheckDelay, m_lifetime.whileAlive([this] {
         if (m_status.value().isCapturing() && !m_hub.isConnected().value())
             finish(CalibrationStatus::failed(CalibrationStatus::Failure::noAirPods));
-    });
+    }));
 }
 
 void Calibrator::cancel()
@@ -108,12 +101,7 @@ void Calibrator::finish(CalibrationStatus status)
     cancel();
     const double delay = status.kind() == CalibrationStatus::Case::succeeded ? idleAfterSuccess : idleAfterFailure;
     m_status = status;
-    std::weak_ptr<int> alive = m_alive;
-    m_reset = platform::RunLoop::main().postAfter(delay, [this, alive] {
-        if (alive.expired())
-            return;
-        m_status = CalibrationStatus::idle();
-    });
+    m_reset = platform::RunLoop::main().postAfter(delay, m_lifetime.whileAlive([this] { m_status = CalibrationStatus::idle(); }));
 }
 
 } // namespace nulva

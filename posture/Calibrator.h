@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/CalibrationCapture.h"
 #include "posture/CalibrationStatus.h"
@@ -49,7 +50,7 @@ private:
     // The pending return to idle.
     platform::TimerToken m_reset;
 
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

@@ -19,11 +19,6 @@ public:
     static std::optional<std::string> encode(const DayLog& log, std::string* error = nullptr);
     // The "day" is taken as written; comparing it with the file's name is the caller's job.
     static std::optional<DayLog> decode(std::string_view bytes, std::string* error = nullptr);
-
-    // RFC 3339 in UTC with whole seconds: "2026-12-08T09:05:00Z" (a fraction is cut off).
-    static std::optional<std::string> formatDate(platform::Date date);
-    // The same form; a numeric offset ("+01:00") is taken too, a fraction is not.
-    static std::optional<platform::Date> parseDate(std::string_view text);
 };
 
 } // namespace nulva

@@ -10,7 +10,6 @@ HeadphoneRoute::HeadphoneRoute(std::shared_ptr<platform::AudioOutputDevices> dev
     : outputName(std::nullopt)
     , isBluetooth(false)
     , m_devices(std::move(devices))
-    , m_alive(std::make_shared<int>(0))
 {
 }
 
@@ -23,13 +22,9 @@ void HeadphoneRoute::start()
 {
     if (m_listener)
         return;
-    std::weak_ptr<int> alive = m_alive;
-    m_listener = m_devices->addDefaultOutputListener([this, alive] {
+    m_listener = m_devices->addDefaultOutputListener([this, alive = m_lifetime.watch()] {
         // The refresh runs one turn later, and not at all once the route is gone.
-        platform::RunLoop::main().post([this, alive] {
-            if (alive.lock())
-                refresh();
-        });
+        platform::RunLoop::main().post(alive.whileAlive([this] { refresh(); }));
     });
     refresh();
 }

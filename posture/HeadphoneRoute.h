@@ -6,6 +6,7 @@
 
 #include "platform/audio/AudioOutputDevices.h"
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
 
 namespace nulva {
 
@@ -33,7 +34,7 @@ private:
 
     std::shared_ptr<platform::AudioOutputDevices> m_devices;
     std::optional<platform::ObserverToken> m_listener;
-    std::shared_ptr<int> m_alive;
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

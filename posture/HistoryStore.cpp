@@ -38,7 +38,6 @@ HistoryStore::HistoryStore(std::optional<std::filesystem::path> folder, std::opt
     , m_calendar(calendar ? std::move(*calendar) : platform::Calendar::current())
     , m_followsSystemCalendar(!calendar)
     , m_log("studio.quorvale.Nulva", "app")
-    , m_alive(std::make_shared<int>(0))
 {
     // A folder that cannot be made shows up later as empty days and failed saves.
     m_files->createDirectories(m_directory);
@@ -61,21 +60,18 @@ void HistoryStore::start()
     m_isStarted = true;
     prune();
 
-    std::weak_ptr<int> alive = m_alive;
-    m_saveTimer = platform::RunLoop::main().scheduleRepeating(saveInterval, [this, alive] {
-        if (!alive.lock() || !m_isDirty)
+    m_saveTimer = platform::RunLoop::main().scheduleRepeating(saveInterval, m_lifetime.whileAlive([this] {
+        if (!m_isDirty)
             return;
         m_isDirty = false;
         saveDay(m_today.value());
-    });
+    }));
     scheduleMidnight();
 
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {calendarDayChangedNotification, systemTimeZoneDidChangeNotification}) {
-        m_observers.push_back(center.addObserver(name, [this, alive](const platform::Notification&) {
-            if (alive.lock())
-                handleCalendarChange();
-        }));
+        m_observers.push_back(
+            center.addObserver(name, m_lifetime.whileAlive([this](const platform::Notification&) { handleCalendarChange(); })));
     }
 }
 
@@ -99,12 +95,12 @@ void HistoryStore::scheduleMidnight()
     const platform::Date tomorrow = m_calendar.startOfTomorrow(current);
     if (!(tomorrow > current))
         return;
-    std::weak_ptr<int> alive = m_alive;
-    m_midnightTimer = platform::RunLoop::main().scheduleAt(tomorrow + midnightDelay, [this, alive] {
-        if (!alive.lock())
+    m_midnightTimer = platform::RunLoop::main().scheduleAt(tomorrow + midnightDelay, [this, alive = m_lifetime.watch()] {
+        if (!alive)
             return;
         rollOver(now());
-        if (alive.lock())
+        // A subscriber of the new day may have destroyed the store.
+        if (alive)
             scheduleMidnight();
     });
 }

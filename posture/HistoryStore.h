@@ -11,6 +11,7 @@
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemNotifications.h"
@@ -106,7 +107,7 @@ private:
     // Days whose unreadable file could not be set aside: not written until it is.
     std::set<std::string> m_heldDays;
     platform::Logger m_log;
-    std::shared_ptr<int> m_alive;
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

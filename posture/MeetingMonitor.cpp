@@ -33,7 +33,6 @@ MeetingMonitor::MeetingMonitor(PostureSettings& settings, std::shared_ptr<platfo
     , m_settings(settings)
     , m_workspace(std::move(workspace))
     , m_log("studio.quorvale.Nulva", "posture")
-    , m_alive(std::make_shared<int>(0))
 {
 }
 
@@ -49,24 +48,13 @@ void MeetingMonitor::start()
 {
     if (m_timer.isActive())
         return;
-    std::weak_ptr<int> alive = m_alive;
-
-    m_activationObserver = m_workspace->addActivationObserver([this, alive] {
-        if (alive.lock())
-            evaluate();
-    });
-    m_timer = platform::RunLoop::main().scheduleRepeating(pollInterval, [this, alive] {
-        if (alive.lock())
-            evaluate();
-    });
+    m_activationObserver = m_workspace->addActivationObserver(m_lifetime.whileAlive([this] { evaluate(); }));
+    m_timer = platform::RunLoop::main().scheduleRepeating(pollInterval, m_lifetime.whileAlive([this] { evaluate(); }));
     // The values carried are not used: the queued evaluation reads the settings afresh.
     platform::combineLatest(m_settings.quietInCalls.publisher(), m_settings.quietInFullScreen.publisher(),
         m_settings.quietApps.publisher())
         .dropFirst()
-        .sink([this, alive](const auto&) {
-            if (alive.lock())
-                scheduleEvaluate();
-        })
+        .sink(m_lifetime.whileAlive([this](const auto&) { scheduleEvaluate(); }))
         .store(m_cancellables);
 
     evaluate();
@@ -82,11 +70,7 @@ void MeetingMonitor::stop()
 
 void MeetingMonitor::scheduleEvaluate()
 {
-    std::weak_ptr<int> alive = m_alive;
-    platform::RunLoop::main().post([this, alive] {
-        if (alive.lock())
-            evaluate();
-    });
+    platform::RunLoop::main().post(m_lifetime.whileAlive([this] { evaluate(); }));
 }
 
 void MeetingMonitor::evaluate()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/workspace/Workspace.h"
@@ -78,7 +79,7 @@ private:
     // The last application other than this one seen in front.
     std::optional<std::string> m_quietBundleID;
     platform::Logger m_log;
-    std::shared_ptr<int> m_alive;
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

@@ -41,23 +41,14 @@ MotionHub::MotionHub(std::shared_ptr<MotionSource> source)
     , m_source(std::move(source))
     , m_log("studio.quorvale.Nulva", "motion")
 {
-    std::weak_ptr<int> alive = m_alive;
-    m_source->setOnSample([this, alive](const MotionSample& sample) {
-        if (alive.expired())
-            return;
-        ingest(sample);
-    });
-    m_source->setOnConnectionChange([this, alive](bool connected) {
-        if (alive.expired())
-            return;
-        connectionChanged(connected);
-    });
+    m_source->setOnSample(m_lifetime.whileAlive([this](const MotionSample& sample) { ingest(sample); }));
+    m_source->setOnConnectionChange(m_lifetime.whileAlive([this](bool connected) { connectionChanged(connected); }));
 }
 
 MotionHub::~MotionHub()
 {
     // The source may outlive the hub: its callbacks must find the hub gone from here on.
-    m_alive.reset();
+    m_lifetime.end();
 }
 
 void MotionHub::acquire()
@@ -69,12 +60,7 @@ void MotionHub::acquire()
     m_hasSampledThisHold = false;
     m_streamWasLive = false;
     m_source->start();
-    std::weak_ptr<int> alive = m_alive;
-    m_rateTimer = mainLoop().scheduleRepeating(1.0, [this, alive] {
-        if (alive.expired())
-            return;
-        heartbeat();
-    });
+    m_rateTimer = mainLoop().scheduleRepeating(1.0, m_lifetime.whileAlive([this] { heartbeat(); }));
 }
 
 void MotionHub::release()
@@ -216,12 +202,7 @@ void MotionHub::requestAccess()
     m_requestStarted = mainLoop().now();
     m_isRequestingAccess = true;
     acquire();
-    std::weak_ptr<int> alive = m_alive;
-    m_authorizationTimer = mainLoop().scheduleRepeating(1.0, [this, alive] {
-        if (alive.expired())
-            return;
-        pollAuthorization();
-    });
+    m_authorizationTimer = mainLoop().scheduleRepeating(1.0, m_lifetime.whileAlive([this] { pollAuthorization(); }));
     m_log.info("motion access requested");
 }
 

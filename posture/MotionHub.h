@@ -5,6 +5,7 @@
 
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/HeadAttitude.h"
@@ -87,7 +88,7 @@ private:
     platform::Logger m_log;
 
     // Callbacks and timer blocks check this before touching the hub.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

@@ -31,7 +31,6 @@ PauseController::PauseController(platform::UserDefaults& defaults, TelemetrySink
     , m_defaults(defaults)
     , m_telemetry(telemetry)
     , m_log("studio.quorvale.Nulva", "posture")
-    , m_alive(std::make_shared<int>(0))
 {
     // A value of another type is not ours to judge: it stays where it is.
     const std::optional<platform::Date> stored = m_defaults.date(pausedUntilKey);
@@ -92,13 +91,10 @@ void PauseController::armTimer()
     const auto& until = m_pausedUntil.value();
     if (!until)
         return;
-    std::weak_ptr<int> alive = m_alive;
-    m_timer = platform::RunLoop::main().scheduleAt(*until, [this, alive] {
-        if (!alive.lock())
-            return;
+    m_timer = platform::RunLoop::main().scheduleAt(*until, m_lifetime.whileAlive([this] {
         assert(platform::RunLoop::main().isMainThread());
         resume();
-    });
+    }));
 }
 
 platform::Date PauseController::untilTomorrowDate(platform::Date now, const platform::Calendar& calendar)

@@ -8,6 +8,7 @@
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -57,7 +58,7 @@ private:
     platform::TimerToken m_timer;
     TelemetrySink* m_telemetry;
     platform::Logger m_log;
-    std::shared_ptr<int> m_alive;
+    platform::Lifetime m_lifetime;
 };
 
 std::string_view rawValue(PauseController::Duration value);

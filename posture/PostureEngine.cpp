@@ -50,7 +50,7 @@ PostureEngine::~PostureEngine()
 {
     // Gives back the motion hold and the wake handler, and keeps the counters.
     stop();
-    m_alive.reset();
+    m_lifetime.end();
 }
 
 void PostureEngine::start()
@@ -59,11 +59,7 @@ void PostureEngine::start()
         return;
     m_isRunning = true;
 
-    std::weak_ptr<int> alive = m_alive;
-    m_presence.onWake = [this, alive] {
-        if (!alive.expired())
-            wake();
-    };
+    m_presence.onWake = m_lifetime.whileAlive([this] { wake(); });
     m_presence.start();
     m_route.start();
     m_history.start();
@@ -87,10 +83,7 @@ void PostureEngine::start()
         return;
     }
 
-    m_clock = platform::RunLoop::main().scheduleRepeating(1.0, [this, alive] {
-        if (!alive.expired())
-            tick();
-    });
+    m_clock = platform::RunLoop::main().scheduleRepeating(1.0, m_lifetime.whileAlive([this] { tick(); }));
     reevaluate();
     if (!m_isRunning)
         return;
@@ -99,13 +92,8 @@ void PostureEngine::start()
 
 void PostureEngine::subscribe()
 {
-    std::weak_ptr<int> alive = m_alive;
-
     m_hub.samples()
-        .sink([this, alive](const MotionSample& sample) {
-            if (!alive.expired())
-                handleSample(sample);
-        })
+        .sink(m_lifetime.whileAlive([this](const MotionSample& sample) { handleSample(sample); }))
         .store(m_cancellables);
     if (!m_isRunning)
         return;
@@ -114,12 +102,12 @@ void PostureEngine::subscribe()
     m_hub.attitude()
         .publisher()
         .filter([](const std::optional<HeadAttitude>& attitude) { return !attitude.has_value(); })
-        .sink([this, alive](const std::optional<HeadAttitude>&) {
-            if (alive.expired() || !m_isRunning)
+        .sink(m_lifetime.whileAlive([this](const std::optional<HeadAttitude>&) {
+            if (!m_isRunning)
                 return;
             m_drop = std::nullopt;
             updateState();
-        })
+        }))
         .store(m_cancellables);
     if (!m_isRunning)
         return;
@@ -127,26 +115,17 @@ void PostureEngine::subscribe()
     platform::combineLatest(m_hub.isConnected().publisher(), m_hub.authorization().publisher(),
                             m_presence.isAtMac.publisher(), m_presence.isIdle.publisher())
         .receiveOnMain()
-        .sink([this, alive](const std::tuple<bool, MotionAuthorization, bool, bool>&) {
-            if (!alive.expired())
-                reevaluate();
-        })
+        .sink(m_lifetime.whileAlive([this](const std::tuple<bool, MotionAuthorization, bool, bool>&) { reevaluate(); }))
         .store(m_cancellables);
 
     m_pause.pausedUntil()
         .publisher()
         .receiveOnMain()
-        .sink([this, alive](const std::optional<platform::Date>&) {
-            if (!alive.expired())
-                reevaluate();
-        })
+        .sink(m_lifetime.whileAlive([this](const std::optional<platform::Date>&) { reevaluate(); }))
         .store(m_cancellables);
 
     m_route.outputName.publisher()
-        .sink([this, alive](const std::optional<std::string>& name) {
-            if (!alive.expired())
-                m_calibration.selectDevice(name);
-        })
+        .sink(m_lifetime.whileAlive([this](const std::optional<std::string>& name) { m_calibration.selectDevice(name); }))
         .store(m_cancellables);
     if (!m_isRunning)
         return;
@@ -154,8 +133,8 @@ void PostureEngine::subscribe()
     m_route.isBluetooth.publisher()
         .removeDuplicates()
         .receiveOnMain()
-        .sink([this, alive, &hub = m_hub](const bool& isBluetooth) {
-            if (!alive.expired())
+        .sink([this, alive = m_lifetime.watch(), &hub = m_hub](const bool& isBluetooth) {
+            if (alive)
                 updateState();
             // Asking for access does not depend on the engine.
             if (isBluetooth && hub.wantsAccess() && hub.authorization().value() == MotionAuthorization::notDetermined)
@@ -166,20 +145,15 @@ void PostureEngine::subscribe()
     m_calibration.baseline()
         .publisher()
         .dropFirst()
-        .sink([this, alive](const std::optional<HeadAttitude>& baseline) {
-            if (!alive.expired())
-                handleBaseline(baseline);
-        })
+        .sink(m_lifetime.whileAlive([this](const std::optional<HeadAttitude>& baseline) { handleBaseline(baseline); }))
         .store(m_cancellables);
 
     m_settings.objectWillChange.publisher()
         .receiveOnMain()
-        .sink([this, alive](const platform::Unit&) {
-            if (alive.expired())
-                return;
+        .sink(m_lifetime.whileAlive([this](const platform::Unit&) {
             applySettings();
             reevaluate();
-        })
+        }))
         .store(m_cancellables);
 }
 
@@ -263,11 +237,7 @@ void PostureEngine::handleBaseline(const std::optional<HeadAttitude>& baseline)
     }
     applySettings();
 
-    std::weak_ptr<int> alive = m_alive;
-    platform::RunLoop::main().post([this, alive] {
-        if (!alive.expired())
-            updateState();
-    });
+    platform::RunLoop::main().post(m_lifetime.whileAlive([this] { updateState(); }));
 }
 
 void PostureEngine::applySettings()

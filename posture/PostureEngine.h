@@ -8,6 +8,7 @@
 
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/MotionSample.h"
@@ -153,7 +154,7 @@ private:
     platform::Logger m_log;
 
     // Subscriptions, timer blocks and queued work check this before touching the engine.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

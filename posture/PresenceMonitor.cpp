@@ -13,7 +13,6 @@ PresenceMonitor::PresenceMonitor(std::shared_ptr<platform::SessionMonitor> sessi
     , absentSince(std::nullopt)
     , m_session(std::move(session))
     , m_log("studio.quorvale.Nulva", "posture")
-    , m_alive(std::make_shared<int>(0))
 {
 }
 
@@ -42,11 +41,7 @@ void PresenceMonitor::start()
     observe(SessionEvent::screenSaverDidStart, [this] { m_isScreenSaverRunning = true; });
     observe(SessionEvent::screenSaverDidStop, [this] { m_isScreenSaverRunning = false; });
 
-    std::weak_ptr<int> alive = m_alive;
-    m_timer = platform::RunLoop::main().scheduleRepeating(evaluationInterval, [this, alive] {
-        if (alive.lock())
-            evaluate();
-    });
+    m_timer = platform::RunLoop::main().scheduleRepeating(evaluationInterval, m_lifetime.whileAlive([this] { evaluate(); }));
     evaluate();
 }
 
@@ -59,13 +54,10 @@ void PresenceMonitor::stop()
 
 void PresenceMonitor::observe(SessionEvent event, std::function<void()> handler)
 {
-    std::weak_ptr<int> alive = m_alive;
-    m_observers.push_back(m_session->addObserver(event, [this, alive, handler = std::move(handler)] {
-        if (!alive.lock())
-            return;
+    m_observers.push_back(m_session->addObserver(event, m_lifetime.whileAlive([this, handler = std::move(handler)] {
         handler();
         evaluate();
-    }));
+    })));
 }
 
 void PresenceMonitor::evaluate()

@@ -7,6 +7,7 @@
 
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/session/SessionMonitor.h"
@@ -51,7 +52,7 @@ private:
     bool m_isSessionInactive = false;
     std::vector<platform::ObserverToken> m_observers;
     platform::Logger m_log;
-    std::shared_ptr<int> m_alive;
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

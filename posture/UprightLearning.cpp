@@ -23,28 +23,21 @@ UprightLearning::UprightLearning(MotionHub& hub, CalibrationStore& calibration)
     , m_hub(hub)
     , m_log("studio.quorvale.Nulva", "posture")
 {
-    std::weak_ptr<int> alive = m_alive;
     // Synchronous: the hub's loss flags are valid only inside this delivery.
-    m_hub.isConnected().publisher().removeDuplicates().dropFirst().sink([this, alive](const bool& isConnected) {
-        if (alive.expired())
-            return;
+    m_hub.isConnected().publisher().removeDuplicates().dropFirst().sink(m_lifetime.whileAlive([this](const bool& isConnected) {
         if (isConnected)
             connected();
         else
             lost();
-    }).store(m_cancellables);
-    m_calibration.manualCalibration().sink([this, alive](const HeadAttitude& attitude) {
-        if (alive.expired())
-            return;
+    })).store(m_cancellables);
+    m_calibration.manualCalibration().sink(m_lifetime.whileAlive([this](const HeadAttitude& attitude) {
         m_learner.adoptManualCalibration({attitude.pitch, attitude.roll});
         updateProgress();
-    }).store(m_cancellables);
-    m_calibration.forgotten().sink([this, alive](const platform::Unit&) {
-        if (alive.expired())
-            return;
+    })).store(m_cancellables);
+    m_calibration.forgotten().sink(m_lifetime.whileAlive([this](const platform::Unit&) {
         m_learner.forget();
         updateProgress();
-    }).store(m_cancellables);
+    })).store(m_cancellables);
 
     connected();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "posture/UprightLearner.h"
 
@@ -49,7 +50,7 @@ private:
     std::optional<std::string> m_lostDevice;
     platform::Logger m_log;
 
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

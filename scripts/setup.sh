@@ -11,8 +11,9 @@ packages=(
     libcurl4-openssl-dev libpulse-dev libsecret-1-dev
     libx11-dev libxss-dev libxcb-ewmh-dev libxcb-randr0-dev libxext-dev libespeak-ng-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-    fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core
-    xvfb xauth x11-utils trayer dbus dbus-x11 python3-dbusmock pulseaudio pulseaudio-utils gnome-keyring libsecret-tools
+    fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core fonts-noto-cjk
+    xvfb xauth x11-utils x11-xserver-utils xcompmgr xdotool imagemagick trayer
+    dbus dbus-x11 python3-dbusmock pulseaudio pulseaudio-utils gnome-keyring libsecret-tools
     clang libclang-rt-14-dev
     libxi-dev libxtst-dev libpugixml-dev dunst desktop-file-utils xdg-utils zlib1g-dev
 )

@@ -8,13 +8,8 @@ namespace ravozozerir {
 AppActiveRefreshObserver::AppActiveRefreshObserver(std::function<void()> handler)
     : m_handler(std::move(handler))
 {
-    std::weak_ptr<bool> alive = m_alive;
-    m_token = platform::AppPort::shared().addDidBecomeActiveObserver([this, alive] {
-        platform::RunLoop::main().post([this, alive] {
-            if (alive.lock())
-                m_handler();
-        });
-    });
+    m_token = platform::AppPort::shared().addDidBecomeActiveObserver(
+        [this, alive = m_lifetime.watch()] { platform::RunLoop::main().post(alive.whileAlive([this] { m_handler(); })); });
 }
 
 AppActiveRefreshObserver::~AppActiveRefreshObserver()

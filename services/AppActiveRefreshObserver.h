@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace ravozozerir {
@@ -19,7 +20,7 @@ public:
 private:
     std::function<void()> m_handler;
     platform::ObserverToken m_token;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace ravozozerir

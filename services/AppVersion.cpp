@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Text.h"
 #include "services/UnicodeText.h"
 
 namespace ravozozerir::AppVersion {
@@ -17,12 +18,10 @@ std::optional<std::int64_t> component(std::string_view piece)
 {
     std::size_t at = 0;
     while (at < piece.size()) {
-        std::size_t next = at;
-        bool ok = true;
-        const char32_t c = decodeUtf8(piece, next, ok);
-        if (!ok || !isUnicodeNumber(c))
+        const platform::Utf8Decoded decoded = platform::decodeUtf8(piece, at);
+        if (decoded.length == 0 || !isUnicodeNumber(decoded.codePoint))
             break;
-        at = next;
+        at += decoded.length;
     }
     if (at == 0)
         return std::nullopt;

@@ -14,11 +14,11 @@ bool LaunchAtLoginBackend::isRegistered() const
 }
 
 AutostartLoginBackend::AutostartLoginBackend()
-    : AutostartLoginBackend(platform::LoginItemService::mainApp())
+    : AutostartLoginBackend(platform::AutostartEntry::mainApp())
 {
 }
 
-AutostartLoginBackend::AutostartLoginBackend(platform::LoginItemService& service)
+AutostartLoginBackend::AutostartLoginBackend(platform::AutostartEntry& service)
     : m_service(service)
 {
 }

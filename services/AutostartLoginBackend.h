@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/login/LoginItemService.h"
+#include "platform/login/AutostartEntry.h"
 #include "services/LaunchAtLoginBackend.h"
 
 namespace ravozozerir {
@@ -10,7 +10,7 @@ class AutostartLoginBackend final : public LaunchAtLoginBackend {
 public:
     // Over the program's own service.
     AutostartLoginBackend();
-    explicit AutostartLoginBackend(platform::LoginItemService& service);
+    explicit AutostartLoginBackend(platform::AutostartEntry& service);
 
     // The service's status value: 0 notRegistered, 1 enabled, 2 requiresApproval,
     // 3 notFound; any other value is unknown.
@@ -21,7 +21,7 @@ public:
     static LaunchAtLoginStatus statusFromValue(int value);
 
 private:
-    platform::LoginItemService& m_service;
+    platform::AutostartEntry& m_service;
 };
 
 } // namespace ravozozerir

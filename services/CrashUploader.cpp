@@ -35,7 +35,9 @@ void CrashUploader::write(const CrashPayload& payload) const
     const auto bytes = payload.encode();
     if (!bytes)
         return;
-    m_files->writeAtomically(m_queueDir / fileName(payload.occurredAt), *bytes, stagingDir());
+    // Private, as the signal handler writes its reports.
+    m_files->writeAtomically(m_queueDir / fileName(payload.occurredAt), *bytes,
+                             {.temporaryFolder = stagingDir(), .mode = 0600});
 }
 
 void CrashUploader::flush() const

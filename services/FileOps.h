@@ -17,10 +17,10 @@ public:
     virtual ~FileOps() = default;
 
     virtual platform::ReadResult read(const std::filesystem::path& path) = 0;
-    // Atomic: a temporary file in tempDir (same filesystem), fsync, rename onto path.
-    // Readers of path's folder never see the temporary.
+    // Atomic: a temporary file (in options.temporaryFolder when given, on the same file
+    // system), fsync, rename onto path.
     virtual platform::FileResult writeAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                                 const std::filesystem::path& tempDir) = 0;
+                                                 const platform::AtomicWriteOptions& options) = 0;
     virtual bool createDirectories(const std::filesystem::path& dir) = 0;
     // The entries of dir in the platform's order; nullopt when it cannot be listed.
     virtual std::optional<std::vector<std::filesystem::path>> list(const std::filesystem::path& dir) = 0;
@@ -35,7 +35,7 @@ class SystemFileOps final : public FileOps {
 public:
     platform::ReadResult read(const std::filesystem::path& path) override;
     platform::FileResult writeAtomically(const std::filesystem::path& path, std::string_view bytes,
-                                         const std::filesystem::path& tempDir) override;
+                                         const platform::AtomicWriteOptions& options) override;
     bool createDirectories(const std::filesystem::path& dir) override;
     std::optional<std::vector<std::filesystem::path>> list(const std::filesystem::path& dir) override;
     bool remove(const std::filesystem::path& path) override;

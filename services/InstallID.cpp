@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "platform/crash/SignalSafe.h"
+#include "platform/foundation/Text.h"
 #include "platform/security/FallbackSecretStore.h"
 #include "services/KeychainBox.h"
-#include "services/UnicodeText.h"
 
 namespace ravozozerir::InstallID {
 
@@ -35,7 +35,7 @@ std::string current(std::string_view bundleId, platform::SecretStore& store)
 {
     std::lock_guard lock(identityMutex());
     const KeychainBox box(std::string(bundleId) + ".identity", store);
-    if (auto stored = box.read("installId"); stored && isValidUtf8(*stored))
+    if (auto stored = box.read("installId"); stored && platform::isValidUtf8(*stored))
         return std::move(*stored);
 
     std::string identifier = makeUUID();

@@ -3,13 +3,13 @@
 #include <charconv>
 #include <cmath>
 
-#include "services/UnicodeText.h"
+#include "platform/foundation/Text.h"
 
 namespace ravozozerir::JsonText {
 
 bool appendString(std::string& out, std::string_view text)
 {
-    if (!isValidUtf8(text))
+    if (!platform::isValidUtf8(text))
         return false;
     static constexpr char hex[] = "0123456789abcdef";
     out.reserve(out.size() + text.size() + 2);

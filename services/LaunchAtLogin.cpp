@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/login/LoginItemService.h"
+#include "platform/login/AutostartEntry.h"
 #include "services/AutostartLoginBackend.h"
 
 namespace ravozozerir::LaunchAtLogin {
@@ -71,7 +71,7 @@ void disable()
 
 void openSystemSettings()
 {
-    platform::LoginItemService::mainApp().openSystemSettings();
+    platform::AutostartEntry::mainApp().openSystemSettings();
 }
 
 LaunchAtLoginError translate(const std::exception& error)

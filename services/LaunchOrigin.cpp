@@ -2,7 +2,7 @@
 
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/login/LoginItemService.h"
+#include "platform/login/AutostartEntry.h"
 #include "services/LaunchAtLogin.h"
 
 namespace ravozozerir::LaunchOrigin {
@@ -24,7 +24,7 @@ void detect()
 {
     if (g_answer)
         return;
-    const bool marker = platform::ProcessInfo::hasArgument(platform::LoginItemService::launchedAtLoginArgument);
+    const bool marker = platform::ProcessInfo::hasArgument(platform::AutostartEntry::launchedAtLoginArgument);
     // The status is read only when the argument does not decide.
     const LaunchAtLoginStatus status = marker ? LaunchAtLoginStatus::unknown : LaunchAtLogin::status();
     g_answer = decide(marker, status, platform::RunLoop::main().uptime());

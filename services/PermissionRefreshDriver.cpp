@@ -20,15 +20,8 @@ void PermissionRefreshDriver::acquire()
     if (m_acquisitions++ > 0)
         return;
     m_onRefresh();
-    std::weak_ptr<bool> alive = m_alive;
-    m_timer = platform::RunLoop::main().scheduleRepeating(m_interval, [this, alive] {
-        if (alive.lock())
-            m_onRefresh();
-    });
-    m_foregroundRefresher = std::make_unique<AppActiveRefreshObserver>([this, alive] {
-        if (alive.lock())
-            m_onRefresh();
-    });
+    m_timer = platform::RunLoop::main().scheduleRepeating(m_interval, m_lifetime.whileAlive([this] { m_onRefresh(); }));
+    m_foregroundRefresher = std::make_unique<AppActiveRefreshObserver>(m_lifetime.whileAlive([this] { m_onRefresh(); }));
 }
 
 void PermissionRefreshDriver::release()

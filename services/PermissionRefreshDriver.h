@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 #include "services/AppActiveRefreshObserver.h"
 
@@ -29,7 +30,7 @@ private:
     platform::TimerToken m_timer;
     int m_acquisitions = 0;
     std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace ravozozerir

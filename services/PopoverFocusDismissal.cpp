@@ -11,32 +11,20 @@ using platform::GlobalClickMonitor;
 PopoverFocusDismissal::PopoverFocusDismissal(std::shared_ptr<platform::PopoverPort> popover)
     : m_popover(std::move(popover))
 {
-    std::weak_ptr<bool> alive = m_alive;
-    m_observers.push_back(m_popover->addDidShowObserver([this, alive] {
-        if (alive.lock())
-            installClickMonitor();
-    }));
-    m_observers.push_back(m_popover->addDidCloseObserver([this, alive] {
-        if (alive.lock())
-            removeClickMonitor();
-    }));
+    m_observers.push_back(m_popover->addDidShowObserver(m_lifetime.whileAlive([this] { installClickMonitor(); })));
+    m_observers.push_back(m_popover->addDidCloseObserver(m_lifetime.whileAlive([this] { removeClickMonitor(); })));
     AppPort& app = AppPort::shared();
-    m_observers.push_back(app.addDidResignActiveObserver([this, alive] {
-        if (alive.lock())
-            dismissCheck(false);
-    }));
-    m_workspaceObserver = app.addApplicationActivatedObserver([this, alive](std::optional<int> pid) {
-        if (!alive.lock())
-            return;
+    m_observers.push_back(app.addDidResignActiveObserver(m_lifetime.whileAlive([this] { dismissCheck(false); })));
+    m_workspaceObserver = app.addApplicationActivatedObserver(m_lifetime.whileAlive([this](std::optional<int> pid) {
         dismissCheck(pid && *pid == AppPort::shared().processIdentifier());
-    });
+    }));
     if (m_popover->isShown())
         installClickMonitor();
 }
 
 PopoverFocusDismissal::~PopoverFocusDismissal()
 {
-    *m_alive = false;
+    m_lifetime.end();
     removeClickMonitor();
     m_observers.clear();
     m_workspaceObserver.reset();
@@ -46,11 +34,7 @@ void PopoverFocusDismissal::installClickMonitor()
 {
     if (m_clickMonitor)
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_clickMonitor = GlobalClickMonitor::shared().addMonitor([this, alive] {
-        if (auto flag = alive.lock(); flag && *flag)
-            dismissCheck(false);
-    });
+    m_clickMonitor = GlobalClickMonitor::shared().addMonitor(m_lifetime.whileAlive([this] { dismissCheck(false); }));
 }
 
 void PopoverFocusDismissal::removeClickMonitor()

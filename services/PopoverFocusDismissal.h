@@ -6,6 +6,7 @@
 
 #include "platform/appkit/GlobalClickMonitor.h"
 #include "platform/appkit/PopoverPort.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace ravozozerir {
@@ -33,7 +34,7 @@ private:
     std::optional<platform::GlobalClickMonitor::Token> m_clickMonitor;
     std::vector<platform::ObserverToken> m_observers;
     platform::ObserverToken m_workspaceObserver;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace ravozozerir

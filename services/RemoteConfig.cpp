@@ -159,7 +159,7 @@ void RemoteConfig::writeCache(std::string_view bytes)
         return;
     const auto folder = m_cacheURL->parent_path();
     m_dependencies.files->createDirectories(folder);
-    m_dependencies.files->writeAtomically(*m_cacheURL, bytes, folder);
+    m_dependencies.files->writeAtomically(*m_cacheURL, bytes, {});
 }
 
 void RemoteConfig::announce(bool force)

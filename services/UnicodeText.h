@@ -6,12 +6,7 @@
 
 namespace ravozozerir {
 
-// Strict UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
-bool isValidUtf8(std::string_view text);
-// Decodes the code point at text[at], advancing at; an ill-formed sequence gives -1
-// and advances by one byte.
-char32_t decodeUtf8(std::string_view text, std::size_t& at, bool& ok);
-// Replaces every ill-formed sequence with U+FFFD.
+// Replaces every ill-formed UTF-8 sequence with U+FFFD (the decoding of platform/foundation/Text).
 std::string sanitizedUtf8(std::string_view text);
 
 // Unicode general categories Nd, Nl and No.

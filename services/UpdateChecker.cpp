@@ -33,23 +33,20 @@ void UpdateChecker::check()
 
     m_state = State::checking();
     m_probeTimeout.cancel();
-    std::weak_ptr<bool> alive = m_alive;
-    m_probeTimeout = platform::RunLoop::main().postAfter(probeTimeout, [this, alive] {
-        if (!alive.lock() || m_state->kind != State::Kind::checking)
+    m_probeTimeout = platform::RunLoop::main().postAfter(probeTimeout, m_lifetime.whileAlive([this] {
+        if (m_state->kind != State::Kind::checking)
             return;
         m_facade.cancelProbe();
         m_state = State::failed();
-    });
-    m_facade.probe([this, alive](SparkleFacade::ProbeOutcome outcome) {
-        if (!alive.lock())
-            return;
+    }));
+    m_facade.probe(m_lifetime.whileAlive([this](SparkleFacade::ProbeOutcome outcome) {
         m_probeTimeout.cancel();
         switch (outcome.kind) {
         case SparkleFacade::ProbeOutcome::Kind::updateAvailable: m_state = State::updateAvailable(outcome.version); break;
         case SparkleFacade::ProbeOutcome::Kind::upToDate: m_state = State::upToDate(m_currentVersion()); break;
         case SparkleFacade::ProbeOutcome::Kind::failed: m_state = State::failed(); break;
         }
-    });
+    }));
 }
 
 void UpdateChecker::checkForUpdatesNow()

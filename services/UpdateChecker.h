@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 #include "services/SparkleFacade.h"
 
@@ -61,7 +62,7 @@ private:
     std::function<std::string()> m_currentVersion;
     platform::Published<State> m_state{State::idle()};
     platform::TimerToken m_probeTimeout;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::Lifetime m_lifetime;
 };
 
 namespace UpdateChecks {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BreakNotifying.h"
+#include "nudges/BreakNotifying.h"
 
 namespace nulva {
 

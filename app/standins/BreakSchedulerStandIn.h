@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/BreakScheduling.h"
+#include "nudges/BreakScheduling.h"
 
 namespace nulva {
 

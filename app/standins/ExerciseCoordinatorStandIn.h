@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ExerciseCoordinating.h"
+#include "nudges/ExerciseCoordinating.h"
 
 namespace nulva {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NotificationRemoval.h"
+#include "nudges/NotificationRemoval.h"
 
 namespace nulva {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/NudgeService.h"
+#include "nudges/NudgeService.h"
 
 namespace nulva {
 

@@ -10,11 +10,7 @@ namespace nulva {
 
 void OnboardingWindowStandIn::show()
 {
-    std::weak_ptr<int> alive = m_alive;
-    platform::RunLoop::main().post([this, alive] {
-        if (alive.lock())
-            finish();
-    });
+    platform::RunLoop::main().post(m_lifetime.whileAlive([this] { finish(); }));
 }
 
 void OnboardingWindowStandIn::finish()

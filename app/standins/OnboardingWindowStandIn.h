@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
-#include "app/OnboardingWindow.h"
+#include "platform/foundation/Lifetime.h"
+#include "windows/OnboardingWindow.h"
 
 namespace nulva {
 
@@ -17,7 +16,7 @@ private:
     void finish();
 
     bool m_finished = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

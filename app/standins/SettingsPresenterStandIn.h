@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SettingsPresenting.h"
+#include "ui/pages/SettingsPresenting.h"
 
 namespace nulva {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/WidgetCenter.h"
+#include "nudges/WidgetCenter.h"
 
 namespace nulva {
 

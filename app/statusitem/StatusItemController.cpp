@@ -7,16 +7,13 @@
 
 #include "app/AppLog.h"
 #include "app/Appearance.h"
-#include "app/ExerciseCoordinating.h"
 #include "app/NulvaEnvironment.h"
-#include "app/SettingsPresenting.h"
 #include "app/UILanguage.h"
 #include "app/statusitem/StatusHeadRenderer.h"
-#include "app/statusitem/StatusItemImage.h"
-#include "app/statusitem/StatusLine.h"
 #include "app/statusitem/StatusLook.h"
 #include "exercises/CoachTurn.h"
 #include "exercises/HeadMirror.h"
+#include "nudges/ExerciseCoordinating.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/Calibrator.h"
 #include "posture/HistoryStore.h"
@@ -25,8 +22,10 @@
 #include "posture/PostureSettings.h"
 #include "services/PopoverFocusDismissal.h"
 #include "services/StatusItemReveal.h"
+#include "ui/pages/SettingsPresenting.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/Formatting.h"
+#include "ui/style/StatusLine.h"
 
 namespace nulva {
 
@@ -82,17 +81,18 @@ StatusItemController::StatusItemController(NulvaEnvironment& environment, Ports 
 {
     m_hasButton = m_ports.item && m_ports.item->hasButton();
     if (m_hasButton) {
-        m_ports.item->setClickHandler([weak = std::weak_ptr<bool>(m_alive), this](platform::StatusClick click) {
-            if (weak.lock() && !m_stopped)
+        m_ports.item->setClickHandler(m_lifetime.whileAlive([this](platform::StatusClick click) {
+            if (!m_stopped)
                 togglePopover(click);
-        });
-        m_ports.item->setMenuProvider([weak = std::weak_ptr<bool>(m_alive), this] {
-            if (!weak.lock() || m_stopped)
+        }));
+        // Gone or stopped: no menu.
+        m_ports.item->setMenuProvider(m_lifetime.whileAlive([this] {
+            if (m_stopped)
                 return std::vector<platform::MenuEntry>{};
             if (m_ports.popover && m_ports.popover->isShown())
                 m_ports.popover->performClose();
             return quickMenuEntries();
-        });
+        }));
     } else {
         m_log.info("status item: no tray button");
     }
@@ -106,15 +106,15 @@ StatusItemController::~StatusItemController()
     if (!m_stopped)
         stop();
     m_popoverClosed.reset();
-    *m_alive = false;
+    m_lifetime.end();
 }
 
 std::function<void()> StatusItemController::guarded(std::function<void(StatusItemController&)> action)
 {
-    return [weak = std::weak_ptr<bool>(m_alive), this, action = std::move(action)] {
-        if (auto alive = weak.lock(); alive && *alive && !m_stopped)
+    return m_lifetime.whileAlive([this, action = std::move(action)] {
+        if (!m_stopped)
             action(*this);
-    };
+    });
 }
 
 void StatusItemController::configurePopover()
@@ -125,24 +125,20 @@ void StatusItemController::configurePopover()
     m_ports.popover->updateAppearance();
     m_focusDismissal = std::make_unique<ravozozerir::PopoverFocusDismissal>(m_ports.popover);
     // Kept past stop(): a close that fades out after the tear-down still drops the pages.
-    m_popoverClosed = m_ports.popover->addDidCloseObserver([weak = std::weak_ptr<bool>(m_alive), this] {
-        if (auto alive = weak.lock(); alive && *alive)
-            popoverDidClose();
-    });
-    m_router.setOnClose([weak = std::weak_ptr<bool>(m_alive), this] {
-        if (auto alive = weak.lock(); alive && *alive && m_ports.popover)
+    m_popoverClosed = m_ports.popover->addDidCloseObserver(m_lifetime.whileAlive([this] { popoverDidClose(); }));
+    m_router.setOnClose(m_lifetime.whileAlive([this] {
+        if (m_ports.popover)
             m_ports.popover->performClose();
-    });
+    }));
 }
 
 void StatusItemController::start()
 {
-    const std::weak_ptr<bool> weak = m_alive;
-    const auto whileAlive = [weak, this](auto action) {
-        return [weak, this, action](const auto&) {
-            if (auto alive = weak.lock(); alive && *alive && !m_stopped)
+    const auto whileRunning = [this](auto action) {
+        return m_lifetime.whileAlive([this, action](const auto&) {
+            if (!m_stopped)
                 action();
-        };
+        });
     };
     const auto nextTurn = [this](auto action) {
         return [post = guarded(action)] { platform::RunLoop::main().post(post); };
@@ -151,14 +147,14 @@ void StatusItemController::start()
     // 1. State and drop together.
     platform::combineLatest(m_readings->state().publisher(), m_readings->drop().publisher())
         .throttle(redrawInterval, true)
-        .sink(whileAlive([this] { refresh(false); }))
+        .sink(whileRunning([this] { refresh(false); }))
         .store(m_cancellables);
     // 2. The user's head.
     m_environment.mirror()
         .pose()
         .publisher()
         .throttle(redrawInterval, true)
-        .sink(whileAlive([this] { refresh(false); }))
+        .sink(whileRunning([this] { refresh(false); }))
         .store(m_cancellables);
     // 3. The turn the user last dragged a head to.
     m_turn.facing()
@@ -166,39 +162,39 @@ void StatusItemController::start()
         .compactMap([](const std::optional<double>& facing) { return finite(facing); })
         .removeDuplicates()
         .throttle(redrawInterval, true)
-        .sink([weak, this](const double& facing) {
-            if (auto alive = weak.lock(); !alive || !*alive || m_stopped)
+        .sink(m_lifetime.whileAlive([this](const double& facing) {
+            if (m_stopped)
                 return;
             m_head->followFacing(facing);
             refresh(true);
-        })
+        }))
         .store(m_cancellables);
     // 4. The chip setting; the refresh runs on the next turn, after the value settled.
     m_environment.settings()
         .statusText.publisher()
-        .sink(whileAlive(nextTurn([](StatusItemController& self) { self.refresh(true); })))
+        .sink(whileRunning(nextTurn([](StatusItemController& self) { self.refresh(true); })))
         .store(m_cancellables);
     // 5. The exercise's progress.
     m_readings->exerciseProgress()
         .publisher()
-        .sink(whileAlive(nextTurn([](StatusItemController& self) { self.refreshIcon(); })))
+        .sink(whileRunning(nextTurn([](StatusItemController& self) { self.refreshIcon(); })))
         .store(m_cancellables);
     // 6. Today's record, for the score.
     m_environment.history()
         .today()
         .publisher()
         .throttle(historyInterval, true)
-        .sink(whileAlive([this] { refresh(false); }))
+        .sink(whileRunning([this] { refresh(false); }))
         .store(m_cancellables);
     // 7. The appearance.
     m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-        appearanceChangedNotification, whileAlive([this] {
+        appearanceChangedNotification, whileRunning([this] {
             if (m_ports.popover)
                 m_ports.popover->updateAppearance();
         })));
     // 8. The interface language.
     m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-        languageChangedNotification, whileAlive(nextTurn([](StatusItemController& self) { self.refresh(true); }))));
+        languageChangedNotification, whileRunning(nextTurn([](StatusItemController& self) { self.refresh(true); }))));
 }
 
 void StatusItemController::stop()
@@ -242,10 +238,10 @@ void StatusItemController::refresh(bool force)
     // The badge is painted into the picture, so a new mark is a new picture too.
     if (force || headChanged || chip != m_drawnValue || m_badge != m_drawnBadge) {
         const double scale = m_head->renderScale();
-        if (!chip && !m_badge.isVisible())
+        if ((!chip && !m_badge.isVisible()) || !m_ports.composeImage)
             m_ports.item->setImage(*m_drawnHead, scale);
         else
-            m_ports.item->setImage(StatusItemImage::compose(*m_drawnHead, scale, chip, m_badge), scale);
+            m_ports.item->setImage(m_ports.composeImage(*m_drawnHead, scale, chip, m_badge), scale);
         m_drawnValue = chip;
         m_drawnBadge = m_badge;
     }
@@ -426,13 +422,8 @@ void StatusItemController::runAroundPopover(std::function<void()> continuation)
             continuation();
         return;
     }
-    const std::weak_ptr<bool> weak = m_alive;
     ravozozerir::StatusItemReveal::reveal(
-        std::move(anchor),
-        [weak, this] {
-            auto alive = weak.lock();
-            return alive && *alive && isPopoverShown();
-        },
+        std::move(anchor), m_lifetime.whileAlive([this] { return isPopoverShown(); }),
         guarded([](StatusItemController& self) { self.showPopoverHeldOpen(); }),
         guarded([](StatusItemController& self) { self.reshowPopoverIfShown(); }),
         guarded([](StatusItemController& self) { self.makePopoverTransient(); }),

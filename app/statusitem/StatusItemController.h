@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "app/StatusItemControlling.h"
-#include "app/statusitem/PopoverRouter.h"
 #include "app/statusitem/StatusBadgeMode.h"
 #include "app/statusitem/StatusHeadRendering.h"
 #include "app/statusitem/StatusItemReadings.h"
 #include "app/statusitem/StatusValueChip.h"
 #include "exercises/HeadPose.h"
+#include "nudges/PopoverRouter.h"
 #include "platform/appkit/PopoverWindowPort.h"
 #include "platform/appkit/StatusItemPort.h"
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -46,6 +47,11 @@ public:
         SettingsPresenting* settings = nullptr;
         // The ordinary quit path.
         std::function<void()> terminate;
+        // Paints the value chip and the badge beside and over the head (the views'
+        // StatusItemImage::compose); null: the head alone.
+        std::function<platform::Image(const platform::Image& head, double scale,
+                                      const std::optional<StatusValueChip>& chip, const StatusBadgeMode& badge)>
+            composeImage;
     };
 
     // What tests replace; each left empty is the real thing.
@@ -155,7 +161,7 @@ private:
     std::optional<platform::Date> m_hintedSlouch;
 
     platform::Logger m_log;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace nulva

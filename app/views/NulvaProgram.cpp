@@ -26,9 +26,9 @@
 #include "app/views/BusService.h"
 #include "app/views/IntentClient.h"
 #include "app/views/PopoverController.h"
-#include "app/views/PortalSettings.h"
 #include "app/views/QtAppearanceHost.h"
 #include "app/views/SingleInstance.h"
+#include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
@@ -36,10 +36,11 @@
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
-#include "platform/foundation/QtRunLoop.h"
 #include "platform/foundation/SystemClockWatcher.h"
+#include "platform/foundation/qt/QtRunLoop.h"
 #include "platform/motion/MotionManagerChoice.h"
-#include "platform/notifications/FreedesktopNotificationCenter.h"
+#include "platform/notifications/qt/FreedesktopNotificationCenter.h"
+#include "platform/portal/qt/PortalSettings.h"
 #include "platform/session/LinuxSessionMonitor.h"
 #include "platform/workspace/X11Workspace.h"
 #include "services/LaunchOrigin.h"
@@ -84,6 +85,7 @@ std::unique_ptr<StatusItemControlling> makeStatusItem(NulvaEnvironment& env, Set
     };
     ports.settings = &settings;
     ports.terminate = [&application] { application.terminate(); };
+    ports.composeImage = StatusItemImage::compose;
     return std::make_unique<StatusItemController>(env, std::move(ports));
 }
 
@@ -126,7 +128,7 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     platform::UserNotificationCenter::setCurrent(&notificationCenter);
     setPreferredLanguagesProvider(qtPreferredLanguages);
 
-    PortalSettings portal;
+    platform::PortalSettings portal;
     setSystemAppearanceIsDark(portal.readPrefersDark());
     AccessibilityOptions& accessibility = AccessibilityOptions::shared();
     accessibility.reduceMotion = portal.readReduceMotion().value_or(false);

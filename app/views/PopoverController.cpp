@@ -1,8 +1,8 @@
 #include "app/views/PopoverController.h"
 
-#include "app/SettingsPresenting.h"
-#include "app/popover/PopoverRootView.h"
 #include "app/views/NulvaLocalizedRoot.h"
+#include "app/views/popover/PopoverRootView.h"
+#include "ui/pages/SettingsPresenting.h"
 
 namespace nulva {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/views/PortalSettings.h"
+#include "platform/portal/qt/PortalSettings.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
@@ -64,7 +64,7 @@ QPalette makePalette(bool dark)
 
 } // namespace
 
-QtAppearanceHost::QtAppearanceHost(PortalSettings* portal)
+QtAppearanceHost::QtAppearanceHost(platform::PortalSettings* portal)
     : m_portal(portal)
 {
 }

@@ -10,9 +10,11 @@
 class QWidget;
 class QWindow;
 
-namespace nulva {
-
+namespace platform {
 class PortalSettings;
+}
+
+namespace nulva {
 
 // The appearance on Qt: a light or dark palette on each top-level window (automatic: the
 // desktop's scheme), never on the tray's own windows (class names containing "StatusBar");
@@ -21,7 +23,7 @@ class PortalSettings;
 class QtAppearanceHost final : public AppearanceHost {
 public:
     // portal may be null: the desktop's theme then never changes.
-    explicit QtAppearanceHost(PortalSettings* portal);
+    explicit QtAppearanceHost(platform::PortalSettings* portal);
     ~QtAppearanceHost() override;
 
     QtAppearanceHost(const QtAppearanceHost&) = delete;
@@ -37,7 +39,7 @@ public:
     static void applyTo(QWidget* window, AppearanceMode mode);
 
 private:
-    PortalSettings* m_portal;
+    platform::PortalSettings* m_portal;
     QMetaObject::Connection m_focusConnection;
 };
 

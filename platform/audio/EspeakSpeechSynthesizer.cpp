@@ -24,14 +24,13 @@ EspeakSpeechSynthesizer::EspeakSpeechSynthesizer(std::shared_ptr<AudioPlayback> 
     : m_playback(std::move(playback))
     , m_log("studio.quorvale.Nulva", "app")
     , m_voices(m_voicesPromise.get_future().share())
-    , m_alive(std::make_shared<int>(0))
 {
-    m_worker = std::thread([this] { work(); });
+    m_worker = std::thread([this, alive = m_lifetime.watch()] { work(alive); });
 }
 
 EspeakSpeechSynthesizer::~EspeakSpeechSynthesizer()
 {
-    m_alive.reset();
+    m_lifetime.end();
     m_cue.reset();
     {
         std::lock_guard lock(m_mutex);
@@ -94,11 +93,10 @@ std::optional<SpeechVoice> EspeakSpeechSynthesizer::voiceForLanguage(const std::
     return std::nullopt;
 }
 
-void EspeakSpeechSynthesizer::work()
+void EspeakSpeechSynthesizer::work(Lifetime::Watch alive)
 {
     EspeakEngine& engine = EspeakEngine::shared();
     m_voicesPromise.set_value(engine.voices());
-    std::weak_ptr<int> alive = m_alive;
     for (;;) {
         Request request;
         {
@@ -112,14 +110,13 @@ void EspeakSpeechSynthesizer::work()
         }
         std::optional<SynthesizedSpeech> speech
             = engine.synthesize(request.text, request.voiceName, request.wordsPerMinute, request.pitch);
-        RunLoop::main().post([this, alive, generation = request.generation, speech = std::move(speech)]() mutable {
-            if (alive.lock())
-                synthesized(generation, std::move(speech));
-        });
+        RunLoop::main().post(alive.whileAlive([this, generation = request.generation, speech = std::move(speech)] {
+            synthesized(generation, speech);
+        }));
     }
 }
 
-void EspeakSpeechSynthesizer::synthesized(std::uint64_t generation, std::optional<SynthesizedSpeech> speech)
+void EspeakSpeechSynthesizer::synthesized(std::uint64_t generation, const std::optional<SynthesizedSpeech>& speech)
 {
     if (generation != m_generation)
         return;
@@ -129,21 +126,15 @@ void EspeakSpeechSynthesizer::synthesized(std::uint64_t generation, std::optiona
     }
     auto buffer = std::make_shared<PcmBuffer>(speech->format, static_cast<std::uint32_t>(speech->samples.size()));
     std::copy(speech->samples.begin(), speech->samples.end(), buffer->channel(0).begin());
-    m_wordStarts = std::move(speech->wordStarts);
+    m_wordStarts = speech->wordStarts;
     std::sort(m_wordStarts.begin(), m_wordStarts.end());
 
-    std::weak_ptr<int> alive = m_alive;
     AudioCueEvents events;
-    events.finished = [this, alive, generation] {
-        if (alive.lock())
-            ended(generation);
-    };
-    events.failed = [this, alive, generation](const std::string& reason) {
-        if (!alive.lock())
-            return;
+    events.finished = m_lifetime.whileAlive([this, generation] { ended(generation); });
+    events.failed = m_lifetime.whileAlive([this, generation](const std::string& reason) {
         m_log.error("speech failed: " + reason);
         ended(generation);
-    };
+    });
     m_cue = m_playback->play({std::move(buffer)}, m_volume, std::move(events));
 }
 

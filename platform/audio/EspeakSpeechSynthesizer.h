@@ -11,6 +11,7 @@
 
 #include "platform/audio/AudioPlayback.h"
 #include "platform/audio/SpeechSynthesizer.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -47,8 +48,8 @@ private:
         int pitch = 0;
     };
 
-    void work();
-    void synthesized(std::uint64_t generation, std::optional<SynthesizedSpeech> speech);
+    void work(Lifetime::Watch alive);
+    void synthesized(std::uint64_t generation, const std::optional<SynthesizedSpeech>& speech);
     void ended(std::uint64_t generation);
 
     std::shared_ptr<AudioPlayback> m_playback;
@@ -68,7 +69,7 @@ private:
     float m_volume = 1.0f;
     std::unique_ptr<AudioCue> m_cue;
     std::vector<std::uint64_t> m_wordStarts;
-    std::shared_ptr<int> m_alive;
+    Lifetime m_lifetime;
 
     std::thread m_worker;
 };

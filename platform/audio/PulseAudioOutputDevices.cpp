@@ -206,27 +206,20 @@ private:
 };
 
 PulseAudioOutputDevices::PulseAudioOutputDevices()
-    : m_alive(std::make_shared<int>(0))
 {
-    std::weak_ptr<int> alive = m_alive;
-    auto report = [this, alive](const Snapshot& snapshot) {
-        RunLoop::main().post([this, alive, snapshot] {
-            if (alive.lock())
-                apply(snapshot);
-        });
+    // Both run on the connection's thread.
+    auto report = [this, alive = m_lifetime.watch()](const Snapshot& snapshot) {
+        RunLoop::main().post(alive.whileAlive([this, snapshot] { apply(snapshot); }));
     };
-    auto lost = [this, alive] {
-        RunLoop::main().post([this, alive] {
-            if (alive.lock())
-                scheduleReconnect();
-        });
+    auto lost = [this, alive = m_lifetime.watch()] {
+        RunLoop::main().post(alive.whileAlive([this] { scheduleReconnect(); }));
     };
     m_connection = std::make_unique<Connection>(std::move(report), std::move(lost));
 }
 
 PulseAudioOutputDevices::~PulseAudioOutputDevices()
 {
-    m_alive.reset();
+    m_lifetime.end();
     m_retry.cancel();
     m_connection.reset();
 }
@@ -256,11 +249,7 @@ ObserverToken PulseAudioOutputDevices::addDefaultOutputListener(Listener listene
 {
     const std::uint64_t id = m_nextListener++;
     m_listeners[id] = std::make_shared<Listener>(std::move(listener));
-    std::weak_ptr<int> alive = m_alive;
-    return ObserverToken([this, alive, id] {
-        if (alive.lock())
-            m_listeners.erase(id);
-    });
+    return ObserverToken(m_lifetime.whileAlive([this, id] { m_listeners.erase(id); }));
 }
 
 void PulseAudioOutputDevices::apply(const Snapshot& snapshot)
@@ -279,11 +268,7 @@ void PulseAudioOutputDevices::apply(const Snapshot& snapshot)
 
 void PulseAudioOutputDevices::scheduleReconnect()
 {
-    std::weak_ptr<int> alive = m_alive;
-    m_retry = RunLoop::main().postAfter(retryInterval, [this, alive] {
-        if (alive.lock())
-            m_connection->reconnect();
-    });
+    m_retry = RunLoop::main().postAfter(retryInterval, m_lifetime.whileAlive([this] { m_connection->reconnect(); }));
 }
 
 } // namespace platform

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/audio/AudioOutputDevices.h"
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -45,7 +46,7 @@ private:
     std::map<std::uint64_t, std::shared_ptr<Listener>> m_listeners;
     std::uint64_t m_nextListener = 1;
     TimerToken m_retry;
-    std::shared_ptr<int> m_alive;
+    Lifetime m_lifetime;
     std::unique_ptr<Connection> m_connection;
 };
 

@@ -12,6 +12,7 @@
 #include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -64,13 +65,14 @@ public:
         , m_totalFrames(m_samples.size() / std::max<std::uint32_t>(format.channels, 1))
         , m_endFrame(m_totalFrames)
         , m_gain(gain)
-        , m_sink(std::make_shared<Sink>(Sink{std::move(events), true}))
+        , m_events(std::make_shared<const AudioCueEvents>(std::move(events)))
+        , m_watch(m_lifetime.watch())
     {
     }
 
     ~Cue() override
     {
-        m_sink->alive = false;
+        m_lifetime.end();
         if (!m_loop->isRunning())
             return;
         m_loop->lock();
@@ -122,11 +124,6 @@ public:
     }
 
 private:
-    struct Sink {
-        AudioCueEvents events;
-        bool alive;
-    };
-
     // With the lock held.
     void teardown()
     {
@@ -156,16 +153,14 @@ private:
         if (m_reported)
             return;
         m_reported = true;
-        RunLoop::main().post([sink = m_sink, failure = std::move(failure)] {
-            if (!sink->alive)
-                return;
+        RunLoop::main().post(m_watch.whileAlive([events = m_events, failure = std::move(failure)] {
             if (failure) {
-                if (sink->events.failed)
-                    sink->events.failed(*failure);
-            } else if (sink->events.finished) {
-                sink->events.finished();
+                if (events->failed)
+                    events->failed(*failure);
+            } else if (events->finished) {
+                events->finished();
             }
-        });
+        }));
     }
 
     void openStream()
@@ -285,8 +280,11 @@ private:
     pa_operation* m_drainOperation = nullptr;
     bool m_drained = false;
     bool m_reported = false;
-    // Main thread.
-    std::shared_ptr<Sink> m_sink;
+    // Kept by what is posted, so that a report may drop the cue that made it.
+    std::shared_ptr<const AudioCueEvents> m_events;
+    Lifetime m_lifetime;
+    // Taken on the main thread for the libpulse thread's posts.
+    Lifetime::Watch m_watch;
 };
 
 PulseAudioPlayback::PulseAudioPlayback() = default;

@@ -1,46 +1,9 @@
 #include "platform/crash/SafeJsonWriter.h"
 
 #include "platform/crash/SignalSafe.h"
+#include "platform/foundation/Text.h"
 
 namespace platform {
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at text[0], or 0.
-std::size_t sequenceLength(const unsigned char* text, std::size_t left)
-{
-    const unsigned char lead = text[0];
-    std::size_t length = 0;
-    std::uint32_t c = 0;
-    std::uint32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        c = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        c = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        c = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length > left)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (text[i] & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-} // namespace
 
 SafeJsonWriter::SafeJsonWriter(char* buffer, std::size_t capacity)
     : m_buffer(buffer)
@@ -143,7 +106,7 @@ void SafeJsonWriter::string(const char* text, std::size_t size)
     while (i < size) {
         const unsigned char c = bytes[i];
         if (c >= 0x80) {
-            const std::size_t length = sequenceLength(bytes + i, size - i);
+            const std::size_t length = decodeUtf8(std::string_view(text, size), i).length;
             if (length == 0) {
                 put("\\ufffd", 6);
                 ++i;

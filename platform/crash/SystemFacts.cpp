@@ -4,21 +4,13 @@
 #include <sys/utsname.h>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Text.h"
 
 namespace platform::SystemFacts {
 
 namespace {
 
-std::string trimmed(std::string text)
-{
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; };
-    while (!text.empty() && isSpace(text.back()))
-        text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && isSpace(text[start]))
-        ++start;
-    return text.substr(start);
-}
+constexpr std::string_view spaceOrNul(" \t\n\r\0", 5);
 
 std::optional<std::string> fileText(const char* path)
 {
@@ -28,7 +20,7 @@ std::optional<std::string> fileText(const char* path)
     // Device-tree strings end in NUL.
     if (const auto nul = result.bytes.find('\0'); nul != std::string::npos)
         result.bytes.resize(nul);
-    std::string text = trimmed(std::move(result.bytes));
+    std::string text(trimmed(result.bytes, spaceOrNul));
     if (text.empty())
         return std::nullopt;
     return text;
@@ -47,7 +39,7 @@ std::optional<std::string> prettyName(const std::string& osRelease)
         start = end + 1;
         if (line.rfind("PRETTY_NAME=", 0) != 0)
             continue;
-        std::string value = trimmed(line.substr(12));
+        std::string value(trimmed(std::string_view(line).substr(12), spaceOrNul));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
             const char quote = value.front();
             std::string unquoted;

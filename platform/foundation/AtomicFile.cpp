@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,16 +21,6 @@ std::string errnoText(int error)
 FileResult failure(int error)
 {
     return FileResult{false, errnoText(error)};
-}
-
-// Unique among threads of this process and, through the pid and a random part, among processes.
-std::string temporaryName(const std::filesystem::path& target)
-{
-    static std::atomic<unsigned> counter{0};
-    thread_local std::mt19937 random{std::random_device{}()};
-    // Shortened so that a long file name still leaves room for the suffix.
-    return "." + target.filename().string().substr(0, 180) + ".tmp-" + std::to_string(::getpid()) + "-"
-        + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000);
 }
 
 int writeAll(int fd, std::string_view bytes)
@@ -62,7 +53,18 @@ void syncDirectory(const std::filesystem::path& dir)
 
 } // namespace
 
-FileResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
+// Unique among threads of this process and, through the pid and a random part, among processes.
+std::string atomicTemporaryName(const std::filesystem::path& target)
+{
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    // Shortened so that a long file name still leaves room for the suffix.
+    return "." + target.filename().string().substr(0, 180) + ".tmp-" + std::to_string(::getpid()) + "-"
+        + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000);
+}
+
+FileResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                               const AtomicWriteOptions& options)
 {
     if (path.filename().empty())
         return failure(EISDIR);
@@ -76,18 +78,23 @@ FileResult writeFileAtomically(const std::filesystem::path& path, std::string_vi
     if (error)
         return FileResult{false, error.message()};
 
+    const std::filesystem::path& tempDir = options.temporaryFolder.empty() ? dir : options.temporaryFolder;
+    const mode_t mode = options.mode ? mode_t(*options.mode) : 0666;
     std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = dir / temporaryName(path);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temp = tempDir / atomicTemporaryName(path);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             return failure(errno);
     }
     if (fd < 0)
         return failure(EEXIST);
 
-    int failed = writeAll(fd, bytes);
+    // Exact, whatever the umask took away.
+    int failed = options.mode && ::fchmod(fd, mode) != 0 ? errno : 0;
+    if (!failed)
+        failed = writeAll(fd, bytes);
     if (!failed && ::fsync(fd) != 0)
         failed = errno;
     if (::close(fd) != 0 && !failed)

@@ -12,6 +12,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "platform/foundation/Text.h"
+
 namespace platform {
 
 // A loaded zone, shared by copies of a calendar; each call works on its own clone.
@@ -50,15 +52,6 @@ std::string zoneIdFromPath(const std::string& path)
     return path.substr(at + marker.size());
 }
 
-std::string trimmed(std::string text)
-{
-    const auto begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return {};
-    const auto end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
 std::unique_ptr<icu::TimeZone> zoneFromEnvironment()
 {
     const char* tz = std::getenv("TZ");
@@ -86,7 +79,7 @@ std::unique_ptr<icu::TimeZone> zoneOfHost()
     std::ifstream file("/etc/timezone");
     std::string line;
     if (file && std::getline(file, line)) {
-        if (auto zone = knownZone(trimmed(line)))
+        if (auto zone = knownZone(std::string(trimmed(line, " \t\r\n"))))
             return zone;
     }
     std::unique_ptr<icu::TimeZone> detected(icu::TimeZone::detectHostTimeZone());

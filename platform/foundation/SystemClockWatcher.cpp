@@ -24,10 +24,10 @@ Logger& watcherLog()
     return log;
 }
 
-void postOnMain(const std::weak_ptr<int>& alive, const char* name)
+void postOnMain(const Lifetime::Watch& watcher, const char* name)
 {
-    RunLoop::main().post([alive, name] {
-        if (alive.lock())
+    RunLoop::main().post([watcher, name] {
+        if (watcher)
             NotificationCenter::defaultCenter().post(name);
     });
 }
@@ -36,7 +36,6 @@ void postOnMain(const std::weak_ptr<int>& alive, const char* name)
 
 SystemClockWatcher::SystemClockWatcher(std::filesystem::path zoneFolder)
     : m_zoneFolder(std::move(zoneFolder))
-    , m_alive(std::make_shared<int>(0))
 {
     const int clockFd = armClockTimer();
     int inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -81,7 +80,7 @@ int SystemClockWatcher::armClockTimer()
 
 void SystemClockWatcher::run(int clockFd, int inotifyFd, int wakeFd)
 {
-    std::weak_ptr<int> alive = m_alive;
+    const Lifetime::Watch watcher = m_lifetime.watch();
     for (;;) {
         pollfd fds[3] = {{wakeFd, POLLIN, 0}, {clockFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
         if (::poll(fds, 3, -1) < 0) {
@@ -96,7 +95,7 @@ void SystemClockWatcher::run(int clockFd, int inotifyFd, int wakeFd)
             if (::read(clockFd, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
                 ::close(clockFd);
                 clockFd = armClockTimer();
-                postOnMain(alive, calendarDayChangedNotification);
+                postOnMain(watcher, calendarDayChangedNotification);
             }
         }
         if (inotifyFd >= 0 && fds[2].revents) {
@@ -117,7 +116,7 @@ void SystemClockWatcher::run(int clockFd, int inotifyFd, int wakeFd)
                 }
             }
             if (zoneChanged)
-                postOnMain(alive, systemTimeZoneDidChangeNotification);
+                postOnMain(watcher, systemTimeZoneDidChangeNotification);
         }
     }
     if (clockFd >= 0)

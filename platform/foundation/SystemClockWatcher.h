@@ -5,6 +5,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/foundation/Lifetime.h"
+
 namespace platform {
 
 // Tells the application when the wall clock was set (the calendar day may have changed)
@@ -30,7 +32,7 @@ private:
     std::filesystem::path m_zoneFolder;
     std::thread m_thread;
     int m_wakeFd = -1;
-    std::shared_ptr<int> m_alive;
+    Lifetime m_lifetime;
 };
 
 } // namespace platform

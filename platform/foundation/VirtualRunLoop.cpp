@@ -14,7 +14,6 @@ thread_local bool t_isLoopThread = false;
 
 VirtualRunLoop::VirtualRunLoop(Date start, double uptime)
     : m_clock(start, uptime)
-    , m_alive(std::make_shared<bool>(true))
 {
     t_isLoopThread = true;
     m_previous = RunLoop::setMain(this);
@@ -23,7 +22,7 @@ VirtualRunLoop::VirtualRunLoop(Date start, double uptime)
 VirtualRunLoop::~VirtualRunLoop()
 {
     RunLoop::setMain(m_previous);
-    *m_alive = false;
+    m_lifetime.end();
     // Tasks may own tokens of this loop; clear them while the loop still exists.
     std::deque<Task> tasks;
     {
@@ -46,12 +45,7 @@ TimerToken VirtualRunLoop::addTimer(Timer timer)
     const std::uint64_t id = m_nextId++;
     timer.order = id;
     m_timers.emplace(id, std::move(timer));
-    std::weak_ptr<bool> alive = m_alive;
-    return TimerToken([this, alive, id] {
-        auto flag = alive.lock();
-        if (flag && *flag)
-            m_timers.erase(id);
-    });
+    return TimerToken(m_lifetime.whileAlive([this, id] { m_timers.erase(id); }));
 }
 
 TimerToken VirtualRunLoop::postAfter(double seconds, Task fn)

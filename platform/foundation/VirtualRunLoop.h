@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace platform {
@@ -61,7 +62,7 @@ private:
     std::map<std::uint64_t, Timer> m_timers;
     std::uint64_t m_nextId = 1;
     RunLoop* m_previous = nullptr;
-    std::shared_ptr<bool> m_alive;
+    Lifetime m_lifetime;
 };
 
 } // namespace platform

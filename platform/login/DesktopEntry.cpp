@@ -2,49 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/foundation/Text.h"
+
 namespace platform {
 
 namespace {
 
 constexpr std::string_view mainGroup = "Desktop Entry";
-
-bool isValidUtf8(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const bool overlong = (extra == 1 && code < 0x80) || (extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000);
-        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 bool isKeyCharacter(char c)
 {
@@ -63,15 +27,6 @@ bool isValidKey(std::string_view key)
     const std::string_view locale = key.substr(bracket);
     return locale.size() > 2 && locale.back() == ']' &&
            locale.substr(1, locale.size() - 2).find_first_of("[]") == std::string_view::npos;
-}
-
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 // The string-level escapes. An Exec value may also carry the Exec-level escapes of quoted
@@ -132,13 +87,13 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        const std::string_view trimmed = trim(line);
-        if (trimmed.empty() || trimmed.front() == '#')
+        const std::string_view content = trimmed(line, " \t");
+        if (content.empty() || content.front() == '#')
             continue;
-        if (trimmed.front() == '[') {
-            if (trimmed.back() != ']' || trimmed.size() < 3)
+        if (content.front() == '[') {
+            if (content.back() != ']' || content.size() < 3)
                 return std::nullopt;
-            const std::string name(trimmed.substr(1, trimmed.size() - 2));
+            const std::string name(content.substr(1, content.size() - 2));
             if (name.find_first_of("[]") != std::string::npos || std::any_of(name.begin(), name.end(), [](char c) {
                     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
                 }))
@@ -152,13 +107,13 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
             group = &it->second;
             continue;
         }
-        const auto equals = trimmed.find('=');
+        const auto equals = content.find('=');
         if (!group || equals == std::string_view::npos)
             return std::nullopt;
-        const std::string_view key = trim(trimmed.substr(0, equals));
+        const std::string_view key = trimmed(content.substr(0, equals), " \t");
         if (!isValidKey(key))
             return std::nullopt;
-        const std::string_view value = trim(trimmed.substr(equals + 1));
+        const std::string_view value = trimmed(content.substr(equals + 1), " \t");
         if (!group->try_emplace(std::string(key), std::string(value)).second)
             return std::nullopt;
     }

@@ -83,11 +83,7 @@ std::optional<DemoMotionManager::Pose> DemoMotionManager::poseAt(std::int64_t k)
 void DemoMotionManager::startInput()
 {
     const double interval = sampleInterval;
-    std::weak_ptr<int> alive = aliveToken();
-    m_timer = RunLoop::main().scheduleRepeating(interval, [this, alive] {
-        if (alive.lock())
-            catchUp();
-    });
+    m_timer = RunLoop::main().scheduleRepeating(interval, lifetime().whileAlive([this] { catchUp(); }));
 }
 
 void DemoMotionManager::stopInput()

@@ -17,7 +17,6 @@ Attitude fromOpentrack(double yaw, double pitch, double roll)
 
 LocalMotionManager::LocalMotionManager()
     : m_log("studio.quorvale.Nulva", "motion")
-    , m_alive(std::make_shared<int>(0))
 {
 }
 
@@ -59,11 +58,7 @@ void LocalMotionManager::stopDeviceMotionUpdates()
 
 void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, double yawDegrees, std::optional<double> timestamp)
 {
-    std::weak_ptr<int> alive = m_alive;
-    m_silenceTimer = RunLoop::main().postAfter(disconnectAfter, [this, alive] {
-        if (alive.lock())
-            setConnected(false);
-    });
+    m_silenceTimer = RunLoop::main().postAfter(disconnectAfter, m_lifetime.whileAlive([this] { setConnected(false); }));
     setConnected(true);
 
     if (!m_handler)
@@ -81,13 +76,12 @@ void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, 
 void LocalMotionManager::deliverError(const std::string& description)
 {
     // On the next turn: an input fails as it starts, before the stream's handler is set.
-    std::weak_ptr<int> alive = m_alive;
-    RunLoop::main().post([this, alive, description] {
-        if (!alive.lock() || !m_handler)
+    RunLoop::main().post(m_lifetime.whileAlive([this, description] {
+        if (!m_handler)
             return;
         MotionHandler handler = m_handler;
         handler(std::nullopt, description);
-    });
+    }));
 }
 
 void LocalMotionManager::setConnected(bool connected)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/motion/HeadphoneMotionManager.h"
@@ -43,7 +44,7 @@ protected:
     void deliverSample(double pitchDegrees, double rollDegrees, double yawDegrees, std::optional<double> timestamp = std::nullopt);
     void deliverError(const std::string& description);
 
-    std::weak_ptr<int> aliveToken() const { return m_alive; }
+    const Lifetime& lifetime() const { return m_lifetime; }
     const Logger& log() const { return m_log; }
 
 private:
@@ -56,7 +57,7 @@ private:
     bool m_connected = false;
     TimerToken m_silenceTimer;
     Logger m_log;
-    std::shared_ptr<int> m_alive;
+    Lifetime m_lifetime;
 };
 
 // Converts opentrack's signs (pitch positive down, yaw right, roll left) to Nulva's

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/foundation/StringFormat.h"
+#include "platform/foundation/Text.h"
 
 namespace platform {
 
@@ -14,10 +15,7 @@ constexpr const char* header = "# nulva-motion 1";
 
 std::optional<double> parseNumber(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
+    text = trimmed(text, " \t\r");
     if (text.empty())
         return std::nullopt;
     double value = 0;
@@ -140,17 +138,14 @@ void ReplayMotionManager::scheduleNext()
         m_pending = row;
     }
     const double delay = m_startUptime + m_pending->t - RunLoop::main().uptime();
-    std::weak_ptr<int> alive = aliveToken();
-    m_timer = RunLoop::main().postAfter(delay, [this, alive] {
-        if (!alive.lock())
-            return;
+    m_timer = RunLoop::main().postAfter(delay, lifetime().whileAlive([this] {
         const Row row = *m_pending;
         m_pending.reset();
         m_lastT = row.t;
         ++m_played;
         deliverSample(row.pitch, row.roll, row.yaw);
         scheduleNext();
-    });
+    }));
 }
 
 } // namespace platform

@@ -69,11 +69,7 @@ UdpMotionManager::Counters UdpMotionManager::counters() const
 void UdpMotionManager::startInput()
 {
     startReader();
-    std::weak_ptr<int> alive = aliveToken();
-    m_summaryTimer = RunLoop::main().scheduleRepeating(summaryInterval, [this, alive] {
-        if (alive.lock())
-            summarise(false);
-    });
+    m_summaryTimer = RunLoop::main().scheduleRepeating(summaryInterval, lifetime().whileAlive([this] { summarise(false); }));
 }
 
 void UdpMotionManager::stopInput()
@@ -103,11 +99,7 @@ void UdpMotionManager::startReader()
     if (!failure.empty()) {
         log().error(strprintf("udp motion input: %s", failure.c_str()));
         deliverError(failure);
-        std::weak_ptr<int> alive = aliveToken();
-        m_retry = RunLoop::main().postAfter(retryAfter, [this, alive] {
-            if (alive.lock())
-                startReader();
-        });
+        m_retry = RunLoop::main().postAfter(retryAfter, lifetime().whileAlive([this] { startReader(); }));
         return;
     }
 
@@ -136,7 +128,7 @@ void UdpMotionManager::stopReader()
 
 void UdpMotionManager::readLoop(int sock, int wakeFd)
 {
-    std::weak_ptr<int> alive = aliveToken();
+    const Lifetime::Watch alive = lifetime().watch();
     std::uint8_t buffer[512];
     for (;;) {
         pollfd fds[2] = {{sock, POLLIN, 0}, {wakeFd, POLLIN, 0}};
@@ -178,10 +170,7 @@ void UdpMotionManager::readLoop(int sock, int wakeFd)
                 }
             }
             if (post) {
-                RunLoop::main().post([this, alive] {
-                    if (alive.lock())
-                        drainQueue();
-                });
+                RunLoop::main().post(alive.whileAlive([this] { drainQueue(); }));
             }
         }
     }

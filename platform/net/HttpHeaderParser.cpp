@@ -1,5 +1,7 @@
 #include "platform/net/HttpHeaderParser.h"
 
+#include "platform/foundation/Text.h"
+
 namespace platform {
 
 namespace {
@@ -16,15 +18,6 @@ bool isTokenChar(unsigned char c)
     default:
         return false;
     }
-}
-
-std::string_view trimSpace(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::optional<int> parseStatusLine(std::string_view line)
@@ -84,7 +77,7 @@ bool HttpHeaderParser::feed(std::string_view line)
         if (!isTokenChar(c))
             return true;
     }
-    m_headers.emplace_back(std::string(name), std::string(trimSpace(line.substr(colon + 1))));
+    m_headers.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1), " \t")));
     return true;
 }
 

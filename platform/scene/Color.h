@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// A colour as the Parts give them: sRGB components and alpha in 0...1 (not premultiplied).
+// A colour as the theme and the models write them: sRGB components and alpha in 0...1 (not
+// premultiplied).
 struct Color {
     float r = 0;
     float g = 0;

@@ -23,7 +23,7 @@ Color sanitized(const Color& color)
 std::shared_ptr<Material> Material::make(Color diffuse, LightingModel model)
 {
     auto material = std::make_shared<Material>();
-    material->m_diffuse = AnimatedValue<Color>(sanitized(diffuse));
+    material->m_diffuse = AnimatedProperty<Color>(sanitized(diffuse));
     material->m_lightingModel = model;
     return material;
 }

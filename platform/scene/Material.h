@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/scene/AnimatedValue.h"
+#include "platform/scene/AnimatedProperty.h"
 #include "platform/scene/Color.h"
 
 namespace platform {
@@ -47,7 +47,7 @@ public:
 
 private:
     LightingModel m_lightingModel = LightingModel::physicallyBased;
-    AnimatedValue<Color> m_diffuse{Color::white()};
+    AnimatedProperty<Color> m_diffuse{Color::white()};
     bool m_diffuseIsTexture = false;
     float m_metalness = 0;
     float m_roughness = 0.5f;

@@ -10,7 +10,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/scene/AnimatedValue.h"
+#include "platform/scene/AnimatedProperty.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Light.h"
 
@@ -126,9 +126,9 @@ private:
     std::string m_name;
     Node* m_parent = nullptr;
     std::vector<std::shared_ptr<Node>> m_children;
-    AnimatedValue<glm::vec3> m_position{glm::vec3(0)};
-    AnimatedValue<glm::quat> m_orientation{glm::quat(1, 0, 0, 0)};
-    AnimatedValue<glm::vec3> m_scale{glm::vec3(1)};
+    AnimatedProperty<glm::vec3> m_position{glm::vec3(0)};
+    AnimatedProperty<glm::quat> m_orientation{glm::quat(1, 0, 0, 0)};
+    AnimatedProperty<glm::vec3> m_scale{glm::vec3(1)};
     bool m_hidden = false;
     std::shared_ptr<Geometry> m_geometry;
     std::optional<Light> m_light;

@@ -1,12 +1,12 @@
 #include "platform/security/FileSecretStore.h"
 
-#include <atomic>
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Xdg.h"
 
 namespace platform {
@@ -33,20 +33,6 @@ std::string escaped(std::string_view text)
         }
     }
     return out;
-}
-
-int writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes.remove_prefix(std::size_t(written));
-    }
-    return 0;
 }
 
 } // namespace
@@ -120,24 +106,8 @@ std::int32_t FileSecretStore::add(std::string_view service, std::string_view acc
     if (!ensureFolder())
         return SecretStatus::ioError;
 
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temp = m_folder / (".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (!writeFileAtomically(*path, bytes, {.mode = 0600}))
         return SecretStatus::ioError;
-    int failed = ::fchmod(fd, 0600) != 0 ? errno : 0;
-    if (!failed)
-        failed = writeAll(fd, bytes);
-    if (!failed && ::fsync(fd) != 0)
-        failed = errno;
-    if (::close(fd) != 0 && !failed)
-        failed = errno;
-    if (!failed && ::rename(temp.c_str(), path->c_str()) != 0)
-        failed = errno;
-    if (failed) {
-        ::unlink(temp.c_str());
-        return SecretStatus::ioError;
-    }
     return SecretStatus::success;
 }
 

@@ -12,26 +12,19 @@ LinuxSessionMonitor::LinuxSessionMonitor()
     : m_x11(std::make_unique<X11SessionProbe>())
     , m_isWayland(ProcessInfo::environment("XDG_SESSION_TYPE") == std::optional<std::string>("wayland"))
     , m_log("studio.quorvale.Nulva", "posture")
-    , m_alive(std::make_shared<int>(0))
 {
-    std::weak_ptr<int> alive = m_alive;
-    m_dbus = std::make_unique<DBusSessionWatcher>([this, alive](SessionCondition condition, bool value) {
-        if (alive.lock())
-            conditionChanged(condition, value);
-    });
+    m_dbus = std::make_unique<DBusSessionWatcher>(m_lifetime.whileAlive(
+        [this](SessionCondition condition, bool value) { conditionChanged(condition, value); }));
 
     if (m_x11->displaysAsleep()) {
         pollDisplays();
-        m_displayTimer = RunLoop::main().scheduleRepeating(displayPollInterval, [this, alive] {
-            if (alive.lock())
-                pollDisplays();
-        });
+        m_displayTimer = RunLoop::main().scheduleRepeating(displayPollInterval, m_lifetime.whileAlive([this] { pollDisplays(); }));
     }
 }
 
 LinuxSessionMonitor::~LinuxSessionMonitor()
 {
-    m_alive.reset();
+    m_lifetime.end();
     m_dbus.reset();
 }
 
@@ -54,11 +47,7 @@ ObserverToken LinuxSessionMonitor::addObserver(SessionEvent event, Handler handl
     const std::optional<bool> known = m_conditions[static_cast<std::size_t>(subject)];
     // A wake is an event, not a state: it is never told again.
     if (subject != SessionCondition::asleep && known && *known == sessionConditionValueOf(event)) {
-        std::weak_ptr<int> alive = m_alive;
-        RunLoop::main().post([this, alive, id, event] {
-            if (alive.lock())
-                m_observers.deliverTo(id, event);
-        });
+        RunLoop::main().post(m_lifetime.whileAlive([this, id, event] { m_observers.deliverTo(id, event); }));
     }
     return token;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/session/MutterIdleMonitor.h"
@@ -52,8 +53,8 @@ private:
     bool m_noIdleLogged = false;
     TimerToken m_displayTimer;
     Logger m_log;
-    std::shared_ptr<int> m_alive;
-    // Last: its thread reports through m_alive.
+    Lifetime m_lifetime;
+    // Last: its thread reports through m_lifetime.
     std::unique_ptr<DBusSessionWatcher> m_dbus;
 };
 

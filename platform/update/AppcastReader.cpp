@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include "platform/foundation/Text.h"
+
 namespace platform::AppcastReader {
 
 namespace {
@@ -32,19 +34,10 @@ std::string sparklePrefix(const pugi::xml_node& root)
     return "sparkle";
 }
 
-std::string trimmed(std::string_view text)
-{
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 // An element's text, else the enclosure's attribute of the same name.
 std::string field(const pugi::xml_node& item, const std::string& qualified)
 {
-    std::string value = trimmed(item.child(qualified.c_str()).text().get());
+    std::string value(trimmed(item.child(qualified.c_str()).text().get()));
     if (value.empty())
         value = trimmed(item.child("enclosure").attribute(qualified.c_str()).value());
     return value;
@@ -98,7 +91,7 @@ std::optional<std::vector<UpdateItem>> parse(std::string_view text)
         if (item.version.empty())
             continue;
         item.displayVersion = shortVersion.empty() ? item.version : shortVersion;
-        const std::string link = trimmed(node.child("link").text().get());
+        const std::string link(trimmed(node.child("link").text().get()));
         if (isSafeLink(link))
             item.link = link;
         items.push_back(std::move(item));

@@ -24,7 +24,7 @@ AppcastUpdater::AppcastUpdater(Options options)
 
 AppcastUpdater::~AppcastUpdater()
 {
-    *m_alive = false;
+    m_lifetime.end();
 }
 
 UserDefaults& AppcastUpdater::defaults() const
@@ -68,11 +68,7 @@ void AppcastUpdater::reschedule()
     m_timer.cancel();
     if (!m_started || !automaticallyChecksForUpdates())
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_timer = RunLoop::main().scheduleRepeating(m_interval, [this, alive] {
-        if (alive.lock())
-            checkForUpdatesInBackground();
-    });
+    m_timer = RunLoop::main().scheduleRepeating(m_interval, m_lifetime.whileAlive([this] { checkForUpdatesInBackground(); }));
 }
 
 void AppcastUpdater::checkForUpdatesInBackground()
@@ -97,13 +93,11 @@ void AppcastUpdater::clearFeedURLFromUserDefaults()
 
 void AppcastUpdater::check(Kind kind)
 {
-    std::weak_ptr<bool> alive = m_alive;
     if (!m_options.feedURL) {
-        RunLoop::main().post([this, alive, kind] {
-            if (alive.lock())
-                finish(kind, Outcome{std::nullopt, UpdaterError{UpdaterError::domain, UpdaterError::invalidFeedURLError,
-                                                                "no update feed is configured"}});
-        });
+        RunLoop::main().post(m_lifetime.whileAlive([this, kind] {
+            finish(kind, Outcome{std::nullopt, UpdaterError{UpdaterError::domain, UpdaterError::invalidFeedURLError,
+                                                            "no update feed is configured"}});
+        }));
         return;
     }
     HttpRequest request;
@@ -115,7 +109,7 @@ void AppcastUpdater::check(Kind kind)
     auto transport = m_options.transport;
     const std::string current = m_options.currentVersion;
     const auto normalize = m_options.normalize;
-    m_options.runInBackground([this, alive, kind, request, transport, current, normalize] {
+    m_options.runInBackground([this, alive = m_lifetime.watch(), kind, request, transport, current, normalize] {
         Outcome outcome;
         const TransportOutcome exchange = transport->perform(request, nullptr);
         if (exchange.kind != TransportOutcome::Kind::response) {
@@ -132,10 +126,7 @@ void AppcastUpdater::check(Kind kind)
         } else {
             outcome.error = UpdaterError{UpdaterError::domain, UpdaterError::noUpdateError, "no update found"};
         }
-        RunLoop::main().post([this, alive, kind, outcome] {
-            if (alive.lock())
-                finish(kind, outcome);
-        });
+        RunLoop::main().post(alive.whileAlive([this, kind, outcome] { finish(kind, outcome); }));
     });
 }
 

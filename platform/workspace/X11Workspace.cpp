@@ -177,7 +177,6 @@ struct X11Workspace::Atoms {
 
 X11Workspace::X11Workspace()
     : m_log("studio.quorvale.Nulva", "posture")
-    , m_alive(std::make_shared<int>(0))
 {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
@@ -207,12 +206,13 @@ X11Workspace::X11Workspace()
         return;
     }
     m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_thread = std::thread([this, events] { watchActivations(events); });
+    // The watch is taken here: the destructor ends the lifetime while the thread may be starting.
+    m_thread = std::thread([this, events, alive = m_lifetime.watch()] { watchActivations(events, alive); });
 }
 
 X11Workspace::~X11Workspace()
 {
-    m_alive.reset();
+    m_lifetime.end();
     if (m_thread.joinable()) {
         const std::uint64_t one = 1;
         if (write(m_stopFd, &one, sizeof one) < 0)
@@ -231,7 +231,7 @@ int X11Workspace::currentProcessIdentifier() const
     return static_cast<int>(getpid());
 }
 
-void X11Workspace::watchActivations(xcb_connection_t* connection)
+void X11Workspace::watchActivations(xcb_connection_t* connection, const Lifetime::Watch& alive)
 {
     const xcb_atom_t activeWindow = internAtom(connection, "_NET_ACTIVE_WINDOW");
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -240,7 +240,6 @@ void X11Workspace::watchActivations(xcb_connection_t* connection)
     std::free(error);
     m_watching = true;
 
-    std::weak_ptr<int> alive = m_alive;
     pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {m_stopFd, POLLIN, 0}};
     for (;;) {
         bool changed = false;
@@ -251,10 +250,7 @@ void X11Workspace::watchActivations(xcb_connection_t* connection)
             std::free(event);
         }
         if (changed) {
-            RunLoop::main().post([this, alive] {
-                if (alive.lock())
-                    activated();
-            });
+            RunLoop::main().post(alive.whileAlive([this] { activated(); }));
         }
         if (xcb_connection_has_error(connection)) {
             m_log.notice("X display lost, activations no longer watched");
@@ -283,11 +279,7 @@ ObserverToken X11Workspace::addActivationObserver(Handler handler)
 {
     const std::uint64_t id = m_nextObserver++;
     m_observers[id] = std::make_shared<Handler>(std::move(handler));
-    std::weak_ptr<int> alive = m_alive;
-    return ObserverToken([this, alive, id] {
-        if (alive.lock())
-            m_observers.erase(id);
-    });
+    return ObserverToken(m_lifetime.whileAlive([this, id] { m_observers.erase(id); }));
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication()

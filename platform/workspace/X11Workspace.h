@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/workspace/Workspace.h"
 
@@ -47,7 +48,7 @@ private:
 
     std::optional<RunningApplication> applicationOf(std::uint32_t window);
     std::optional<std::string> displayName(const std::string& identifier);
-    void watchActivations(xcb_connection_t* connection);
+    void watchActivations(xcb_connection_t* connection, const Lifetime::Watch& alive);
     void activated();
 
     xcb_connection_t* m_connection = nullptr;
@@ -57,7 +58,7 @@ private:
     std::map<std::uint64_t, std::shared_ptr<Handler>> m_observers;
     std::uint64_t m_nextObserver = 1;
     Logger m_log;
-    std::shared_ptr<int> m_alive;
+    Lifetime m_lifetime;
     int m_stopFd = -1;
     std::atomic<bool> m_watching{false};
     std::thread m_thread;

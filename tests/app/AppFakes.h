@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "app/BreakNotifying.h"
-#include "app/BreakScheduling.h"
-#include "app/ExerciseCoordinating.h"
-#include "app/NotificationRemoval.h"
-#include "app/NudgeService.h"
-#include "app/OnboardingWindow.h"
-#include "app/SettingsPresenting.h"
 #include "app/StatusItemControlling.h"
-#include "app/WidgetCenter.h"
+#include "nudges/BreakNotifying.h"
+#include "nudges/BreakScheduling.h"
+#include "nudges/ExerciseCoordinating.h"
+#include "nudges/NotificationRemoval.h"
+#include "nudges/NudgeService.h"
+#include "nudges/WidgetCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/workspace/Workspace.h"
 #include "services/NotificationAuthorizationProbing.h"
 #include "services/PendingNotificationRetracting.h"
+#include "ui/pages/SettingsPresenting.h"
+#include "windows/OnboardingWindow.h"
 
 namespace nulva::test {
 

@@ -15,7 +15,7 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
 #include "platform/session/FakeSessionMonitor.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva::test {
 
@@ -50,7 +50,7 @@ public:
     platform::VirtualRunLoop loop;
     RecordingLogSink logs{record};
     platform::UserDefaults defaults;
-    TempDir dir;
+    nulva::test::TempFolder dir;
     platform::FakeAppPort appPort;
     AppPreferences preferences{defaults};
 

@@ -11,7 +11,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempFolder.h"
 #include "ui/style/CurrentUILanguage.h"
 
 namespace nulva {
@@ -108,7 +108,7 @@ protected:
         std::ofstream(m_dir / "strings" / (code + ".json")) << text;
     }
 
-    TempDir m_dir;
+    nulva::test::TempFolder m_dir;
     platform::Bundle m_bundle;
     platform::Bundle* m_previous;
     platform::CapturingLogSink m_logs;

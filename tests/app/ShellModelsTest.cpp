@@ -14,7 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/login/LoginItemService.h"
+#include "platform/login/AutostartEntry.h"
 #include "services/LaunchAtLogin.h"
 #include "ui/style/AppearanceMode.h"
 

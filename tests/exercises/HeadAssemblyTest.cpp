@@ -5,13 +5,13 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "HeadFixtures.h"
 #include "TestSupport.h"
 #include "exercises/HeadAssembly.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/scene/Material.h"
 #include "platform/scene/Node.h"
+#include "tests/platform/scene/HeadFixtures.h"
 
 namespace nulva {
 namespace {

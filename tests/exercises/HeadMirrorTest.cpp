@@ -181,8 +181,13 @@ TEST_F(HeadMirrorTest, EarlierTimesDoNotMoveTheCentreAndBrokenSamplesAreIgnored)
 
 TEST_F(HeadMirrorTest, AMirrorGoneBeforeTheHubHearsNothing)
 {
+    const std::size_t samples = hub.samples().subscriberCount();
+    const std::size_t connections = hub.isConnected().subscriberCount();
     auto shortLived = std::make_unique<HeadMirror>(calibration, hub);
+    EXPECT_EQ(hub.samples().subscriberCount(), samples + 1);
     shortLived.reset();
+    EXPECT_EQ(hub.samples().subscriberCount(), samples);
+    EXPECT_EQ(hub.isConnected().subscriberCount(), connections);
     source->emit(sample(0, 0, 10, 0));
     source->connect(false);
 }

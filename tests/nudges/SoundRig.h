@@ -19,7 +19,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/workspace/FakeWorkspace.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempFolder.h"
 #include "ui/style/CurrentUILanguage.h"
 
 namespace nulva {
@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    TempDir m_dir;
+    test::TempFolder m_dir;
     std::unique_ptr<platform::Bundle> m_bundle;
     platform::Bundle* m_previous = nullptr;
     std::string m_previousCode;

@@ -8,7 +8,7 @@
 #include "platform/audio/FakeAudioPlayback.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/platform/backends/BackendWait.h"
+#include "tests/support/WaitUntil.h"
 #include "ui/style/CurrentUILanguage.h"
 
 // The voice coach over the real espeak-ng engine and the program's string tables; what would
@@ -62,7 +62,7 @@ TEST_F(VoiceCoachEspeakTest, TheSlouchCueIsSpokenInEachLanguageAtItsVolume)
         use(code);
         coach.speakIfIdle("sound.voice.cue", 0.6f);
         EXPECT_TRUE(coach.synthesizer().isSpeaking());
-        ASSERT_TRUE(platform::waitUntil(loop, [&] { return playback->cues().size() > cues; }));
+        ASSERT_TRUE(test::waitUntil(loop, [&] { return playback->cues().size() > cues; }));
         ++cues;
         const auto& cue = playback->last();
         EXPECT_EQ(cue.format, (platform::PcmFormat{22050.0, 1}));

@@ -21,7 +21,7 @@
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
 #include "posture/PresenceMonitor.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva {
 
@@ -60,7 +60,7 @@ public:
 
     platform::VirtualRunLoop loop;
     platform::CapturingLogSink logs;
-    TempDir dir;
+    nulva::test::TempFolder dir;
     platform::UserDefaults defaults;
     std::shared_ptr<platform::HeadphoneMotionManager> manager;
     // The scripted sensor, unless another manager was given.

@@ -16,8 +16,8 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "posture/DayFile.h"
 #include "posture/HistoryStore.h"
-#include "tests/platform/foundation_ScopedEnv.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva {
 namespace {
@@ -81,11 +81,11 @@ protected:
     {
     }
 
-    ScopedEnv zone{"TZ", "Europe/Berlin"};
+    nulva::test::ScopedEnv zone{"TZ", "Europe/Berlin"};
     Calendar berlin = Calendar::withTimeZone("Europe/Berlin");
     platform::VirtualRunLoop loop;
     platform::CapturingLogSink log;
-    TempDir dir;
+    nulva::test::TempFolder dir;
 
     std::unique_ptr<HistoryStore> makeStore(std::shared_ptr<HistoryFileSystem> files = nullptr)
     {
@@ -160,7 +160,7 @@ TEST_F(HistoryStoreTest, ConstructionReadsTodayAndTheSixDaysBeforeAndStartsNothi
 
 TEST_F(HistoryStoreTest, TheDefaultStoreLivesInApplicationSupportAndFollowsTheSystemZone)
 {
-    ScopedEnv data("XDG_DATA_HOME", dir.path().string());
+    nulva::test::ScopedEnv data("XDG_DATA_HOME", dir.path().string());
     HistoryStore store;
     EXPECT_EQ(store.directory(), dir / "Nulva" / "History");
     EXPECT_TRUE(fs::is_directory(store.directory()));
@@ -463,7 +463,7 @@ TEST_F(HistoryStoreTest, ATimeZoneChangeBackADayMakesYesterdayTodayAgain)
     store.start();
     track(store);
 
-    ScopedEnv utc("TZ", "UTC");
+    nulva::test::ScopedEnv utc("TZ", "UTC");
     platform::NotificationCenter::defaultCenter().post(HistoryStore::systemTimeZoneDidChangeNotification);
     EXPECT_EQ(store.calendar().timeZoneId(), "UTC");
     EXPECT_EQ(store.today()->day, "2026-12-07");
@@ -484,7 +484,7 @@ TEST_F(HistoryStoreTest, AnExplicitCalendarIsKeptButTheStoreStillRollsOver)
     store->start();
     auto& center = platform::NotificationCenter::defaultCenter();
 
-    ScopedEnv utc("TZ", "UTC");
+    nulva::test::ScopedEnv utc("TZ", "UTC");
     center.post(HistoryStore::systemTimeZoneDidChangeNotification);
     EXPECT_EQ(store->calendar().timeZoneId(), "Europe/Berlin");
     EXPECT_EQ(store->today()->day, "2026-12-08");

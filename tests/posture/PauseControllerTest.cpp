@@ -14,8 +14,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "posture/PauseController.h"
-#include "tests/platform/foundation_ScopedEnv.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva {
 namespace {
@@ -40,7 +40,7 @@ protected:
     {
     }
 
-    ScopedEnv zone{"TZ", "Europe/Berlin"};
+    nulva::test::ScopedEnv zone{"TZ", "Europe/Berlin"};
     Calendar berlin = Calendar::withTimeZone("Europe/Berlin");
     platform::VirtualRunLoop loop;
     platform::CapturingLogSink log;
@@ -250,7 +250,7 @@ TEST(PauseDuration, RawValuesOrderAndTitles)
         EXPECT_EQ(fromRaw<Duration>(rawValue(duration)), duration);
     EXPECT_FALSE(fromRaw<Duration>("OneHour"));
 
-    TempDir resources;
+    nulva::test::TempFolder resources;
     std::filesystem::create_directories(resources / "strings");
     std::ofstream(resources / "strings" / "en.json") << R"({"pause.oneHour":"1 hour"})";
     platform::Bundle bundle(resources.path());

@@ -10,6 +10,7 @@
 #include "EngineRig.h"
 #include "posture/PostureEngine.h"
 #include "posture/ProcessActivity.h"
+#include "tests/support/LogCapture.h"
 
 namespace nulva {
 namespace {
@@ -30,16 +31,6 @@ public:
 private:
     platform::AnyCancellable m_subscription;
 };
-
-bool loggedInOrder(const platform::CapturingLogSink& logs, const std::vector<std::string>& expected)
-{
-    std::size_t next = 0;
-    for (const std::string& message : logs.messages("posture")) {
-        if (next < expected.size() && message == expected[next])
-            ++next;
-    }
-    return next == expected.size();
-}
 
 class PostureEngineTest : public testing::Test {
 protected:
@@ -637,10 +628,11 @@ TEST_F(PostureEngineTest, LogsItsLifeInOrder)
     rig.loop.drain();
     engine.stop();
 
-    EXPECT_TRUE(loggedInOrder(rig.logs,
-                              {"motion hold=true", "engine started", "state learning", "state upright",
-                               "state drifting", "slouching", "state slouching", "state away", "motion hold=false",
-                               "back from a break", "motion hold=true", "engine stopped"}))
+    EXPECT_TRUE(test::loggedInOrder(rig.logs,
+                                    {"motion hold=true", "engine started", "state learning", "state upright",
+                                     "state drifting", "slouching", "state slouching", "state away",
+                                     "motion hold=false", "back from a break", "motion hold=true", "engine stopped"},
+                                    "posture"))
         << testing::PrintToString(rig.logs.messages("posture"));
     for (const platform::LogEntry& entry : rig.logs.entries()) {
         if (entry.message.rfind("state ", 0) == 0) {

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/foundation_TempDir.h"
 #include "services/CrashPayload.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -40,7 +40,7 @@ std::string readFile(const std::filesystem::path& path)
 // fatal signals switched off, waiting for it at most `seconds`.
 class CrashHelper {
 public:
-    explicit CrashHelper(const TempDir& root)
+    explicit CrashHelper(const nulva::test::TempFolder& root)
         : m_root(root)
     {
         for (const char* folder : {"home", "data", "config", "run"})
@@ -121,7 +121,7 @@ public:
     }
 
 private:
-    const TempDir& m_root;
+    const nulva::test::TempFolder& m_root;
 };
 
 struct DeathCase {
@@ -140,7 +140,7 @@ class CrashDeathTest : public ::testing::TestWithParam<DeathCase> {};
 TEST_P(CrashDeathTest, reportsTheCrashAndTheNextRunUploadsIt)
 {
     const DeathCase& c = GetParam();
-    TempDir root;
+    nulva::test::TempFolder root;
     LocalHttpServer server;
     server.script("POST", "/api/crashes", {{201, {}, "{}"}});
     CrashHelper helper(root);
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Deaths, CrashDeathTest,
 
 TEST(BootstrapProcessTest, accessorsAnswerAbsentBeforeAndTheStateAfter)
 {
-    TempDir root;
+    nulva::test::TempFolder root;
     LocalHttpServer server;
     CrashHelper helper(root);
     const ChildResult result = helper.run({"status", server.baseURL()});
@@ -255,7 +255,7 @@ TEST(BootstrapProcessTest, accessorsAnswerAbsentBeforeAndTheStateAfter)
 // Quitting while a telemetry send is still held by the backend neither waits for it nor crashes.
 TEST(BootstrapProcessTest, quittingAbandonsSendsInFlight)
 {
-    TempDir root;
+    nulva::test::TempFolder root;
     LocalHttpServer server;
     CrashHelper helper(root);
     const std::filesystem::path marker = root / "run" / "telemetry-arrived";

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/foundation_TempDir.h"
 #include "platform/foundation/Log.h"
-#include "services/CrashUploader.h"
 #include "platform/net/CurlTransport.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "services/CrashUploader.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string readFile(const std::filesystem::path& path)
 
 class CrashUploaderTest : public ::testing::Test {
 protected:
-    TempDir root;
+    nulva::test::TempFolder root;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     FaultyFileOps files;
     platform::CapturingLogSink log;
@@ -92,8 +92,12 @@ TEST_F(CrashUploaderTest, stagesTemporariesBesideTheQueueOnTheSameFilesystem)
     ASSERT_EQ(::stat(files.tempDirs[0].c_str(), &staging), 0);
     ASSERT_EQ(::stat(queue().c_str(), &queueInfo), 0);
     EXPECT_EQ(staging.st_dev, queueInfo.st_dev);
-    for (const auto& file : names())
+    for (const auto& file : names()) {
         EXPECT_NE(file.front(), '.') << "no temporary left in the queue";
+        struct stat report {};
+        ASSERT_EQ(::stat((queue() / file).c_str(), &report), 0);
+        EXPECT_EQ(report.st_mode & 07777, 0600u) << "private, as the signal handler writes it";
+    }
 }
 
 TEST_F(CrashUploaderTest, aFailedWriteLeavesNoFile)

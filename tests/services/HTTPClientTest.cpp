@@ -7,9 +7,9 @@
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpHeaderParser.h"
 #include "services/HTTPClient.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
-#include "services_RawSocketServer.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/services/RawSocketServer.h"
 
 namespace {
 

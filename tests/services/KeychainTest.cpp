@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/foundation_ScopedEnv.h"
-#include "../platform/foundation_TempDir.h"
 #include "platform/security/FallbackSecretStore.h"
 #include "platform/security/FileSecretStore.h"
 #include "platform/security/LibsecretStore.h"
 #include "services/InstallID.h"
 #include "services/KeychainBox.h"
-#include "services_Fakes.h"
+#include "tests/services/Fakes.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(InstallIDTest, twoFirstCallsAtOnceAgreeOnOneIdentifier)
 
 class FileSecretStoreTest : public ::testing::Test {
 protected:
-    TempDir root;
+    nulva::test::TempFolder root;
     platform::FileSecretStore store{root.path() / "data" / "quorvale-kit" / "keychain"};
 };
 
@@ -170,8 +170,8 @@ TEST_F(FileSecretStoreTest, tightensAFolderThatIsTooOpen)
 // Without a session bus the fallback store is the file store, and the identifier stays put.
 TEST(FallbackSecretStoreTest, withoutASessionBusTheFileKeepsTheIdentifierStable)
 {
-    TempDir root;
-    ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+    nulva::test::TempFolder root;
+    nulva::test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     platform::FallbackSecretStore store(std::make_unique<platform::LibsecretStore>(),
                                         std::make_unique<platform::FileSecretStore>(root.path() / "keychain"));
     const std::string first = InstallID::current("studio.quorvale.Nulva", store);
@@ -192,7 +192,7 @@ protected:
         mode = value;
     }
     std::string mode;
-    TempDir root;
+    nulva::test::TempFolder root;
 };
 
 TEST_F(SecretServiceTest, usesTheServiceOnlyWhenItIsUnlocked)

@@ -6,7 +6,7 @@
 
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "platform/login/LoginItemService.h"
+#include "platform/login/AutostartEntry.h"
 #include "services/AutostartLoginBackend.h"
 #include "services/LaunchAtLogin.h"
 #include "services/LaunchOrigin.h"

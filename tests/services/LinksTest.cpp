@@ -8,7 +8,7 @@
 #include "services/LegalLinks.h"
 #include "services/Telemetry.h"
 #include "services/TipJar.h"
-#include "services_Fakes.h"
+#include "tests/services/Fakes.h"
 
 namespace {
 

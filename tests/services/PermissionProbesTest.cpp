@@ -12,6 +12,7 @@
 #include "services/AccessibilityProbe.h"
 #include "services/AutomationGrantMemory.h"
 #include "services/AutomationProbe.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -247,8 +248,7 @@ TEST(AutomationGrantMemoryTest, oneNonStringValueVoidsTheWholeDictionary)
 TEST(AutomationGrantMemoryTest, anEqualRecordWritesNothing)
 {
     // Every write of a file-backed store replaces the file, so a new inode means a write.
-    const auto dir = std::filesystem::temp_directory_path() / ("grants-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const nulva::test::TempFolder dir;
     const auto file = dir / "defaults.json";
     const auto inode = [&] {
         struct stat info {};
@@ -263,7 +263,6 @@ TEST(AutomationGrantMemoryTest, anEqualRecordWritesNothing)
     EXPECT_EQ(inode(), first);
     memory.record(AutomationStatus::denied, "a");
     EXPECT_NE(inode(), first);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(AutomationStatusTest, rawValuesRoundTripAndOthersParseToNothing)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "../platform/foundation_TempDir.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/net/CurlTransport.h"
@@ -15,8 +14,9 @@
 #include "services/SparkleFacade.h"
 #include "services/Telemetry.h"
 #include "services/WorkerPool.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
     };
 
     platform::VirtualRunLoop loop;
-    TempDir root;
+    nulva::test::TempFolder root;
     platform::UserDefaults defaults;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     std::mutex mutex;
@@ -183,7 +183,7 @@ TEST_F(QuorvaleTest, theUpdaterFacadeStartsOnce)
 TEST(QuorvaleLaunchTest, returnsBeforeTheNetworkAnswers)
 {
     platform::VirtualRunLoop loop;
-    TempDir root;
+    nulva::test::TempFolder root;
     platform::UserDefaults defaults;
     LocalHttpServer server;
     ScriptedResponse held{200, {}, R"({"features":{},"telemetry":{"enabled":true}})", false, true};

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../platform/foundation_TempDir.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/net/CurlTransport.h"
 #include "services/RemoteConfig.h"
 #include "services/WorkerPool.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(RemoteConfigPayloadTest, deepNestingAndHugeDocumentsAreRejectedWithoutRecur
 class RemoteConfigTest : public ::testing::Test {
 protected:
     platform::VirtualRunLoop loop;
-    TempDir root;
+    nulva::test::TempFolder root;
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     FaultyFileOps files;
     int notifications = 0;
@@ -287,7 +287,7 @@ TEST_F(RemoteConfigTest, aFailedCacheWriteLeavesTheFreshPayloadInForce)
 TEST(RemoteConfigServerTest, fetchesFromTheBackendWhileReadersPollTheSnapshot)
 {
     platform::VirtualRunLoop loop;
-    TempDir root;
+    nulva::test::TempFolder root;
     LocalHttpServer server;
     server.script("GET", "/api/config/nulva", {{200, {{"ETag", "\"v1\""}}, otherDocument, true}});
 

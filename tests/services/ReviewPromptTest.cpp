@@ -11,8 +11,8 @@
 #include "platform/net/CurlTransport.h"
 #include "services/ReviewPrompt.h"
 #include "services/WorkerPool.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/net/CurlTransport.h"
 #include "services/Telemetry.h"
 #include "services/WorkerPool.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/foundation_ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 #include "ui/style/CurrentUILanguage.h"
 #include "ui/style/Formatting.h"
 
@@ -53,7 +53,7 @@ TEST(FormatPercentTest, HalvesRoundAwayFromZeroLikeTheValueBesideIt)
 
 TEST(FormatPercentTest, FollowsTheInterfaceLanguageNotTheSystem)
 {
-    ScopedEnv lang("LANG", std::string("en_US.UTF-8"));
+    nulva::test::ScopedEnv lang("LANG", std::string("en_US.UTF-8"));
     {
         InterfaceLanguage language("de");
         EXPECT_EQ(formatPercent(0.8), "80\u00a0%");
@@ -79,7 +79,7 @@ TEST(FormatPercentTest, NonFiniteValuesDoNotFail)
 
 TEST(FormatTimeShortTest, ShortTimeInTheInterfaceLanguageAndTheSystemZone)
 {
-    ScopedEnv zone("TZ", std::string("Europe/Berlin"));
+    nulva::test::ScopedEnv zone("TZ", std::string("Europe/Berlin"));
     const platform::Date tenUtc(1796724000.0); // 2026-12-08 10:00 UTC, 11:00 in Berlin
     {
         InterfaceLanguage language("de");
@@ -93,7 +93,7 @@ TEST(FormatTimeShortTest, ShortTimeInTheInterfaceLanguageAndTheSystemZone)
     EXPECT_NE(english.find("11:00"), std::string::npos) << english;
     EXPECT_NE(english.find("AM"), std::string::npos) << english;
 
-    ScopedEnv tokyo("TZ", std::string("Asia/Tokyo"));
+    nulva::test::ScopedEnv tokyo("TZ", std::string("Asia/Tokyo"));
     EXPECT_NE(formatTimeShort(tenUtc).find("7:00"), std::string::npos);
 }
 

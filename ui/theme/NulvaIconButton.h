@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 
+#include "ui/style/ThemeColor.h"
 #include "ui/theme/AnimatedValue.h"
-#include "ui/theme/ThemeColor.h"
 
 namespace nulva {
 

@@ -1,6 +1,5 @@
 #include "ui/theme/Symbols.h"
 
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -10,23 +9,11 @@
 #include <QPainter>
 
 #include "platform/foundation/Log.h"
+#include "platform/symbols/SymbolTable.h"
 
 namespace nulva {
 
 namespace {
-
-// Symbols without an exact counterpart take the nearest look: a walking figure for the
-// motion figure, earbuds for the AirPods Pro, a reclined seat for the seated figure.
-constexpr Symbols::Entry table[] = {
-    {"airpods.pro", "earbuds", 0xF003},
-    {"bell.slash", "notifications_off", 0xE7F6},
-    {"chevron.left", "chevron_left", 0xE5CB},
-    {"figure.seated.side", "airline_seat_recline_normal", 0xE637},
-    {"figure.walk.motion", "directions_walk", 0xE536},
-    {"headphones", "headphones", 0xF01F},
-    {"pause.circle", "pause_circle_outline", 0xE036},
-    {"xmark", "close", 0xE5CD},
-};
 
 const platform::Logger& logger()
 {
@@ -43,10 +30,11 @@ const LoadedFont& loadedFont()
 {
     static const LoadedFont loaded = [] {
         LoadedFont result;
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(Symbols::fontPath));
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(platform::SymbolTable::fontPath));
         const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
         if (families.isEmpty()) {
-            logger().error(std::string("Symbol font not found at ") + Symbols::fontPath + "; symbols are not drawn");
+            logger().error(std::string("Symbol font not found at ") + platform::SymbolTable::fontPath
+                           + "; symbols are not drawn");
             return result;
         }
         result.available = true;
@@ -67,25 +55,6 @@ void reportUnknown(std::string_view symbol)
 
 } // namespace
 
-std::optional<char16_t> Symbols::codePoint(std::string_view symbol)
-{
-    for (const Entry& entry : table) {
-        if (entry.symbol == symbol)
-            return entry.codePoint;
-    }
-    return std::nullopt;
-}
-
-const Symbols::Entry* Symbols::begin()
-{
-    return std::begin(table);
-}
-
-const Symbols::Entry* Symbols::end()
-{
-    return std::end(table);
-}
-
 bool Symbols::isAvailable()
 {
     return loadedFont().available;
@@ -98,7 +67,7 @@ QString Symbols::family()
 
 void Symbols::paint(QPainter& painter, const QRectF& rect, std::string_view symbol, qreal size, const QColor& color)
 {
-    const std::optional<char16_t> glyph = codePoint(symbol);
+    const std::optional<char16_t> glyph = platform::SymbolTable::codePoint(symbol);
     if (!glyph) {
         reportUnknown(symbol);
         return;

@@ -5,8 +5,8 @@
 #include <QColor>
 #include <QFont>
 
+#include "ui/style/ThemeColor.h"
 #include "ui/theme/DynamicColor.h"
-#include "ui/theme/ThemeColor.h"
 
 class QWidget;
 

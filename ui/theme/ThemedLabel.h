@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "ui/theme/ThemeColor.h"
+#include "ui/style/ThemeColor.h"
 
 namespace nulva {
 

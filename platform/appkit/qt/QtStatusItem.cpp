@@ -192,14 +192,13 @@ void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason)
     const std::optional<StatusClick> click = clickFor(reason, QGuiApplication::queryKeyboardModifiers());
     if (!click || m_removed)
         return;
-    std::weak_ptr<int> alive = m_alive;
-    RunLoop::main().post([this, alive, click = *click] {
-        if (!alive.lock() || m_removed)
+    RunLoop::main().post(m_lifetime.whileAlive([this, click = *click] {
+        if (m_removed)
             return;
         const ClickHandler handler = m_clickHandler;
         if (handler)
             handler(click);
-    });
+    }));
 }
 
 void QtStatusItem::fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries)

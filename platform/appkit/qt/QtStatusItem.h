@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 
 #include "platform/appkit/StatusItemPort.h"
+#include "platform/foundation/Lifetime.h"
 
 class QMenu;
 class QObject;
@@ -82,7 +83,7 @@ private:
     std::string m_accessibilityLabel;
     bool m_statusNotifier = false;
     bool m_removed = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    Lifetime m_lifetime;
 };
 
 } // namespace platform

@@ -7,16 +7,16 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include "ProgramRig.h"
+#include "tests/support/qt/SpinUntil.h"
 
 namespace nulva::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* serviceName = "studio.quorvale.Nulva";
 
@@ -24,18 +24,6 @@ bool isRunning()
 {
     const auto reply = QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName);
     return reply.isValid() && reply.value();
-}
-
-// Waits (bounded) until check holds.
-bool waitUntil(const std::function<bool()>& check, int limitMs = 60000)
-{
-    const QDeadlineTimer limit(limitMs);
-    while (!check() && !limit.hasExpired()) {
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return check();
 }
 
 nlohmann::json defaultsOf(const ProgramRig& rig)
@@ -53,13 +41,13 @@ protected:
     // An instance the test started indirectly must not outlive it, also when it failed.
     void TearDown() override
     {
-        if (waitUntil([] { return !isRunning(); }, 10000))
+        if (spinUntil([] { return !isRunning(); }, 10s))
             return;
         const auto pid = QDBusConnection::sessionBus().interface()->servicePid(serviceName);
         if (!pid.isValid())
             return;
         ::kill(pid_t(pid.value()), SIGTERM);
-        if (!waitUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }, 30000))
+        if (!spinUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }, 30s))
             ::kill(pid_t(pid.value()), SIGKILL);
     }
 };
@@ -102,7 +90,7 @@ TEST_F(HandOffTest, IntentsAnswerThroughTheRunningInstance)
     const auto paused = rig.run({"intent", "pause", "--length", "thirtyMinutes"});
     EXPECT_EQ(paused.status, 0) << paused.err;
     EXPECT_EQ(paused.out, "Nulva is paused: 30 minutes.\n");
-    ASSERT_TRUE(waitUntil([&] { return defaultsOf(rig).contains("nulva.pausedUntil"); }));
+    ASSERT_TRUE(spinUntil([&] { return defaultsOf(rig).contains("nulva.pausedUntil"); }, 60s));
     const std::string stored = rig.defaultsText();
 
     const auto bogus = rig.run({"intent", "pause", "--length", "fortnight"});
@@ -144,8 +132,8 @@ TEST_F(HandOffTest, WithoutAPrimaryAnIntentStartsOneAndIsAnswered)
     const auto pid = QDBusConnection::sessionBus().interface()->servicePid(serviceName);
     ASSERT_TRUE(pid.isValid());
     ::kill(pid_t(pid.value()), SIGTERM);
-    EXPECT_TRUE(waitUntil([] { return !isRunning(); }));
-    EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }));
+    EXPECT_TRUE(spinUntil([] { return !isRunning(); }, 60s));
+    EXPECT_TRUE(spinUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }, 60s));
     // The started instance ran its first launch: onboarding is marked complete.
     EXPECT_EQ(defaultsOf(rig).value("nulva.onboardingCompleted", false), true);
 }

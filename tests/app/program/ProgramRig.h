@@ -10,7 +10,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva::test {
 
@@ -63,7 +63,7 @@ public:
 private:
     void readPrimary();
 
-    TempDir m_dir;
+    nulva::test::TempFolder m_dir;
     std::filesystem::path m_config;
     std::filesystem::path m_data;
     QProcessEnvironment m_environment;

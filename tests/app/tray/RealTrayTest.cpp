@@ -12,47 +12,30 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
-#include <QThread>
 
 #include <nlohmann/json.hpp>
 
 #include "ProgramRig.h"
 #include "TrayDisplay.h"
 #include "TrayHost.h"
+#include "tests/support/qt/SpinUntil.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using nulva::test::ProgramRig;
+using nulva::test::spinFor;
+using nulva::test::spinUntil;
 using nulva::test::TrayHost;
 namespace TrayReader = nulva::test::TrayReader;
 namespace TrayDisplay = nulva::test::TrayDisplay;
 
 constexpr const char* popoverRole = "NulvaPopover";
-
-// Runs the event loop (the host answers the bus meanwhile) until done() holds, for at most
-// seconds; the waits are generous bounds, never measurements.
-bool spinUntil(const std::function<bool()>& done, double seconds = 20)
-{
-    const QDeadlineTimer limit(qint64(seconds * 1000));
-    while (!done()) {
-        if (limit.hasExpired())
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
-
-void spinFor(double seconds)
-{
-    spinUntil([] { return false; }, seconds);
-}
 
 std::string english(const std::string& key)
 {
@@ -95,7 +78,7 @@ protected:
 
     bool waitForItem()
     {
-        return spinUntil([&] { return !m_host.items().empty(); }, 60);
+        return spinUntil([&] { return !m_host.items().empty(); }, 60s);
     }
 
     std::optional<QRect> popover() const { return TrayDisplay::shownWindow(popoverRole); }
@@ -132,7 +115,7 @@ TEST_F(StatusNotifierTrayTest, theItemShowsTheHeadOpensThePopoverAndOutlivesARes
         isStatusLine = isStatusLine || (!prefix.empty() && tip.rfind(prefix, 0) == 0);
     EXPECT_TRUE(isStatusLine) << tip;
     const std::string upright = english("status.upright");
-    ASSERT_TRUE(spinUntil([&] { return readTip() && tip.rfind(upright, 0) == 0; }, 30)) << tip;
+    ASSERT_TRUE(spinUntil([&] { return readTip() && tip.rfind(upright, 0) == 0; }, 30s)) << tip;
 
     // The picture: the head on its disc inside the ring, on a transparent square.
     QImage icon;
@@ -177,7 +160,7 @@ TEST_F(StatusNotifierTrayTest, theItemShowsTheHeadOpensThePopoverAndOutlivesARes
     const ProgramRig::Result opened = m_rig.run({QStringLiteral("nulva://open")});
     EXPECT_EQ(opened.status, 0) << opened.err;
     ASSERT_TRUE(spinUntil([&] { return popover().has_value(); })) << "nulva://open revealed nothing";
-    spinFor(0.5);
+    spinFor(500ms);
     frame = popover();
     ASSERT_TRUE(frame.has_value());
     QGuiApplication::primaryScreen()->grabWindow(0).save(artefact("popover.png"));
@@ -211,7 +194,7 @@ TEST_F(StatusNotifierTrayTest, theItemShowsTheHeadOpensThePopoverAndOutlivesARes
 
     // A tray host that restarts gets the item back.
     m_host.stop();
-    spinFor(0.5);
+    spinFor(500ms);
     const int before = m_host.registrations();
     ASSERT_TRUE(m_host.start());
     ASSERT_TRUE(spinUntil([&] { return m_host.registrations() > before && !m_host.items().empty(); }))
@@ -256,9 +239,9 @@ TEST(XEmbedTrayTest, theIconDocksAndThePopoverAndTheMenuHangBelowIt)
     rig.seedOnboardedAndCalibrated();
     rig.startPrimary();
     std::optional<QRect> icon;
-    ASSERT_TRUE(spinUntil([&] { return (icon = TrayDisplay::embeddedWindow("nulva")).has_value(); }, 60))
+    ASSERT_TRUE(spinUntil([&] { return (icon = TrayDisplay::embeddedWindow("nulva")).has_value(); }, 60s))
         << "the icon never docked";
-    spinFor(0.5);
+    spinFor(500ms);
     icon = TrayDisplay::embeddedWindow("nulva");
     ASSERT_TRUE(icon.has_value());
 
@@ -278,7 +261,7 @@ TEST(XEmbedTrayTest, theIconDocksAndThePopoverAndTheMenuHangBelowIt)
         .save(artefact("tray-xembed.png"));
     // Clicks further apart than a double click (which does nothing).
     const auto clickIcon = [&](int button) {
-        spinFor(0.6);
+        spinFor(600ms);
         TrayDisplay::click(icon->center(), button);
     };
     clickIcon(1);

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include "app/Appearance.h"
-#include "app/SettingsPresenting.h"
 #include "app/UILanguage.h"
 #include "app/views/MenuCommandActions.h"
 #include "app/views/NulvaLocalizedRoot.h"
@@ -19,6 +18,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "ui/pages/SettingsPresenting.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
 #include "ui/style/CurrentUILanguage.h"

@@ -9,10 +9,10 @@
 #include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/platform/backends/BackendWait.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/platform/backends/MonitorRecording.h"
-#include "tests/platform/foundation_ScopedEnv.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 // Runs under backend_env.py pulseaudio: a private server that starts without sinks.
 
@@ -20,7 +20,7 @@ namespace nulva {
 namespace {
 
 using platform::Burst;
-using platform::waitUntil;
+using test::waitUntil;
 
 class TonePlayerPulseAudioTest : public testing::Test {
 protected:
@@ -34,7 +34,7 @@ protected:
 
     platform::VirtualRunLoop loop;
     platform::CapturingLogSink log;
-    TempDir folder;
+    test::TempFolder folder;
 };
 
 TEST_F(TonePlayerPulseAudioTest, WithoutASinkEachCueFailsOnceThenTheChimeIsHeardWhole)
@@ -71,7 +71,7 @@ TEST_F(TonePlayerPulseAudioTest, WithoutASinkEachCueFailsOnceThenTheChimeIsHeard
 
 TEST_F(TonePlayerPulseAudioTest, ADeadServerGivesOneFailureLine)
 {
-    ScopedEnv deadServer("PULSE_SERVER", "unix:" + (folder / "gone").string());
+    test::ScopedEnv deadServer("PULSE_SERVER", "unix:" + (folder / "gone").string());
     TonePlayer tone(std::make_shared<platform::PulseAudioPlayback>());
     tone.play(ChimeBuffer::shared(), 0.5f);
     ASSERT_TRUE(waitUntil(loop, [&] { return failureLines() > 0; }));

@@ -8,13 +8,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/session/LinuxSessionMonitor.h"
-#include "tests/platform/backends/BackendWait.h"
+#include "tests/support/WaitUntil.h"
 
 // Runs under backend_env.py dbusmock: logind's mock on a private "system" bus with session
 // "c1", a screen saver and GNOME's idle monitor on a private session bus, no X display.
 
 namespace platform {
 namespace {
+
+using nulva::test::waitUntil;
 
 constexpr const char* login1 = "org.freedesktop.login1";
 constexpr const char* sessionPath = "/org/freedesktop/login1/session/c1";

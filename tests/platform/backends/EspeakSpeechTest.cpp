@@ -14,15 +14,17 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/platform/backends/BackendWait.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/platform/backends/MonitorRecording.h"
-#include "tests/platform/foundation_ScopedEnv.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 // Runs under backend_env.py pulseaudio: a private server, given a null sink here.
 
 namespace platform {
 namespace {
+
+using nulva::test::waitUntil;
 
 const std::string longLine = "Sit up straight, relax your shoulders, and lift your head towards the ceiling.";
 
@@ -63,7 +65,7 @@ protected:
 
     VirtualRunLoop loop;
     CapturingLogSink log;
-    TempDir folder;
+    nulva::test::TempFolder folder;
 };
 
 TEST_F(EspeakSpeechTest, TheEnglishCueIsSynthesisedToABuffer)
@@ -170,7 +172,7 @@ TEST_F(EspeakSpeechTest, AnImmediateStopSilencesAtOnceAndSpeechWithoutAServerFai
     ASSERT_TRUE(waitUntil(loop, [&] { return !synthesizer.isSpeaking(); }));
     EXPECT_TRUE(log.entries().empty());
 
-    ScopedEnv deadServer("PULSE_SERVER", "unix:" + (folder / "nothing").string());
+    nulva::test::ScopedEnv deadServer("PULSE_SERVER", "unix:" + (folder / "nothing").string());
     synthesizer.speak(SpeechUtterance{"Good.", std::nullopt, 1.0f, 1.0f, 0.5f});
     ASSERT_TRUE(waitUntil(loop, [&] { return !synthesizer.isSpeaking(); }));
     EXPECT_EQ(log.count("speech failed: Connection refused"), 1u);

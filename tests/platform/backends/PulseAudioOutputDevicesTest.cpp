@@ -6,12 +6,15 @@
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/platform/backends/BackendWait.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
 
 // Runs under backend_env.py pulseaudio: a private server without sinks.
 
 namespace platform {
 namespace {
+
+using nulva::test::waitUntil;
 
 int pactl(const std::string& arguments)
 {
@@ -69,14 +72,9 @@ TEST_F(PulseAudioOutputDevicesTest, TheDefaultOutputFollowsTheServer)
     ASSERT_EQ(pactl("exit"), 0);
     ASSERT_TRUE(waitUntil(loop, [&] { return !devices.defaultOutputDevice().has_value(); }));
     loop.advance(30);
-    auto failures = [&] {
-        int count = 0;
-        for (const std::string& message : log.messages())
-            count += message.starts_with("no pulseaudio server") ? 1 : 0;
-        return count;
-    };
+    auto failures = [&] { return nulva::test::countStartingWith(log, "no pulseaudio server"); };
     ASSERT_TRUE(waitUntil(loop, [&] { return failures() > 0; }));
-    EXPECT_EQ(failures(), 1);
+    EXPECT_EQ(failures(), 1u);
 }
 
 } // namespace

@@ -9,15 +9,17 @@
 
 #include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/platform/backends/BackendWait.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/platform/backends/MonitorRecording.h"
-#include "tests/platform/foundation_TempDir.h"
+#include "tests/support/TempFolder.h"
 
 // Runs under backend_env.py pulseaudio: a private server without sinks. The last test ends
 // the server.
 
 namespace platform {
 namespace {
+
+using nulva::test::waitUntil;
 
 int pactl(const std::string& arguments)
 {
@@ -57,7 +59,7 @@ protected:
 
     VirtualRunLoop loop;
     PulseAudioPlayback playback;
-    TempDir folder;
+    nulva::test::TempFolder folder;
 };
 
 TEST_F(PulseAudioPlaybackTest, ACueCutAtAFrameEndsThereAtItsGain)

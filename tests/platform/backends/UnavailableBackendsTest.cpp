@@ -7,23 +7,19 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/session/LinuxSessionMonitor.h"
 #include "platform/workspace/X11Workspace.h"
-#include "tests/platform/backends/BackendWait.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/WaitUntil.h"
 
 // Runs under backend_env.py none: no X display, no buses, no sound server.
 
 namespace platform {
 namespace {
 
+using nulva::test::countStartingWith;
+using nulva::test::waitUntil;
+
 class UnavailableBackendsTest : public testing::Test {
 protected:
-    int linesStartingWith(const std::string& prefix) const
-    {
-        int count = 0;
-        for (const std::string& message : log.messages())
-            count += message.starts_with(prefix) ? 1 : 0;
-        return count;
-    }
-
     VirtualRunLoop loop;
     CapturingLogSink log;
 };
@@ -42,10 +38,10 @@ TEST_F(UnavailableBackendsTest, TheSessionReadsAsPresentAndNotIdleAndSaysWhyOnce
              SessionCondition::screenSaverActive, SessionCondition::displaysAsleep})
         EXPECT_EQ(monitor.condition(condition), std::nullopt);
 
-    EXPECT_EQ(linesStartingWith("no X display"), 1);
-    EXPECT_EQ(linesStartingWith("no system bus"), 1);
-    EXPECT_EQ(linesStartingWith("no session bus"), 1);
-    EXPECT_EQ(linesStartingWith("no idle time source"), 1);
+    EXPECT_EQ(countStartingWith(log, "no X display"), 1u);
+    EXPECT_EQ(countStartingWith(log, "no system bus"), 1u);
+    EXPECT_EQ(countStartingWith(log, "no session bus"), 1u);
+    EXPECT_EQ(countStartingWith(log, "no idle time source"), 1u);
 }
 
 TEST_F(UnavailableBackendsTest, TheWorkspaceHasNoFrontApplicationAndNoWindowList)
@@ -57,20 +53,20 @@ TEST_F(UnavailableBackendsTest, TheWorkspaceHasNoFrontApplicationAndNoWindowList
     EXPECT_EQ(workspace.onScreenWindows(), std::nullopt);
     EXPECT_TRUE(workspace.screens().empty());
     EXPECT_TRUE(workspace.runningApplications("zoom").empty());
-    EXPECT_EQ(linesStartingWith("no X display"), 1);
+    EXPECT_EQ(countStartingWith(log, "no X display"), 1u);
 }
 
 TEST_F(UnavailableBackendsTest, AudioReadsFailAndTheRetriesAreNotLogged)
 {
     PulseAudioOutputDevices devices;
-    ASSERT_TRUE(waitUntil(loop, [&] { return linesStartingWith("no pulseaudio server") > 0; }));
+    ASSERT_TRUE(waitUntil(loop, [&] { return countStartingWith(log, "no pulseaudio server") > 0; }));
     EXPECT_EQ(devices.defaultOutputDevice(), std::nullopt);
     for (int i = 0; i < 3; ++i) {
         loop.advance(6);
         waitUntil(loop, [] { return false; }, std::chrono::milliseconds(100));
     }
     EXPECT_EQ(devices.defaultOutputDevice(), std::nullopt);
-    EXPECT_EQ(linesStartingWith("no pulseaudio server"), 1);
+    EXPECT_EQ(countStartingWith(log, "no pulseaudio server"), 1u);
 }
 
 } // namespace

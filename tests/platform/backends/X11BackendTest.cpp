@@ -14,13 +14,17 @@
 #include "platform/session/LinuxSessionMonitor.h"
 #include "platform/session/X11SessionProbe.h"
 #include "platform/workspace/X11Workspace.h"
-#include "tests/platform/backends/BackendWait.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 // Runs under backend_env.py xvfb: an X server without a window manager. The test plays the
 // window manager's part: it maps the windows and keeps the EWMH root properties.
 
 namespace platform {
 namespace {
+
+using nulva::test::waitUntil;
 
 class FakeWindowManager {
 public:
@@ -130,20 +134,18 @@ protected:
     X11BackendTest()
     {
         // A desktop entry gives the player its display name.
-        std::filesystem::create_directories(m_data / "applications");
-        std::ofstream(m_data / "applications" / "org.example.Player.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Example Player\nName[de]=Beispielspieler\n";
-        setenv("XDG_DATA_HOME", m_data.c_str(), 1);
-        setenv("XDG_DATA_DIRS", "/nonexistent", 1);
+        m_data.write("applications/org.example.Player.desktop",
+                     "[Desktop Entry]\nType=Application\nName=Example Player\nName[de]=Beispielspieler\n");
     }
-    ~X11BackendTest() override { std::filesystem::remove_all(m_data); }
 
     VirtualRunLoop loop;
     CapturingLogSink log;
     FakeWindowManager wm;
 
 private:
-    std::filesystem::path m_data = std::filesystem::temp_directory_path() / ("nulva-x11-" + std::to_string(getpid()));
+    nulva::test::TempFolder m_data;
+    nulva::test::ScopedEnv m_dataHome{"XDG_DATA_HOME", m_data.path().string()};
+    nulva::test::ScopedEnv m_dataDirs{"XDG_DATA_DIRS", "/nonexistent"};
 };
 
 TEST_F(X11BackendTest, IdleTimeGrowsWithoutInput)

@@ -1,154 +1,378 @@
 #!/usr/bin/python3
-"""Runs a backend test against real services started for it in a private temporary folder.
+"""Runs a test against real services started for it in a private temporary folder.
 
-    backend_env.py MODE -- TEST [ARGS...]
+    backend_env.py MODE -- COMMAND [ARGS...]
 
 MODE is one of
-  pulseaudio  a PulseAudio server without sinks (PULSE_SERVER points at it)
-  xvfb        an Xvfb display (DISPLAY)
-  dbusmock    a private "system" and session bus with python-dbusmock's logind template
-              (session "c1", XDG_SESSION_ID), a screen saver and GNOME's idle monitor
-  none        nothing at all: no display, no buses, no sound server
+  none           nothing at all: no display, no buses, no sound server
+  session        a private session bus that starts the machine's services on demand
+  bare           a private session bus whose configuration lists no service folders: nothing of
+                 the machine's (portal, keyring, notification daemon) can be started on demand
+  keyring        a private session bus with gnome-keyring's secrets component, login keyring unlocked
+  pulseaudio     a PulseAudio server without sinks (PULSE_SERVER points at it)
+  xvfb           an Xvfb display (DISPLAY), 1280 x 1024
+  desktop        an Xvfb display and a private session bus; Qt on xcb
+  monitors       one Xvfb screen of 3840 x 1080 split by RandR into two 1920 x 1080 monitors, "left"
+                 (primary, x 0) and "right" (x 1920), xcompmgr compositing, a private session bus;
+                 Qt on xcb
+  dunst          an Xvfb display and a private session bus with Debian's dunst on it; Qt offscreen
+  dbusmock       a private "system" and session bus with python-dbusmock's logind template
+                 (session "c1", XDG_SESSION_ID), a screen saver and GNOME's idle monitor
+  notifications  all of dbusmock, and python-dbusmock's notification_daemon template on the session
+                 bus, its capabilities the words of NULVA_NOTIFY_CAPS (default "body actions"; the
+                 test sees the value used)
 
-In every mode the buses, display and sound server of the calling environment are hidden.
+In every mode the caller's buses, display and sound server are hidden, and HOME and the XDG folders
+point into the private folder. Xvfb picks its display number itself (-displayfd) and the buses listen
+on sockets in the private folder, so parallel tests never race for either. Every service started here
+ends with the launcher, also when the launcher is killed. The exit status is the command's.
+
 Must run with Debian's python3, which has the dbus and dbusmock modules.
 """
 
+import ctypes
+import json
 import os
+import select
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 STARTUP_LIMIT = 20.0  # seconds a service may take to come up
+STOP_LIMIT = 10.0  # seconds a process may take to end after SIGTERM
+
+MONITOR_SIZE = (1920, 1080)
+# Physical sizes for 96 dpi, so that Qt scales neither monitor.
+MONITOR_MILLIMETRES = (508, 286)
+
+_libc = ctypes.CDLL(None, use_errno=True)
 
 
-def wait_for(predicate, what):
-    deadline = time.monotonic() + STARTUP_LIMIT
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.05)
-    raise RuntimeError(f'{what} did not come up')
+class StartupError(Exception):
+    pass
 
 
-def start_pulseaudio(env, folder, processes):
-    log = open(os.path.join(folder, 'pulseaudio.log'), 'w')
-    processes.append(subprocess.Popen(
-        ['pulseaudio', '-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no',
-         '--disable-shm=yes', '--disallow-module-loading=no', '-L', 'module-native-protocol-unix',
-         '--log-target=stderr'],
-        env=env, stdout=log, stderr=subprocess.STDOUT))
-    env['PULSE_SERVER'] = 'unix:' + os.path.join(env['XDG_RUNTIME_DIR'], 'pulse', 'native')
-    wait_for(lambda: subprocess.run(['pactl', 'info'], env=env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL).returncode == 0, 'pulseaudio')
+class Interrupted(Exception):
+    def __init__(self, number):
+        super().__init__(number)
+        self.number = number
 
 
-def start_xvfb(env, processes):
-    read_end, write_end = os.pipe()
-    processes.append(subprocess.Popen(
-        ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
-        env=env, pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    os.close(write_end)
-    number = b''
-    with os.fdopen(read_end, 'rb') as pipe:
-        while not number.endswith(b'\n'):
-            chunk = pipe.read(1)
-            if not chunk:
-                raise RuntimeError('Xvfb did not come up')
-            number += chunk
-    env['DISPLAY'] = ':' + number.decode().strip()
+def _on_signal(number, _frame):
+    raise Interrupted(number)
 
 
-def start_bus(env, folder, name, processes):
-    address = 'unix:path=' + os.path.join(folder, name)
-    processes.append(subprocess.Popen(
-        ['dbus-daemon', '--session', '--nofork', '--nopidfile', '--address=' + address],
-        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-    wait_for(lambda: os.path.exists(os.path.join(folder, name)), name)
-    return address
+def _dies_with(parent):
+    # Run in the child between fork and exec: SIGTERM when the launcher goes, even by SIGKILL.
+    def arrange():
+        _libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+        if os.getppid() != parent:
+            os.kill(os.getpid(), signal.SIGTERM)
+    return arrange
 
 
-def start_dbusmock(env, folder, processes):
-    import dbus.bus  # Debian's python3-dbus
+def _stop(process):
+    if process.poll() is None:
+        process.terminate()
+    try:
+        process.wait(timeout=STOP_LIMIT)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
-    env['DBUS_SYSTEM_BUS_ADDRESS'] = start_bus(env, folder, 'system_bus', processes)
-    env['DBUS_SESSION_BUS_ADDRESS'] = start_bus(env, folder, 'session_bus', processes)
-    mocks = [
-        (['--system', '--template', 'logind'], 'org.freedesktop.login1', True),
-        (['org.freedesktop.ScreenSaver', '/org/freedesktop/ScreenSaver', 'org.freedesktop.ScreenSaver'],
-         'org.freedesktop.ScreenSaver', False),
-        (['org.gnome.Mutter.IdleMonitor', '/org/gnome/Mutter/IdleMonitor/Core', 'org.gnome.Mutter.IdleMonitor'],
-         'org.gnome.Mutter.IdleMonitor', False),
-    ]
-    system = dbus.bus.BusConnection(env['DBUS_SYSTEM_BUS_ADDRESS'])
-    session = dbus.bus.BusConnection(env['DBUS_SESSION_BUS_ADDRESS'])
-    for arguments, name, on_system in mocks:
-        processes.append(subprocess.Popen([sys.executable, '-m', 'dbusmock'] + arguments, env=env,
-                                          stdout=subprocess.DEVNULL))
-        bus = system if on_system else session
-        wait_for(lambda: bus.name_has_owner(name), name)
 
-    mock = 'org.freedesktop.DBus.Mock'
-    logind = system.get_object('org.freedesktop.login1', '/org/freedesktop/login1')
-    logind.AddSession('c1', 'seat0', dbus.UInt32(1000), 'tester', True, dbus_interface=mock)
-    env['XDG_SESSION_ID'] = 'c1'
+class Environment:
+    """The private folder, the environment the test will see, and the services started so far."""
 
-    saver = session.get_object('org.freedesktop.ScreenSaver', '/org/freedesktop/ScreenSaver')
-    saver.AddMethods('', [
-        ('GetActive', '', 'b', 'ret = getattr(self, "nulva_active", False)'),
-        ('SetActive', 'b', '', 'self.nulva_active = args[0]; self.EmitSignal("", "ActiveChanged", "b", [args[0]])'),
-    ], dbus_interface=mock)
+    def __init__(self, folder):
+        self.folder = folder
+        self.processes = []  # (name, Popen), in the order started
+        env = dict(os.environ)
+        for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'XAUTHORITY', 'XDG_SESSION_ID', 'XDG_SESSION_TYPE',
+                     'XDG_SESSION_DESKTOP', 'XDG_CURRENT_DESKTOP', 'DBUS_STARTER_ADDRESS', 'DBUS_STARTER_BUS_TYPE',
+                     'GNOME_KEYRING_CONTROL'):
+            env.pop(name, None)
+        env.update({
+            'DBUS_SYSTEM_BUS_ADDRESS': 'unix:path=' + self.path('no_system_bus'),
+            'DBUS_SESSION_BUS_ADDRESS': 'unix:path=' + self.path('no_session_bus'),
+            'PULSE_SERVER': 'unix:' + self.path('no_pulseaudio'),
+        })
+        for name, sub in (('HOME', 'home'), ('XDG_CONFIG_HOME', 'config'), ('XDG_DATA_HOME', 'data'),
+                          ('XDG_CACHE_HOME', 'cache'), ('XDG_STATE_HOME', 'state'), ('XDG_RUNTIME_DIR', 'run')):
+            os.mkdir(self.path(sub), 0o700)
+            env[name] = self.path(sub)
+        self.env = env
 
-    idle = session.get_object('org.gnome.Mutter.IdleMonitor', '/org/gnome/Mutter/IdleMonitor/Core')
-    idle.AddMethods('', [
-        ('GetIdletime', '', 't', 'ret = getattr(self, "nulva_idle", 0)'),
-        ('SetIdletime', 't', '', 'self.nulva_idle = args[0]'),
-    ], dbus_interface=mock)
-    system.close()
-    session.close()
+    def path(self, *names):
+        return os.path.join(self.folder, *names)
+
+    def log_of(self, name):
+        try:
+            with open(self.path('logs', name + '.log'), errors='replace') as log:
+                return log.read()[-4000:]
+        except OSError:
+            return ''
+
+    def start(self, name, arguments, pass_fds=(), stdin=subprocess.DEVNULL):
+        os.makedirs(self.path('logs'), exist_ok=True)
+        with open(self.path('logs', name + '.log'), 'wb') as log:
+            process = subprocess.Popen(arguments, env=self.env, stdin=stdin, stdout=log, stderr=subprocess.STDOUT,
+                                       pass_fds=pass_fds, preexec_fn=_dies_with(os.getpid()))
+        self.processes.append((name, process))
+        return process
+
+    def fail(self, name, why):
+        log = self.log_of(name)
+        raise StartupError(f'{name} {why}' + (f'; its output:\n{log}' if log else ''))
+
+    def read_line(self, name, process, fd):
+        """The first line a service writes to fd, when it says it is ready."""
+        deadline = time.monotonic() + STARTUP_LIMIT
+        data = b''
+        with os.fdopen(fd, 'rb', buffering=0) as pipe:
+            while not data.endswith(b'\n'):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    self.fail(name, 'did not come up')
+                if select.select([pipe], [], [], remaining)[0]:
+                    chunk = pipe.read(256)
+                    if not chunk:
+                        self.fail(name, f'ended (status {process.wait()}) before it came up')
+                    data += chunk
+        return data.decode().strip()
+
+    def wait_for(self, name, process, predicate):
+        deadline = time.monotonic() + STARTUP_LIMIT
+        while not predicate():
+            if process is not None and process.poll() is not None:
+                self.fail(name, f'ended (status {process.returncode}) before it came up')
+            if time.monotonic() > deadline:
+                self.fail(name, 'did not come up')
+            time.sleep(0.05)
+
+    def stop_all(self):
+        for _name, process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+        for _name, process in reversed(self.processes):
+            _stop(process)
+        self.processes = []
+
+    # Services, each written once; modes combine them below.
+
+    def display(self, width=1280, height=1024):
+        read_end, write_end = os.pipe()
+        xvfb = self.start('xvfb', ['Xvfb', '-displayfd', str(write_end), '-screen', '0', f'{width}x{height}x24',
+                                   '-nolisten', 'tcp', '-noreset'], pass_fds=(write_end,))
+        os.close(write_end)
+        self.env['DISPLAY'] = ':' + self.read_line('xvfb', xvfb, read_end)
+
+    def bus(self, name='session_bus', bare=False):
+        """A dbus-daemon listening in the private folder; returns its address."""
+        address = 'unix:path=' + self.path(name)
+        arguments = ['dbus-daemon', '--nofork', '--nopidfile']
+        if bare:
+            config = self.path(name + '.conf')
+            with open(config, 'w') as file:
+                file.write(f'''<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>{address}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+''')
+            arguments.append('--config-file=' + config)
+        else:
+            arguments += ['--session', '--address=' + address]
+        read_end, write_end = os.pipe()
+        daemon = self.start(name, arguments + [f'--print-address={write_end}'], pass_fds=(write_end,))
+        os.close(write_end)
+        return self.read_line(name, daemon, read_end)
+
+    def session_bus(self, bare=False):
+        self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus('session_bus', bare)
+
+    def wait_for_name(self, name, process, bus_name, system=False):
+        import dbus.bus  # Debian's python3-dbus
+
+        address = self.env['DBUS_SYSTEM_BUS_ADDRESS' if system else 'DBUS_SESSION_BUS_ADDRESS']
+        connection = dbus.bus.BusConnection(address)
+        try:
+            self.wait_for(name, process, lambda: connection.name_has_owner(bus_name))
+        finally:
+            connection.close()
+
+    def qt(self, platform):
+        self.env['QT_QPA_PLATFORM'] = platform
+
+    def keyring(self):
+        keyring = self.start('gnome-keyring', ['gnome-keyring-daemon', '--foreground', '--unlock',
+                                               '--components=secrets'], stdin=subprocess.PIPE)
+        keyring.stdin.write(b'pw')
+        keyring.stdin.close()
+        self.wait_for_name('gnome-keyring', keyring, 'org.freedesktop.secrets')
+
+    def pulseaudio(self):
+        server = self.start('pulseaudio', [
+            'pulseaudio', '-n', '--daemonize=no', '--exit-idle-time=-1', '--use-pid-file=no', '--disable-shm=yes',
+            '--disallow-module-loading=no', '-L', 'module-native-protocol-unix', '--log-target=stderr'])
+        self.env['PULSE_SERVER'] = 'unix:' + self.path('run', 'pulse', 'native')
+        self.wait_for('pulseaudio', server, lambda: subprocess.run(
+            ['pactl', 'info'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0)
+
+    def two_monitors(self):
+        width, height = MONITOR_SIZE
+        self.display(2 * width, height)
+        mm_width, mm_height = MONITOR_MILLIMETRES
+        # The first claims Xvfb's one output ("screen"), whose own whole-screen monitor then goes.
+        for name, x, output in (('*left', 0, 'screen'), ('right', width, 'none')):
+            geometry = f'{width}/{mm_width}x{height}/{mm_height}+{x}+0'
+            self.run_tool('xrandr', ['xrandr', '--setmonitor', name, geometry, output])
+        listed = self.run_tool('xrandr', ['xrandr', '--listmonitors'])
+        if not listed.startswith('Monitors: 2\n'):
+            raise StartupError('xrandr did not make two monitors:\n' + listed)
+
+    def run_tool(self, name, arguments):
+        result = subprocess.run(arguments, env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                                text=True, timeout=STARTUP_LIMIT)
+        if result.returncode != 0:
+            raise StartupError(f'{" ".join(arguments)} failed ({result.returncode}):\n{result.stderr}')
+        return result.stdout
+
+    def compositor(self):
+        compositor = self.start('xcompmgr', ['xcompmgr'])
+        x11 = ctypes.CDLL('libX11.so.6')
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XGetSelectionOwner.restype = ctypes.c_ulong
+        x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        connection = x11.XOpenDisplay(self.env['DISPLAY'].encode())
+        if not connection:
+            raise StartupError('cannot open display ' + self.env['DISPLAY'])
+        try:
+            # A compositing manager owns this selection while it runs.
+            selection = x11.XInternAtom(connection, b'_NET_WM_CM_S0', 0)
+            self.wait_for('xcompmgr', compositor, lambda: x11.XGetSelectionOwner(connection, selection) != 0)
+        finally:
+            x11.XCloseDisplay(connection)
+
+    def dunst(self):
+        os.makedirs(self.path('config', 'dunst'), exist_ok=True)
+        # dunst's defaults, without a user configuration of the machine's.
+        config = self.path('config', 'dunst', 'dunstrc')
+        open(config, 'w').close()
+        server = self.start('dunst', ['dunst', '-config', config])
+        self.wait_for_name('dunst', server, 'org.freedesktop.Notifications')
+
+    def mock(self, name, arguments, bus_name, system=False):
+        process = self.start(name, [sys.executable, '-m', 'dbusmock'] + arguments)
+        self.wait_for_name(name, process, bus_name, system)
+
+    def dbusmock(self):
+        import dbus.bus  # Debian's python3-dbus
+
+        self.env['DBUS_SYSTEM_BUS_ADDRESS'] = self.bus('system_bus')
+        self.session_bus()
+        self.mock('logind', ['--system', '--template', 'logind'], 'org.freedesktop.login1', system=True)
+        self.mock('screensaver', ['org.freedesktop.ScreenSaver', '/org/freedesktop/ScreenSaver',
+                                  'org.freedesktop.ScreenSaver'], 'org.freedesktop.ScreenSaver')
+        self.mock('idle-monitor', ['org.gnome.Mutter.IdleMonitor', '/org/gnome/Mutter/IdleMonitor/Core',
+                                   'org.gnome.Mutter.IdleMonitor'], 'org.gnome.Mutter.IdleMonitor')
+
+        mock = 'org.freedesktop.DBus.Mock'
+        system = dbus.bus.BusConnection(self.env['DBUS_SYSTEM_BUS_ADDRESS'])
+        session = dbus.bus.BusConnection(self.env['DBUS_SESSION_BUS_ADDRESS'])
+        try:
+            logind = system.get_object('org.freedesktop.login1', '/org/freedesktop/login1')
+            logind.AddSession('c1', 'seat0', dbus.UInt32(1000), 'tester', True, dbus_interface=mock)
+            self.env['XDG_SESSION_ID'] = 'c1'
+
+            saver = session.get_object('org.freedesktop.ScreenSaver', '/org/freedesktop/ScreenSaver')
+            saver.AddMethods('', [
+                ('GetActive', '', 'b', 'ret = getattr(self, "nulva_active", False)'),
+                ('SetActive', 'b', '',
+                 'self.nulva_active = args[0]; self.EmitSignal("", "ActiveChanged", "b", [args[0]])'),
+            ], dbus_interface=mock)
+
+            idle = session.get_object('org.gnome.Mutter.IdleMonitor', '/org/gnome/Mutter/IdleMonitor/Core')
+            idle.AddMethods('', [
+                ('GetIdletime', '', 't', 'ret = getattr(self, "nulva_idle", 0)'),
+                ('SetIdletime', 't', '', 'self.nulva_idle = args[0]'),
+            ], dbus_interface=mock)
+        finally:
+            system.close()
+            session.close()
+
+    def notification_daemon(self):
+        capabilities = self.env.get('NULVA_NOTIFY_CAPS', 'body actions')
+        self.env['NULVA_NOTIFY_CAPS'] = capabilities
+        self.mock('notification-daemon', ['--template', 'notification_daemon',
+                                          '--parameters', json.dumps({'capabilities': capabilities})],
+                  'org.freedesktop.Notifications')
+
+
+# What each mode starts, in order: a display before the bus, so that what the bus starts on
+# demand finds the display.
+MODES = {
+    'none': [],
+    'session': [Environment.session_bus],
+    'bare': [lambda e: e.session_bus(bare=True)],
+    'keyring': [Environment.session_bus, Environment.keyring],
+    'pulseaudio': [Environment.pulseaudio],
+    'xvfb': [Environment.display],
+    'desktop': [Environment.display, Environment.session_bus, lambda e: e.qt('xcb')],
+    'monitors': [Environment.two_monitors, Environment.compositor, Environment.session_bus, lambda e: e.qt('xcb')],
+    'dunst': [Environment.display, Environment.session_bus, Environment.dunst, lambda e: e.qt('offscreen')],
+    'dbusmock': [Environment.dbusmock],
+    'notifications': [Environment.dbusmock, Environment.notification_daemon],
+}
+
+
+def run(command, env):
+    child = subprocess.Popen(command, env=env, preexec_fn=_dies_with(os.getpid()))
+    try:
+        status = child.wait()
+    except Interrupted:
+        _stop(child)
+        raise
+    return 128 - status if status < 0 else status
 
 
 def main():
-    if len(sys.argv) < 4 or sys.argv[2] != '--':
-        sys.exit(__doc__)
+    if len(sys.argv) < 4 or sys.argv[2] != '--' or sys.argv[1] not in MODES:
+        print(__doc__, file=sys.stderr)
+        return 2
     mode, command = sys.argv[1], sys.argv[3:]
-    processes = []
-    with tempfile.TemporaryDirectory(prefix='nulva-backend-') as folder:
-        env = dict(os.environ)
-        runtime = os.path.join(folder, 'run')
-        os.mkdir(runtime, 0o700)
-        os.mkdir(os.path.join(folder, 'home'))
-        env.update({
-            'XDG_RUNTIME_DIR': runtime,
-            'HOME': os.path.join(folder, 'home'),
-            'DBUS_SYSTEM_BUS_ADDRESS': 'unix:path=' + os.path.join(folder, 'no_system_bus'),
-            'DBUS_SESSION_BUS_ADDRESS': 'unix:path=' + os.path.join(folder, 'no_session_bus'),
-            'PULSE_SERVER': 'unix:' + os.path.join(folder, 'no_pulseaudio'),
-        })
-        for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'XDG_SESSION_ID', 'XDG_SESSION_TYPE', 'XAUTHORITY'):
-            env.pop(name, None)
-        try:
-            if mode == 'pulseaudio':
-                start_pulseaudio(env, folder, processes)
-            elif mode == 'xvfb':
-                start_xvfb(env, processes)
-            elif mode == 'dbusmock':
-                start_dbusmock(env, folder, processes)
-            elif mode != 'none':
-                sys.exit(f'unknown mode {mode}')
-            result = subprocess.run(command, env=env).returncode
-        finally:
-            for process in reversed(processes):
-                process.terminate()
-            for process in reversed(processes):
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-    sys.exit(result)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, _on_signal)
+    try:
+        with tempfile.TemporaryDirectory(prefix=f'nulva-{mode}-') as folder:
+            environment = Environment(folder)
+            try:
+                for step in MODES[mode]:
+                    step(environment)
+                return run(command, environment.env)
+            except StartupError as error:
+                print(f'backend_env {mode}: {error}', file=sys.stderr)
+                return 1
+            finally:
+                for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                    signal.signal(number, signal.SIG_IGN)
+                environment.stop_all()
+    except Interrupted as interruption:
+        return 128 + interruption.number
 
 
 if __name__ == '__main__':
-    main()
+    sys.exit(main())

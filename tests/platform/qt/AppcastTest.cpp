@@ -9,9 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "QtTestSupport.h"
 #include "platform/appkit/RecordingUrlOpener.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/VirtualRunLoop.h"
 #include "platform/update/AppcastReader.h"
 #include "platform/update/AppcastUpdater.h"
 #include "platform/update/qt/QtUpdateDialog.h"
@@ -19,11 +19,13 @@
 #include "services/AppVersion.h"
 #include "services/SparkleFacade.h"
 #include "services/UpdateChecker.h"
-#include "platform/foundation/VirtualRunLoop.h"
-#include "services_Fakes.h"
-#include "services_LocalHttpServer.h"
+#include "tests/services/Fakes.h"
+#include "tests/services/LocalHttpServer.h"
+#include "tests/support/qt/SpinUntil.h"
 
 namespace {
+
+using nulva::test::spinUntil;
 
 using platform::AppcastReader::newestNewerThan;
 using platform::UpdateItem;

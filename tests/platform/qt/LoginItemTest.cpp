@@ -6,19 +6,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "QtTestSupport.h"
 #include "platform/appkit/RecordingUrlOpener.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/login/AutostartEntry.h"
 #include "platform/login/DesktopEntry.h"
-#include "platform/login/LoginItemService.h"
 #include "services/AutostartLoginBackend.h"
 #include "services/LaunchAtLogin.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
+using nulva::test::TempFolder;
+
 using platform::DesktopEntry;
 using platform::LoginItemError;
-using platform::LoginItemService;
+using platform::AutostartEntry;
 using platform::LoginItemStatus;
 
 // desktop-file-validate's verdict: its exit status and everything it printed.
@@ -40,10 +42,10 @@ protected:
     {
         executable = scratch.write("my apps/Nulva \"beta\" $HOME 100%/nulva", "#!/bin/sh\nexit 0\n");
         std::filesystem::permissions(executable, std::filesystem::perms::owner_all);
-        LoginItemService::Options options;
+        AutostartEntry::Options options;
         options.autostartDir = [this] { return autostart; };
         options.executablePath = [this] { return programPath; };
-        service = std::make_unique<LoginItemService>(options);
+        service = std::make_unique<AutostartEntry>(options);
         programPath = executable;
     }
 
@@ -54,11 +56,11 @@ protected:
         return service->status();
     }
 
-    ScratchDir scratch;
+    TempFolder scratch;
     std::filesystem::path autostart = scratch.path() / "config" / "autostart";
     std::filesystem::path executable;
     std::optional<std::filesystem::path> programPath;
-    std::unique_ptr<LoginItemService> service;
+    std::unique_ptr<AutostartEntry> service;
 };
 
 TEST_F(LoginItemTest, registeringWritesAValidEntryWhoseExecRoundTripsAnAwkwardPath)

@@ -10,14 +10,16 @@
 #include <QDBusVirtualObject>
 #include <QTimer>
 
-#include "QtTestSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/notifications/FreedesktopNotificationCenter.h"
+#include "platform/notifications/qt/FreedesktopNotificationCenter.h"
 #include "services/NotificationAuthorizationCenter.h"
 #include "services/PendingNotifications.h"
+#include "tests/support/qt/SpinUntil.h"
 
 namespace {
+
+using nulva::test::spinUntil;
 
 using platform::FreedesktopNotificationCenter;
 using platform::NotificationAuthorizationStatus;

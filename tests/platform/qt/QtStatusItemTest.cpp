@@ -20,10 +20,10 @@
 #include <QThread>
 #include <QWidget>
 
-#include "QtTestSupport.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/qt/SpinUntil.h"
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xlib.h>
@@ -31,6 +31,10 @@
 #include <X11/keysym.h>
 
 namespace {
+
+using namespace std::chrono_literals;
+using nulva::test::spinFor;
+using nulva::test::spinUntil;
 
 using platform::MenuEntry;
 using platform::QtPopoverWindow;
@@ -167,7 +171,7 @@ TEST(QtStatusItemTest, withoutATrayThereIsNoButtonAndEveryCallIsHarmless)
         EXPECT_TRUE(first.anchor()->anchorFrame().has_value()) << "a reveal always has somewhere to hang";
         first.remove();
         first.remove();
-        spinFor(0.05);
+        spinFor(50ms);
     }
     EXPECT_EQ(clicks, 0);
     EXPECT_LE(log.count("No system tray: the status item has no button"), 1u) << "told once a process";
@@ -258,7 +262,7 @@ TEST_F(QtPopoverContentTest, performCloseFadesWhenAskedAndAShowDuringTheFadeKeep
     popover.show({100, 0, 24, 24});
     EXPECT_FALSE(popover.isFading());
     EXPECT_DOUBLE_EQ(popover.window()->windowOpacity(), 1.0);
-    spinFor(0.4);
+    spinFor(400ms);
     EXPECT_TRUE(popover.isShown()) << "the interrupted fade does not close it later";
 
     popover.performClose();
@@ -430,7 +434,7 @@ TEST_F(TrayStatusItemTest, aHandlerMayRemoveOrDestroyTheItemAndLaterHostCallsDoN
     emit icon->activated(QSystemTrayIcon::Trigger);
     emit icon->activated(QSystemTrayIcon::Trigger);
     ASSERT_TRUE(spinUntil([&] { return !clicks.empty(); }));
-    spinFor(0.1);
+    spinFor(100ms);
     EXPECT_EQ(clicks.size(), 1u) << "the second click came after the removal";
     EXPECT_FALSE(item->hasButton());
     EXPECT_FALSE(icon->isVisible()) << "out of the tray";
@@ -438,7 +442,7 @@ TEST_F(TrayStatusItemTest, aHandlerMayRemoveOrDestroyTheItemAndLaterHostCallsDoN
     emit menu->aboutToShow();
     item->setImage(platform::Image(84, 84), 3);
     item->popUpMenu({entry("Quit")});
-    spinFor(0.1);
+    spinFor(100ms);
     EXPECT_EQ(clicks.size(), 1u);
     EXPECT_EQ(asked, 0);
 
@@ -453,7 +457,7 @@ TEST_F(TrayStatusItemTest, aHandlerMayRemoveOrDestroyTheItemAndLaterHostCallsDoN
     emit secondIcon->activated(QSystemTrayIcon::Trigger);
     emit secondIcon->activated(QSystemTrayIcon::Trigger);
     ASSERT_TRUE(spinUntil([&] { return destroyed; }));
-    spinFor(0.1);
+    spinFor(100ms);
     EXPECT_TRUE(secondIcon.isNull());
 }
 

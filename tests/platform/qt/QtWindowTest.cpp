@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "QtTestSupport.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtScreenPort.h"
@@ -14,8 +13,13 @@
 #include "platform/appkit/qt/QtWindowPort.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/WindowPlacement.h"
+#include "tests/support/qt/SpinUntil.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+using nulva::test::spinFor;
+using nulva::test::spinUntil;
 
 using platform::Point;
 using platform::QtWindowPort;
@@ -88,7 +92,7 @@ TEST_F(QtWindowTest, centresOnThePreferredScreenAndOnceMoreWhenTheContentSettles
         << "re-centred after the content grew";
     widget->move(0, 0);
     widget->resize(520, 410);
-    spinFor(0.2);
+    spinFor(200ms);
     EXPECT_EQ(widget->pos(), QPoint(0, 0)) << "only once";
 }
 
@@ -99,7 +103,7 @@ TEST_F(QtWindowTest, framesAreSavedUnderTheirNameAndRestored)
     EXPECT_EQ(widget->size(), QSize(400, 300)) << "nothing saved: the default size";
     widget->show();
     widget->setGeometry(40, 50, 350, 250);
-    spinFor(0.05);
+    spinFor(50ms);
     EXPECT_EQ(defaults.string("NSWindow Frame NulvaSettings"), "40 50 350 250");
 
     QWidget again;

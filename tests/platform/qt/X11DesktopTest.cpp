@@ -11,7 +11,6 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "QtTestSupport.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtTrayAnchorSource.h"
@@ -19,6 +18,7 @@
 #include "platform/appkit/qt/XInputClickMonitor.h"
 #include "services/PopoverFocusDismissal.h"
 #include "services/StatusItemReveal.h"
+#include "tests/support/qt/SpinUntil.h"
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xatom.h>
@@ -26,6 +26,10 @@
 #include <X11/extensions/XTest.h>
 
 namespace {
+
+using namespace std::chrono_literals;
+using nulva::test::spinFor;
+using nulva::test::spinUntil;
 
 using platform::Rect;
 
@@ -111,7 +115,7 @@ TEST_F(X11DesktopTest, theAccessoryPolicyKeepsWindowsOutOfTaskbarAndPager)
     QWidget shownBefore;
     shownBefore.resize(200, 100);
     shownBefore.show();
-    spinFor(0.1);
+    spinFor(100ms);
     EXPECT_FALSE(platform::X11WindowState::skipsTaskbarAndPager(shownBefore.windowHandle()));
 
     app.setActivationPolicy(platform::ActivationPolicy::accessory);
@@ -139,12 +143,12 @@ TEST_F(X11DesktopTest, aClickOutsideThePopoverReachesTheMonitorAndClosesIt)
     popover->showAt(Rect{100, 0, 24, 24});
     ASSERT_TRUE(spinUntil([&] { return popover->isShown() && popover->window()->isVisible(); }));
     EXPECT_TRUE(dismissal.hasClickMonitor());
-    spinFor(0.3);
+    spinFor(300ms);
 
     OtherClient other;
     const QRect inside = popover->window()->frameGeometry();
     other.click(inside.center().x(), inside.center().y());
-    spinFor(0.5);
+    spinFor(500ms);
     EXPECT_TRUE(popover->isShown()) << "a click on the popover itself is not elsewhere";
 
     other.click(1000, 900);

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestSupport.h"
 #include "platform/appkit/XdgUrlOpener.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/qt/SpinUntil.h"
 
 namespace {
+
+using nulva::test::spinUntil;
+using nulva::test::TempFolder;
 
 // A PATH with an xdg-open of our own that records its arguments, one call per block.
 class XdgOpenShim : public ::testing::Test {
@@ -47,7 +51,7 @@ protected:
         return count;
     }
 
-    ScratchDir scratch;
+    TempFolder scratch;
     platform::XdgUrlOpener opener;
 
 private:

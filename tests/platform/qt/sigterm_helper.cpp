@@ -10,7 +10,7 @@
 #include <QApplication>
 
 #include "platform/appkit/qt/QtAppPort.h"
-#include "platform/foundation/QtRunLoop.h"
+#include "platform/foundation/qt/QtRunLoop.h"
 #include "services/TerminationSignal.h"
 
 int main(int argc, char** argv)

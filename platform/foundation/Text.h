@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform {
+
+// One code point of strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+struct Utf8Decoded {
+    char32_t codePoint = 0;
+    std::size_t length = 0; // in bytes; 0 when the sequence is ill-formed
+};
+
+// Decodes the sequence that starts at text[at] (at < text.size()).
+// Async-signal-safe: the crash handler escapes its strings with it, so it must never
+// allocate, lock or set errno.
+Utf8Decoded decodeUtf8(std::string_view text, std::size_t at) noexcept;
+bool isValidUtf8(std::string_view text) noexcept;
+
+// text without the code points that trim accepts at either end. Trimming stops at an
+// ill-formed sequence.
+template<typename Predicate>
+std::string_view trimmedIf(std::string_view text, Predicate trim)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const Utf8Decoded decoded = decodeUtf8(text, start);
+        if (decoded.length == 0 || !trim(decoded.codePoint))
+            break;
+        start += decoded.length;
+    }
+    std::size_t end = text.size();
+    while (end > start) {
+        // Step back to the start of the last code point.
+        std::size_t begin = end - 1;
+        while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80 && end - begin < 4)
+            --begin;
+        const Utf8Decoded decoded = decodeUtf8(text, begin);
+        if (decoded.length == 0 || begin + decoded.length != end || !trim(decoded.codePoint))
+            break;
+        end = begin;
+    }
+    return text.substr(start, end - start);
+}
+
+// White space as isspace knows it in the C locale.
+inline constexpr std::string_view asciiWhitespace = " \t\n\v\f\r";
+
+// text without the given ASCII characters at either end.
+inline std::string_view trimmed(std::string_view text, std::string_view characters = asciiWhitespace)
+{
+    return trimmedIf(text, [characters](char32_t c) { return c < 0x80 && characters.find(char(c)) != std::string_view::npos; });
+}
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QImage>
+#include <QWidget>
+
+#include "platform/foundation/Lifetime.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/scene/SceneRenderer.h"
+
+namespace platform {
+
+class Scene;
+class Node;
+
+// Shows a scene through a camera node. It draws at the widget's size times the device pixel
+// ratio when something changed and, while actions or glides run, at most 30 times a second;
+// never while hidden or not exposed.
+class SceneView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double frameInterval = 1.0 / 30.0;
+
+    explicit SceneView(QWidget* parent = nullptr);
+    ~SceneView() override;
+
+    void setScene(Scene* scene, std::shared_ptr<const Node> pointOfView);
+    Scene* scene() const { return m_scene; }
+    void setSamples(int samples);
+
+    // Frames drawn so far.
+    std::uint64_t frameCount() const { return m_frames; }
+    const Image& lastFrame() const { return m_lastFrame; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool canDraw() const;
+    void requestFrame();
+    void renderFrame();
+
+    Scene* m_scene = nullptr;
+    SceneRenderer m_renderer;
+    int m_samples = 4;
+    Image m_lastFrame;
+    QImage m_shown;
+    std::uint64_t m_frames = 0;
+    std::uint64_t m_drawnRevision = ~std::uint64_t(0);
+    double m_lastRender = -1e9;
+    QObject* m_watchedWindow = nullptr;
+    TimerToken m_timer;
+    std::uint64_t m_listener = 0;
+    Lifetime m_lifetime;
+};
+
+} // namespace platform

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVariantAnimation>
+
+#include "PopoverRig.h"
+#include "app/views/popover/PopoverHomePlaceholder.h"
+#include "app/views/popover/PopoverRootView.h"
+#include "app/views/popover/StatusBanner.h"
+#include "nudges/PopoverRouter.h"
+#include "platform/foundation/Bundle.h"
+#include "posture/PostureEngine.h"
+#include "ui/style/AccessibilityOptions.h"
+#include "ui/style/StatusLine.h"
+#include "ui/theme/NulvaIconButton.h"
+#include "ui/theme/PopoverPageHeader.h"
+#include "ui/theme/ThemedLabel.h"
+
+namespace nulva {
+namespace {
+
+using Transition = PopoverRootView::Transition;
+
+QString L(const char* key)
+{
+    return QString::fromStdString(platform::Bundle::main().localizedString(key));
+}
+
+class PopoverRootViewTest : public ::testing::Test {
+protected:
+    PopoverRootViewTest()
+    {
+        root.show();
+        settle();
+    }
+
+    // Work queued for the event loop (page deletion, relayout) runs; the slide is skipped to
+    // its end.
+    void settle()
+    {
+        rig.loop.drain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
+        if (auto* animation = root.findChild<QVariantAnimation*>("popover.transition");
+            animation && animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(animation->duration());
+    }
+
+    QString pageName() const { return root.currentPage() ? root.currentPage()->objectName() : QString(); }
+    QString headerTitle() const
+    {
+        const auto* title = root.currentPage()->findChild<QLabel*>("popover.header.title");
+        return title ? title->text() : QString();
+    }
+    void save(const char* name) { root.grab().save(QString(NULVA_TEST_OUTPUT "/") + name); }
+
+    test::PopoverRig rig;
+    PopoverRouter router{rig.env().exercises()};
+    PopoverRootView root{router, rig.env()};
+};
+
+TEST_F(PopoverRootViewTest, HomeHoldsTheBannerAndTheStatusLine)
+{
+    rig.start();
+    settle();
+    EXPECT_EQ(root.width(), 360);
+    EXPECT_EQ(pageName(), "popover.page.home");
+    EXPECT_EQ(root.lastTransition(), Transition::none);
+    auto* home = dynamic_cast<PopoverHomePlaceholder*>(root.currentPage());
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->banner()->isVisible());
+    const PostureEngine& engine = rig.env().engine();
+    EXPECT_EQ(home->statusLine()->text().toStdString(),
+              statusLine(engine.state().value(), engine.drop().value(), engine.slouchingSince().value(),
+                         rig.loop.now(), std::nullopt));
+    EXPECT_EQ(root.height(), root.sizeHint().height());
+    save("popover-home.png");
+
+    // The banner goes away: the popover gets shorter.
+    const int withBanner = root.height();
+    rig.startTracking();
+    settle();
+    ASSERT_EQ(engine.state().value(), PostureState::upright);
+    EXPECT_TRUE(home->banner()->isHidden());
+    EXPECT_EQ(home->statusLine()->text(), L("status.upright"));
+    EXPECT_LT(root.height(), withBanner);
+    EXPECT_EQ(root.height(), root.sizeHint().height());
+    EXPECT_EQ(root.width(), 360);
+}
+
+TEST_F(PopoverRootViewTest, PermissionsButtonOpensWhatTheCallerGave)
+{
+    rig.start();
+    rig.setAuthorization(2);
+    settle();
+    ASSERT_EQ(rig.env().engine().state().value(), PostureState::needsPermission);
+    auto* fix = root.currentPage()->findChild<QPushButton*>("popover.fix");
+    ASSERT_TRUE(fix);
+    fix->click();
+    int opened = 0;
+    root.setOpenPermissionsSettings([&opened] { ++opened; });
+    fix->click();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(PopoverRootViewTest, PagesFollowTheRouterAndSlideByDirection)
+{
+    const struct {
+        PopoverRoute to;
+        const char* page;
+        const char* title;
+        Transition transition;
+    } steps[] = {
+        {PopoverRoute::stats, "popover.page.stats", "page.stats.title", Transition::slideFromTrailing},
+        {PopoverRoute::player, "popover.page.player", "page.player.title", Transition::slideFromTrailing},
+        {PopoverRoute::stats, "popover.page.stats", "page.stats.title", Transition::slideFromLeading},
+        {PopoverRoute::home, "popover.page.home", nullptr, Transition::slideFromLeading},
+        {PopoverRoute::player, "popover.page.player", "page.player.title", Transition::slideFromTrailing},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.page);
+        router.go(step.to);
+        EXPECT_EQ(root.shownRoute(), step.to);
+        EXPECT_EQ(root.lastTransition(), step.transition);
+        EXPECT_TRUE(root.isTransitioning());
+        settle();
+        EXPECT_FALSE(root.isTransitioning());
+        EXPECT_EQ(pageName(), step.page);
+        if (step.title) {
+            EXPECT_EQ(headerTitle(), L(step.title));
+        }
+        EXPECT_EQ(root.width(), 360);
+        if (step.to == PopoverRoute::player) {
+            EXPECT_EQ(root.height(), 572);
+        }
+        // One page at a time.
+        EXPECT_EQ(root.findChildren<PopoverPageHeader*>().size(), step.title ? 1 : 0);
+    }
+}
+
+TEST_F(PopoverRootViewTest, BackButtonGoesHome)
+{
+    router.go(PopoverRoute::stats);
+    settle();
+    save("popover-stats.png");
+    auto* back = root.currentPage()->findChild<NulvaIconButton*>("popover.header.back");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->symbol(), "chevron.left");
+    EXPECT_EQ(back->toolTip(), L("header.back"));
+    back->click();
+    settle();
+    EXPECT_EQ(router.route().value(), PopoverRoute::home);
+    EXPECT_EQ(pageName(), "popover.page.home");
+    EXPECT_EQ(root.lastTransition(), Transition::slideFromLeading);
+
+    // Half-way through the slide, for a look.
+    router.go(PopoverRoute::player);
+    auto* animation = root.findChild<QVariantAnimation*>("popover.transition");
+    ASSERT_TRUE(animation);
+    animation->setCurrentTime(animation->duration() / 2);
+    save("popover-slide.png");
+    settle();
+    save("popover-player.png");
+}
+
+TEST_F(PopoverRootViewTest, ReduceMotionCrossFadesAtOnce)
+{
+    AccessibilityOptions::shared().reduceMotion = true;
+    router.go(PopoverRoute::stats);
+    EXPECT_EQ(root.lastTransition(), Transition::crossFade);
+    auto* animation = root.findChild<QVariantAnimation*>("popover.transition");
+    ASSERT_TRUE(animation);
+    EXPECT_EQ(animation->duration(), 1);
+    settle();
+
+    AccessibilityOptions::shared().reduceMotion = false;
+    router.go(PopoverRoute::home);
+    EXPECT_EQ(root.lastTransition(), Transition::slideFromLeading);
+    EXPECT_EQ(animation->duration(), PopoverRootView::transitionMilliseconds);
+}
+
+TEST_F(PopoverRootViewTest, AChangeDuringASlideEndsItFirst)
+{
+    router.go(PopoverRoute::stats);
+    ASSERT_TRUE(root.isTransitioning());
+    router.go(PopoverRoute::player);
+    EXPECT_EQ(pageName(), "popover.page.player");
+    settle();
+    EXPECT_EQ(root.findChildren<PopoverPageHeader*>().size(), 1);
+    EXPECT_EQ(root.height(), 572);
+}
+
+} // namespace
+} // namespace nulva

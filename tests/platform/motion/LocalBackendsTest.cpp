@@ -1,0 +1,438 @@
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <numbers>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "platform/motion/DemoMotionManager.h"
+#include "platform/motion/MotionManagerChoice.h"
+#include "platform/motion/ReplayMotionManager.h"
+#include "platform/motion/UdpMotionManager.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
+
+using namespace platform;
+using nulva::test::waitUntil;
+
+namespace {
+
+constexpr double degrees = 180.0 / std::numbers::pi;
+
+struct Recorder : HeadphoneMotionManagerDelegate {
+    std::vector<std::string> reports;
+    std::vector<DeviceMotion> samples;
+    std::vector<std::string> errors;
+
+    void headphoneMotionManagerDidConnect() override { reports.push_back("connect"); }
+    void headphoneMotionManagerDidDisconnect() override { reports.push_back("disconnect"); }
+
+    void attach(HeadphoneMotionManager& manager)
+    {
+        manager.setDelegate(this);
+        manager.startConnectionStatusUpdates();
+        manager.startDeviceMotionUpdates([this](const std::optional<DeviceMotion>& motion, const std::optional<std::string>& error) {
+            if (motion)
+                samples.push_back(*motion);
+            if (error)
+                errors.push_back(*error);
+        });
+    }
+};
+
+std::vector<std::uint8_t> datagram(double yaw, double pitch, double roll, std::size_t size = 48)
+{
+    std::vector<std::uint8_t> bytes(size, 0);
+    const double values[6] = {1, 2, 3, yaw, pitch, roll};
+    for (int i = 0; i < 6 && std::size_t(i * 8 + 8) <= size; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &values[i], 8);
+        for (int b = 0; b < 8; ++b)
+            bytes[std::size_t(i * 8 + b)] = std::uint8_t(bits >> (8 * b));
+    }
+    return bytes;
+}
+
+TEST(UdpMotionDecode, AcceptsExactlyFortyEightBytesOfFiniteAnglesWithinHalfATurn)
+{
+    const double nan = std::nan("");
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        bool accepted;
+        UdpMotionManager::Refusal reason;
+    } cases[] = {
+        {datagram(10, -20, 5), true, {}},
+        {datagram(180, -180, 0), true, {}},
+        {datagram(10, -20, 5, 47), false, UdpMotionManager::Refusal::size},
+        {datagram(10, -20, 5, 49), false, UdpMotionManager::Refusal::size},
+        {{}, false, UdpMotionManager::Refusal::size},
+        {datagram(nan, 0, 0), false, UdpMotionManager::Refusal::notFinite},
+        {datagram(0, INFINITY, 0), false, UdpMotionManager::Refusal::notFinite},
+        {datagram(0, 0, 180.5), false, UdpMotionManager::Refusal::outOfRange},
+        {datagram(-181, 0, 0), false, UdpMotionManager::Refusal::outOfRange},
+    };
+    for (const auto& c : cases) {
+        UdpMotionManager::Refusal reason{};
+        const auto decoded = UdpMotionManager::decode(c.bytes.data(), c.bytes.size(), &reason);
+        EXPECT_EQ(decoded.has_value(), c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(reason, c.reason);
+        }
+    }
+    const auto bytes = datagram(10, -20, 5);
+    const auto d = UdpMotionManager::decode(bytes.data(), bytes.size());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->yaw, 10);
+    EXPECT_EQ(d->pitch, -20);
+    EXPECT_EQ(d->roll, 5);
+}
+
+TEST(UdpMotionDecode, OpentrackSignsBecomeNulvas)
+{
+    // opentrack: pitch positive down, yaw right, roll left. Nulva: pitch falls as the head drops,
+    // yaw positive left, roll positive to the right shoulder.
+    struct Case {
+        double yaw, pitch, roll;
+        double nPitch, nRoll, nYaw;
+    } cases[] = {
+        {0, 20, 0, -20, 0, 0},  // head down
+        {0, -10, 0, 10, 0, 0},  // head up
+        {30, 0, 0, 0, 0, -30},  // turned right
+        {0, 0, 15, 0, -15, 0},  // tilted left
+    };
+    for (const auto& c : cases) {
+        const Attitude a = fromOpentrack(c.yaw, c.pitch, c.roll);
+        EXPECT_EQ(a.pitch, c.nPitch);
+        EXPECT_EQ(a.roll, c.nRoll);
+        EXPECT_EQ(a.yaw, c.nYaw);
+    }
+}
+
+class Sender {
+public:
+    explicit Sender(std::uint16_t port)
+        : m_fd(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        m_to.sin_family = AF_INET;
+        m_to.sin_port = htons(port);
+        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    }
+    ~Sender() { ::close(m_fd); }
+    void send(const std::vector<std::uint8_t>& bytes)
+    {
+        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&m_to), sizeof m_to);
+    }
+
+private:
+    int m_fd;
+    sockaddr_in m_to{};
+};
+
+TEST(UdpMotionManager, ReceivesDatagramsOnLoopbackAndJudgesConnectionFromThem)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager(0);
+    Recorder recorder;
+    recorder.attach(manager);
+    ASSERT_NE(manager.boundPort(), 0);
+
+    Sender sender(manager.boundPort());
+    sender.send(datagram(0, 0, 0, 47));      // refused: size
+    sender.send(datagram(0, std::nan(""), 0)); // refused: not finite
+    sender.send(datagram(30, 20, 15));
+    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == 1; }));
+    EXPECT_NEAR(recorder.samples[0].pitch * degrees, -20, 1e-9);
+    EXPECT_NEAR(recorder.samples[0].roll * degrees, -15, 1e-9);
+    EXPECT_NEAR(recorder.samples[0].yaw * degrees, -30, 1e-9);
+    EXPECT_EQ(recorder.reports, std::vector<std::string>{"connect"});
+
+    const auto counters = manager.counters();
+    EXPECT_EQ(counters.received, 3u);
+    EXPECT_EQ(counters.accepted, 1u);
+    EXPECT_EQ(counters.refusedSize, 1u);
+    EXPECT_EQ(counters.refusedNotFinite, 1u);
+
+    loop.advance(4.9);
+    EXPECT_EQ(recorder.reports.size(), 1u);
+    loop.advance(0.2);
+    EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect"}));
+
+    // Stopping the stream only gates delivery; the input and its judgement go on.
+    manager.stopDeviceMotionUpdates();
+    sender.send(datagram(0, 0, 0));
+    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.reports.size() == 3; }));
+    EXPECT_EQ(recorder.samples.size(), 1u);
+
+    manager.stopConnectionStatusUpdates();
+    EXPECT_EQ(manager.boundPort(), 0);
+    loop.advance(11);
+    EXPECT_TRUE(logs.count("udp motion: received=4 accepted=2 refused size=1 not-finite=1 range=0 dropped=0") == 1)
+        << "summary missing";
+}
+
+TEST(UdpMotionManager, ATakenPortIsReportedThroughTheHandlerAndRetried)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    const int blocker = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(blocker, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::uint16_t port = ntohs(address.sin_port);
+
+    UdpMotionManager manager(port);
+    Recorder recorder;
+    recorder.attach(manager);
+    loop.drain();
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_NE(recorder.errors[0].find("cannot listen on 127.0.0.1"), std::string::npos);
+    EXPECT_EQ(manager.boundPort(), 0);
+
+    ::close(blocker);
+    loop.advance(5.0);
+    EXPECT_EQ(manager.boundPort(), port);
+    manager.stopConnectionStatusUpdates();
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = m_folder.path();
+    }
+    std::filesystem::path write(const std::string& text)
+    {
+        auto path = m_dir / "motion.csv";
+        std::ofstream(path) << text;
+        return path;
+    }
+    nulva::test::TempFolder m_folder;
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ReplayTest, PlaysRowsAtTheirOffsetsOnceAndSkipsBadRows)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    ReplayMotionManager manager(write("# nulva-motion 1\n"
+                                      "t,pitch,roll,yaw\n"
+                                      "\n"
+                                      "0.0,-1,0,0\n"
+                                      "# a comment\n"
+                                      "0.5,-2,0,0\n"
+                                      "0.4,-3,0,0\n"       // time goes back
+                                      "0.6,-4,0\n"         // too few fields
+                                      "0.7,abc,0,0\n"      // not a number
+                                      "0.8,-200,0,0\n"     // beyond half a turn
+                                      "1.0,-5,0,0\n"));
+    Recorder recorder;
+    const double t0 = loop.uptime();
+    recorder.attach(manager);
+    loop.drain();
+    ASSERT_EQ(recorder.samples.size(), 1u);
+    loop.advance(0.49);
+    EXPECT_EQ(recorder.samples.size(), 1u);
+    loop.advance(0.01);
+    ASSERT_EQ(recorder.samples.size(), 2u);
+    EXPECT_NEAR(recorder.samples[1].timestamp - t0, 0.5, 1e-9);
+    loop.advance(1.0);
+    ASSERT_EQ(recorder.samples.size(), 3u);
+    EXPECT_NEAR(recorder.samples[2].pitch * degrees, -5, 1e-9);
+    EXPECT_EQ(manager.rowsSkipped(), 4u);
+    EXPECT_TRUE(manager.finished());
+    EXPECT_EQ(logs.count("motion replay " + (m_dir / "motion.csv").string() + ": skipping bad rows"), 1u);
+    loop.advance(10.0);
+    EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect"}));
+}
+
+TEST_F(ReplayTest, AFileWithoutTheHeaderOrMissingIsAnError)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    for (const auto& path : {write("t,pitch,roll,yaw\n0,1,2,3\n"), m_dir / "missing.csv"}) {
+        ReplayMotionManager manager(path);
+        Recorder recorder;
+        recorder.attach(manager);
+        loop.advance(1.0);
+        EXPECT_TRUE(recorder.samples.empty());
+        ASSERT_EQ(recorder.errors.size(), 1u);
+    }
+}
+
+TEST(ReplayRow, ParsesFourFiniteFields)
+{
+    EXPECT_TRUE(ReplayMotionManager::parseRow("0.25, -3.5 ,1,2"));
+    EXPECT_FALSE(ReplayMotionManager::parseRow("0.25,-3.5,1,2,9"));
+    EXPECT_FALSE(ReplayMotionManager::parseRow("-1,0,0,0"));
+    EXPECT_FALSE(ReplayMotionManager::parseRow("1,nan,0,0"));
+    EXPECT_FALSE(ReplayMotionManager::parseRow("1,inf,0,0"));
+    EXPECT_FALSE(ReplayMotionManager::parseRow("1,0x10,0,0"));
+    EXPECT_FALSE(ReplayMotionManager::parseRow("1," + std::string(300, '1') + ",0,0"));
+}
+
+TEST(DemoMotionManager, SamplesArePureFunctionsOfTheirIndexWhateverTheLoopsPace)
+{
+    std::vector<double> fine;
+    std::vector<double> coarse;
+    for (auto* out : {&fine, &coarse}) {
+        VirtualRunLoop loop;
+        DemoMotionManager manager;
+        Recorder recorder;
+        recorder.attach(manager);
+        const double step = out == &fine ? 0.04 : 0.2;
+        for (double t = 0; t < 10.0; t += step)
+            loop.advance(step);
+        for (const auto& s : recorder.samples)
+            out->push_back(s.pitch);
+    }
+    ASSERT_GE(fine.size(), 240u);
+    ASSERT_GE(coarse.size(), 240u);
+    for (std::size_t i = 0; i < 240; ++i)
+        EXPECT_EQ(fine[i], coarse[i]);
+}
+
+TEST(DemoMotionManager, FollowsItsScript)
+{
+    auto pitchAt = [](double seconds) { return DemoMotionManager::poseAt(std::int64_t(seconds / 0.04))->pitch; };
+    const double upright = pitchAt(10);
+    EXPECT_NEAR(pitchAt(100), upright, 3.0);
+    const double cycle = DemoMotionManager::warmUp;
+    EXPECT_NEAR(pitchAt(cycle + 110), upright - 8, 3.0);  // drifting
+    EXPECT_NEAR(pitchAt(cycle + 160), upright - 28, 3.0); // slouching
+    EXPECT_NEAR(pitchAt(cycle + 240), upright, 3.0);
+    EXPECT_FALSE(DemoMotionManager::poseAt(std::int64_t((cycle + 330) / 0.04)));
+    EXPECT_TRUE(DemoMotionManager::poseAt(std::int64_t((cycle + DemoMotionManager::cycleLength + 1) / 0.04)));
+    // Looking up stays rare and small: a learned 85th percentile stays near the upright pitch.
+    std::vector<double> warmUp;
+    for (std::int64_t k = 0; k < std::int64_t(150 / 0.04); ++k)
+        warmUp.push_back(DemoMotionManager::poseAt(k)->pitch);
+    std::sort(warmUp.begin(), warmUp.end());
+    const double median = warmUp[warmUp.size() / 2];
+    const double p85 = warmUp[warmUp.size() * 85 / 100];
+    EXPECT_LT(p85 - median, 1.5);
+    EXPECT_LT(warmUp.back() - median, 3.0);
+}
+
+TEST(DemoMotionManager, ALongStallSendsOnlyTheLastSecond)
+{
+    VirtualRunLoop loop;
+    DemoMotionManager manager;
+    Recorder recorder;
+    recorder.attach(manager);
+    loop.stall(60.0);
+    EXPECT_EQ(recorder.samples.size(), 25u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(UdpMotionManager, RefusesEveryMalformedDatagramWithoutASampleOrAConnect)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager(0);
+    Recorder recorder;
+    recorder.attach(manager);
+    Sender sender(manager.boundPort());
+    const double nan = std::nan("");
+    const std::vector<std::vector<std::uint8_t>> refused = {
+        {},
+        datagram(0, 0, 0, 47),
+        datagram(0, 0, 0, 49),
+        std::vector<std::uint8_t>(4096, 0x41),
+        datagram(nan, 0, 0),
+        datagram(0, nan, 0),
+        datagram(0, 0, nan),
+        datagram(INFINITY, 0, 0),
+        datagram(0, -INFINITY, 0),
+        datagram(0, 0, INFINITY),
+        datagram(180.0001, 0, 0),
+        datagram(0, -180.0001, 0),
+        datagram(0, 0, 1e308),
+    };
+    for (const auto& bytes : refused)
+        sender.send(bytes);
+    ASSERT_TRUE(waitUntil(loop, [&] { return manager.counters().received == refused.size(); }));
+    loop.advance(6.0);
+    const auto c = manager.counters();
+    EXPECT_EQ(c.accepted, 0u);
+    EXPECT_EQ(c.refusedSize + c.refusedNotFinite + c.refusedRange, refused.size());
+    EXPECT_TRUE(recorder.samples.empty());
+    EXPECT_TRUE(recorder.reports.empty());
+    manager.stopConnectionStatusUpdates();
+}
+
+TEST(UdpMotionManager, AFloodKeepsItsQueueBoundedAndCountsEveryDatagram)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager(0);
+    Recorder recorder;
+    recorder.attach(manager);
+    Sender sender(manager.boundPort());
+    const auto valid = datagram(1, 2, 3);
+    // The main loop is not drained while the flood arrives: the reader must not queue it all.
+    for (int i = 0; i < 100000; ++i)
+        sender.send(i % 10 == 0 ? datagram(0, 0, 0, 12) : valid);
+    std::uint64_t last = ~0ull;
+    for (int i = 0; i < 200; ++i) { // until the reader has taken what the kernel kept
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto now = manager.counters().received;
+        if (now == last)
+            break;
+        last = now;
+    }
+    loop.drain();
+    const auto c = manager.counters();
+    EXPECT_GT(c.received, 0u);
+    EXPECT_EQ(c.accepted + c.refusedSize + c.refusedNotFinite + c.refusedRange, c.received);
+    EXPECT_EQ(recorder.samples.size() + c.dropped, c.accepted);
+    EXPECT_LE(recorder.samples.size(), UdpMotionManager::maxQueued);
+    manager.stopConnectionStatusUpdates();
+}
+
+TEST(UdpMotionManager, NothingArrivesAfterStop)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager(0);
+    Recorder recorder;
+    recorder.attach(manager);
+    const std::uint16_t port = manager.boundPort();
+    manager.stopDeviceMotionUpdates();
+    manager.stopConnectionStatusUpdates();
+    manager.setDelegate(nullptr);
+    Sender sender(port);
+    sender.send(datagram(1, 2, 3));
+    loop.advance(1.0);
+    EXPECT_TRUE(recorder.samples.empty());
+    EXPECT_TRUE(recorder.reports.empty());
+}
+
+TEST(MotionManagerChoice, NamesEachBackendAndRefusesOthers)
+{
+    VirtualRunLoop loop;
+    for (const char* good : {"demo", "udp", "udp:5000"})
+        EXPECT_TRUE(std::holds_alternative<std::shared_ptr<HeadphoneMotionManager>>(makeMotionManager(good))) << good;
+    EXPECT_TRUE(dynamic_cast<ReplayMotionManager*>(std::get<0>(makeMotionManager("replay:/tmp/x.csv")).get()));
+    for (const char* bad : {"", "udp:", "udp:0", "udp:70000", "udp:12ab", "replay:", "airpods", "UDP"})
+        EXPECT_TRUE(std::holds_alternative<std::string>(makeMotionManager(bad))) << bad;
+}
+
+} // namespace
