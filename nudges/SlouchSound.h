@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "nudges/SlouchSoundPlaying.h"
 #include "platform/combine/Combine.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/MeetingMonitor.h"
@@ -17,7 +18,7 @@ class VoiceCoach;
 
 // The audible slouch cue: a chime or a spoken line when a slouch begins, and optionally once
 // a minute while it lasts; never during quiet time. Main thread only.
-class SlouchSound {
+class SlouchSound final : public SlouchSoundPlaying {
 public:
     static constexpr double repeatInterval = 60.0;
     static constexpr const char* voiceCueKey = "sound.voice.cue";
@@ -28,16 +29,15 @@ public:
     // state: the posture engine's published state.
     SlouchSound(const platform::Published<PostureState>& state, PostureSettings& settings, MeetingMonitor& meeting,
                 std::unique_ptr<TonePlayer> tone, VoiceSource voice);
-    ~SlouchSound();
+    ~SlouchSound() override;
 
     SlouchSound(const SlouchSound&) = delete;
     SlouchSound& operator=(const SlouchSound&) = delete;
 
     // Watches the state and the on/off setting; a second call does nothing.
-    void start();
-    void stop();
-    // Gives the cue once, now, whatever the state, quiet time or on/off setting.
-    void play();
+    void start() override;
+    void stop() override;
+    void play() override;
 
     bool isStarted() const { return !m_cancellables.empty(); }
     bool isRepeating() const { return m_repeatTimer.isActive(); }

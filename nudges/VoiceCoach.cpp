@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,57 @@ platform::SpeechBoundary platformBoundary(SpeechBoundary boundary)
     return boundary == SpeechBoundary::word ? platform::SpeechBoundary::word : platform::SpeechBoundary::immediate;
 }
 
+struct SharedCoach {
+    std::mutex mutex;
+    std::unique_ptr<VoiceCoach> made;
+    VoiceCoach::SynthesizerFactory factory;
+};
+
+SharedCoach& sharedCoach()
+{
+    static SharedCoach coach;
+    return coach;
+}
+
 } // namespace
+
+VoiceCoach& VoiceCoach::shared()
+{
+    SharedCoach& coach = sharedCoach();
+    std::lock_guard lock(coach.mutex);
+    if (!coach.made) {
+        if (!coach.factory)
+            throw std::logic_error("the voice coach's synthesizer was not configured");
+        coach.made = std::make_unique<VoiceCoach>(coach.factory());
+    }
+    return *coach.made;
+}
+
+bool VoiceCoach::hasShared()
+{
+    SharedCoach& coach = sharedCoach();
+    std::lock_guard lock(coach.mutex);
+    return coach.made != nullptr;
+}
+
+void VoiceCoach::setSharedSynthesizerFactory(SynthesizerFactory factory)
+{
+    SharedCoach& coach = sharedCoach();
+    std::lock_guard lock(coach.mutex);
+    coach.factory = std::move(factory);
+}
+
+void VoiceCoach::releaseShared()
+{
+    std::unique_ptr<VoiceCoach> made;
+    {
+        SharedCoach& coach = sharedCoach();
+        std::lock_guard lock(coach.mutex);
+        made = std::move(coach.made);
+        coach.factory = nullptr;
+    }
+    made.reset();
+}
 
 VoiceCoach::VoiceCoach(std::shared_ptr<platform::SpeechSynthesizer> synthesizer)
     : m_synthesizer(std::move(synthesizer))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,7 +19,19 @@ public:
     static constexpr float rateFactor = 0.92f;
     static constexpr float cueVolume = 0.9f;
 
+    using SynthesizerFactory = std::function<std::shared_ptr<platform::SpeechSynthesizer>()>;
+
     explicit VoiceCoach(std::shared_ptr<platform::SpeechSynthesizer> synthesizer);
+
+    // The program's one voice, made on first use with the synthesizer the program configured.
+    static VoiceCoach& shared();
+    // Whether it exists yet (asking makes nothing).
+    static bool hasShared();
+    // Before the first use of shared().
+    static void setSharedSynthesizerFactory(SynthesizerFactory factory);
+    // Ends the program's voice, and with it the synthesizer's worker, at the very end while the
+    // run loop still runs.
+    static void releaseShared();
 
     void speak(const std::string& key) override;
     // Says nothing, and keeps nothing for later, while speech is in progress.

@@ -33,7 +33,12 @@
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtStatusItem.h"
+#include "nudges/SlouchSound.h"
+#include "nudges/TonePlayer.h"
+#include "nudges/VoiceCoach.h"
+#include "platform/audio/EspeakSpeechSynthesizer.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
+#include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/SystemClockWatcher.h"
@@ -43,6 +48,7 @@
 #include "platform/portal/qt/PortalSettings.h"
 #include "platform/session/LinuxSessionMonitor.h"
 #include "platform/workspace/X11Workspace.h"
+#include "posture/PostureEngine.h"
 #include "services/LaunchOrigin.h"
 #include "services/PendingNotificationRetracting.h"
 #include "services/Telemetry.h"
@@ -141,13 +147,23 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     setAppearanceHost(&appearance);
 
     static LibraryTelemetrySink telemetry;
-    NulvaEnvironment::setBackendsFactory([motion] {
+    // The chime and the voice play through one PulseAudio client; its thread starts with the
+    // first cue.
+    auto playback = std::make_shared<platform::PulseAudioPlayback>();
+    VoiceCoach::setSharedSynthesizerFactory(
+        [playback] { return std::make_shared<platform::EspeakSpeechSynthesizer>(playback); });
+    NulvaEnvironment::setBackendsFactory([motion, playback] {
         NulvaEnvironment::Backends backends;
         backends.motion = motion;
         backends.session = std::make_shared<platform::LinuxSessionMonitor>();
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
         backends.telemetry = &telemetry;
+        backends.makeSound = [playback](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+            return std::make_unique<SlouchSound>(engine.state(), settings, meeting,
+                                                 std::make_unique<TonePlayer>(playback),
+                                                 []() -> VoiceCoach& { return VoiceCoach::shared(); });
+        };
         return backends;
     });
     // The history rolls over when the clock is set or the zone changes.

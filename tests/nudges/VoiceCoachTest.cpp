@@ -1,4 +1,5 @@
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,36 @@ TEST_F(VoiceCoachTest, SpeakCutsAtOnceWhileSpeakIfIdleLeavesSpeechAlone)
     coach.speakIfIdle("cue.good", 0.3f);
     ASSERT_EQ(synthesizer->spoken().size(), 3u);
     EXPECT_EQ(synthesizer->spoken()[2].utterance.volume, 0.3f);
+}
+
+} // namespace
+} // namespace nulva
+
+namespace nulva {
+namespace {
+
+TEST(VoiceCoachSharedTest, MadeOnFirstUseAndEndedWithItsSynthesizerAtRelease)
+{
+    int made = 0;
+    std::weak_ptr<platform::FakeSpeechSynthesizer> synthesizer;
+    VoiceCoach::setSharedSynthesizerFactory([&] {
+        ++made;
+        auto fake = std::make_shared<platform::FakeSpeechSynthesizer>();
+        synthesizer = fake;
+        return fake;
+    });
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(VoiceCoach::hasShared());
+
+    VoiceCoach& coach = VoiceCoach::shared();
+    EXPECT_EQ(&VoiceCoach::shared(), &coach);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(&coach.synthesizer(), synthesizer.lock().get());
+
+    VoiceCoach::releaseShared();
+    EXPECT_FALSE(VoiceCoach::hasShared());
+    EXPECT_TRUE(synthesizer.expired()) << "its worker ends with it";
+    EXPECT_THROW(VoiceCoach::shared(), std::logic_error) << "no stand-in speaks in its place";
 }
 
 } // namespace
