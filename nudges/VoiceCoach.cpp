@@ -1,24 +1,18 @@
 #include "nudges/VoiceCoach.h"
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Text.h"
 #include "ui/style/CurrentUILanguage.h"
 
 namespace nulva {
 
 namespace {
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 int qualityPoints(platform::SpeechVoiceQuality quality)
 {
@@ -138,7 +132,7 @@ std::optional<platform::SpeechVoice> VoiceCoach::voice()
 
     std::vector<platform::SpeechVoice> candidates;
     for (platform::SpeechVoice& installed : m_synthesizer->speechVoices()) {
-        if (lowercase(installed.language).starts_with(lowercase(code)))
+        if (platform::asciiLowercased(installed.language).starts_with(platform::asciiLowercased(code)))
             candidates.push_back(std::move(installed));
     }
     if (candidates.empty()) {
@@ -147,9 +141,9 @@ std::optional<platform::SpeechVoice> VoiceCoach::voice()
             m_voiceCache.emplace(code, *fallback);
         return fallback;
     }
-    const std::string exact = lowercase(locale);
+    const std::string exact = platform::asciiLowercased(locale);
     auto score = [&](const platform::SpeechVoice& candidate) {
-        return qualityPoints(candidate.quality) + (lowercase(candidate.language) == exact ? 5 : 0);
+        return qualityPoints(candidate.quality) + (platform::asciiLowercased(candidate.language) == exact ? 5 : 0);
     };
     // max_element keeps the first of equal scores.
     auto best = std::max_element(candidates.begin(), candidates.end(),

@@ -1,24 +1,14 @@
 #include "platform/audio/EspeakSpeechSynthesizer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
 #include "platform/audio/EspeakEngine.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 
 namespace platform {
-
-namespace {
-
-std::string lowercase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-} // namespace
 
 EspeakSpeechSynthesizer::EspeakSpeechSynthesizer(std::shared_ptr<AudioPlayback> playback)
     : m_playback(std::move(playback))
@@ -85,9 +75,9 @@ std::vector<SpeechVoice> EspeakSpeechSynthesizer::speechVoices()
 
 std::optional<SpeechVoice> EspeakSpeechSynthesizer::voiceForLanguage(const std::string& locale)
 {
-    const std::string wanted = lowercase(locale);
+    const std::string wanted = asciiLowercased(locale);
     for (const SpeechVoice& voice : m_voices.get()) {
-        if (lowercase(voice.language) == wanted)
+        if (asciiLowercased(voice.language) == wanted)
             return voice;
     }
     return std::nullopt;
