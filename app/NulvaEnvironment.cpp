@@ -6,6 +6,7 @@
 
 #include "app/standins/BreakSchedulerStandIn.h"
 #include "app/standins/NudgeServiceStandIn.h"
+#include "app/standins/SlouchSoundStandIn.h"
 #include "exercises/ExerciseCoordinator.h"
 #include "exercises/ExerciseServices.h"
 #include "exercises/HapticFeedback.h"
@@ -14,6 +15,8 @@
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NudgeService.h"
 #include "nudges/SilentCueSpeaking.h"
+#include "nudges/SlouchSoundPlaying.h"
+#include "nudges/VoiceCoach.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -88,8 +91,8 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
 
     m_veil = makeOr<NudgeService>(backends.makeVeil, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
                                   *m_meeting);
-    m_sound = makeOr<NudgeService>(backends.makeSound, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
-                                   *m_meeting);
+    m_sound = makeOr<SlouchSoundPlaying>(backends.makeSound, std::make_unique<SlouchSoundStandIn>(), *m_engine,
+                                         *m_settings, *m_meeting);
     m_digest = makeOr<NudgeService>(backends.makeDigest, std::make_unique<NudgeServiceStandIn>(), *m_settings,
                                     *m_history, *m_notifications);
     m_widget = makeOr<NudgeService>(backends.makeWidget, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_history);
@@ -184,6 +187,8 @@ void NulvaEnvironment::releaseShared()
         state.factory = nullptr;
     }
     delete made;
+    // The one voice outlives the environment's services, which reach it only when they speak.
+    VoiceCoach::releaseShared();
 }
 
 NulvaEnvironment* NulvaEnvironment::setShared(NulvaEnvironment* environment)

@@ -38,6 +38,7 @@ class PauseController;
 class PostureEngine;
 class PostureSettings;
 class PresenceMonitor;
+class SlouchSoundPlaying;
 class TelemetrySink;
 
 // The composition root: builds every long-lived service once, in a fixed order, wires them
@@ -72,7 +73,7 @@ public:
 
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
-        std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
+        std::function<std::unique_ptr<SlouchSoundPlaying>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
         std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
                                                     ravozozerir::NotificationAuthorizationCenter&)>
             makeDigest;
@@ -101,8 +102,9 @@ public:
     // Installs an instance for tests; null lets the next shared() use the factory again.
     // Returns the previous one.
     static NulvaEnvironment* setShared(NulvaEnvironment* environment);
-    // Destroys the program's instance at the very end, after the App UI is torn down and
-    // while the run loop still runs, so that the backends' threads end before it does.
+    // Destroys the program's instance, then the shared voice coach, at the very end, after the
+    // App UI is torn down and while the run loop still runs, so that the backends' threads
+    // (the voice's worker among them) end before it does.
     static void releaseShared();
 
     PostureSettings& settings() { return *m_settings; }
@@ -117,7 +119,7 @@ public:
     ravozozerir::NotificationAuthorizationCenter& notifications() { return *m_notifications; }
     MeetingMonitor& meeting() { return *m_meeting; }
     NudgeService& veil() { return *m_veil; }
-    NudgeService& sound() { return *m_sound; }
+    SlouchSoundPlaying& sound() { return *m_sound; }
     NudgeService& digest() { return *m_digest; }
     NudgeService& widget() { return *m_widget; }
     ExerciseCoordinating& exercises() { return *m_exercises; }
@@ -142,7 +144,7 @@ private:
     std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> m_notifications;
     std::unique_ptr<MeetingMonitor> m_meeting;
     std::unique_ptr<NudgeService> m_veil;
-    std::unique_ptr<NudgeService> m_sound;
+    std::unique_ptr<SlouchSoundPlaying> m_sound;
     std::unique_ptr<NudgeService> m_digest;
     std::unique_ptr<NudgeService> m_widget;
     std::unique_ptr<CueSpeaking> m_silentSpeech;

@@ -181,6 +181,31 @@ TEST(AppDelegateTest, InstallingTwiceDoesNothingAndAReinstallReusesTheServices)
     EXPECT_EQ(rig.statusItems.size(), 2u);
 }
 
+// The real slouch sound in its slot: it watches the posture only while the App UI is
+// installed, and the settings' preview plays through the slot.
+TEST(AppDelegateTest, TheSlouchSoundWatchesWhileInstalledAndPreviewsThroughItsSlot)
+{
+    AppRig rig;
+    ASSERT_NE(rig.sound, nullptr);
+    EXPECT_FALSE(rig.sound->sound().isStarted());
+    rig.launch();
+    EXPECT_TRUE(rig.sound->sound().isStarted());
+
+    PostureSettings& settings = rig.environment->settings();
+    settings.setSlouchSoundChoice(SlouchSoundChoice::nulvaTone);
+    rig.environment->sound().play();
+    EXPECT_EQ(rig.soundPlayback->cues().size(), 1u);
+    settings.setSlouchSoundChoice(SlouchSoundChoice::voice);
+    rig.environment->sound().play();
+    ASSERT_EQ(rig.speech->spoken().size(), 1u);
+    EXPECT_NE(rig.speech->spoken()[0].utterance.text, "sound.voice.cue");
+
+    rig.delegate->tearDownAppUI();
+    EXPECT_FALSE(rig.sound->sound().isStarted());
+    rig.delegate->installAppUI();
+    EXPECT_TRUE(rig.sound->sound().isStarted());
+}
+
 TEST(AppDelegateTest, TearDownWhileNotInstalledOnlyClosesTheSettingsWindow)
 {
     AppRig rig;

@@ -56,6 +56,30 @@ void RecordingNudge::stop()
     m_record.push_back(m_name + ".stop");
 }
 
+RecordingSound::RecordingSound(Record& record, std::unique_ptr<SlouchSound> sound)
+    : m_record(record)
+    , m_sound(std::move(sound))
+{
+}
+
+void RecordingSound::start()
+{
+    m_record.push_back("sound.start");
+    m_sound->start();
+}
+
+void RecordingSound::stop()
+{
+    m_record.push_back("sound.stop");
+    m_sound->stop();
+}
+
+void RecordingSound::play()
+{
+    m_record.push_back("sound.play");
+    m_sound->play();
+}
+
 RecordingBreaks::RecordingBreaks(Record& record)
     : m_record(record)
 {

@@ -12,6 +12,7 @@
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NotificationRemoval.h"
 #include "nudges/NudgeService.h"
+#include "nudges/SlouchSound.h"
 #include "nudges/WidgetCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -52,6 +53,21 @@ public:
 private:
     Record& m_record;
     std::string m_name;
+};
+
+// The real slouch sound in the sound slot, its starts, stops and plays also in the record.
+class RecordingSound final : public SlouchSoundPlaying {
+public:
+    RecordingSound(Record& record, std::unique_ptr<SlouchSound> sound);
+    void start() override;
+    void stop() override;
+    void play() override;
+
+    SlouchSound& sound() { return *m_sound; }
+
+private:
+    Record& m_record;
+    std::unique_ptr<SlouchSound> m_sound;
 };
 
 class RecordingBreaks final : public BreakScheduling {

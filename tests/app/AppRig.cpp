@@ -1,8 +1,10 @@
 #include "AppRig.h"
 
 #include "app/OnboardingGate.h"
+#include "nudges/TonePlayer.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
+#include "posture/PostureEngine.h"
 
 namespace nulva::test {
 
@@ -50,8 +52,13 @@ AppRig::AppRig(Options rigOptions)
         return made;
     };
     backends.makeVeil = [this, nudge](PostureEngine&, PostureSettings&, MeetingMonitor&) { return nudge(veil, "veil"); };
-    backends.makeSound = [this, nudge](PostureEngine&, PostureSettings&, MeetingMonitor&) {
-        return nudge(sound, "sound");
+    backends.makeSound = [this](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+        auto made = std::make_unique<RecordingSound>(
+            record, std::make_unique<SlouchSound>(engine.state(), settings, meeting,
+                                                  std::make_unique<TonePlayer>(soundPlayback),
+                                                  [this]() -> VoiceCoach& { return voice; }));
+        sound = made.get();
+        return made;
     };
     backends.makeDigest = [this, nudge](PostureSettings&, HistoryStore&, ravozozerir::NotificationAuthorizationCenter&) {
         return nudge(digest, "digest");
