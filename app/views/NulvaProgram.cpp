@@ -35,7 +35,12 @@
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtStatusItem.h"
+#include "nudges/SlouchSound.h"
+#include "nudges/TonePlayer.h"
+#include "nudges/VoiceCoach.h"
+#include "platform/audio/EspeakSpeechSynthesizer.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
+#include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/SystemClockWatcher.h"
@@ -45,6 +50,7 @@
 #include "platform/portal/qt/PortalSettings.h"
 #include "platform/session/LinuxSessionMonitor.h"
 #include "platform/workspace/X11Workspace.h"
+#include "posture/PostureEngine.h"
 #include "services/LaunchOrigin.h"
 #include "services/PendingNotificationRetracting.h"
 #include "services/TerminationSignal.h"
@@ -54,6 +60,18 @@
 namespace nulva {
 
 namespace {
+
+// The exercises' cues in the program's one voice, made when first spoken.
+class SharedVoiceCues final : public CueSpeaking {
+public:
+    void speak(const std::string& key) override { VoiceCoach::shared().speak(key); }
+    // Before the voice has spoken there is nothing to stop.
+    void stop(SpeechBoundary boundary) override
+    {
+        if (VoiceCoach::hasShared())
+            VoiceCoach::shared().stop(boundary);
+    }
+};
 
 // A Wayland client can neither place the popover nor keep overlays above other windows:
 // take XWayland when it is there, unless the user chose a platform.
@@ -142,13 +160,27 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     setAppearanceHost(&appearance);
 
     static LibraryTelemetrySink telemetry;
-    NulvaEnvironment::setBackendsFactory([motion] {
+    // The exercises' cues are spoken in the program's one voice.
+    static SharedVoiceCues speech;
+    // The chime and the voice play through one PulseAudio client; its thread starts with the
+    // first cue.
+    auto playback = std::make_shared<platform::PulseAudioPlayback>();
+    VoiceCoach::setSharedSynthesizerFactory(
+        [playback] { return std::make_shared<platform::EspeakSpeechSynthesizer>(playback); });
+    NulvaEnvironment::setBackendsFactory([motion, playback] {
         NulvaEnvironment::Backends backends;
         backends.motion = motion;
         backends.session = std::make_shared<platform::LinuxSessionMonitor>();
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
         backends.telemetry = &telemetry;
+        backends.speech = &speech;
+        backends.makeExercises = NulvaEnvironment::makeExerciseCoordinator;
+        backends.makeSound = [playback](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+            return std::make_unique<SlouchSound>(engine.state(), settings, meeting,
+                                                 std::make_unique<TonePlayer>(playback),
+                                                 []() -> VoiceCoach& { return VoiceCoach::shared(); });
+        };
         return backends;
     });
     // The history rolls over when the clock is set or the zone changes.

@@ -10,10 +10,13 @@
 #include "app/Application.h"
 #include "app/NulvaEnvironment.h"
 #include "platform/appkit/FakeAppPort.h"
+#include "nudges/UserNotificationRemoval.h"
+#include "nudges/VoiceCoach.h"
 #include "platform/audio/FakeAudioOutputDevices.h"
+#include "platform/audio/FakeAudioPlayback.h"
+#include "platform/audio/FakeSpeechSynthesizer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "nudges/UserNotificationRemoval.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
 #include "platform/notifications/FakeUserNotificationCenter.h"
 #include "platform/session/FakeSessionMonitor.h"
@@ -36,6 +39,9 @@ public:
         // The real break scheduler and notifier, the notifier on a recording notification
         // centre ("center.<call>") and usage events recorded; breaks and notifiers stay empty.
         bool realBreaks = false;
+        // The real exercise coordinator over the environment's services (the status item then
+        // starts its break) instead of a recording one.
+        bool realExercises = false;
     };
 
     AppRig();
@@ -66,9 +72,14 @@ public:
 
     RecordingBreaks* breaks = nullptr;
     RecordingNudge* veil = nullptr;
-    RecordingNudge* sound = nullptr;
+    // The real slouch sound, over a recording playback and speech engine.
+    RecordingSound* sound = nullptr;
+    std::shared_ptr<platform::FakeAudioPlayback> soundPlayback = std::make_shared<platform::FakeAudioPlayback>();
+    std::shared_ptr<platform::FakeSpeechSynthesizer> speech = std::make_shared<platform::FakeSpeechSynthesizer>();
+    VoiceCoach voice{speech};
     RecordingNudge* digest = nullptr;
     RecordingNudge* widget = nullptr;
+    // Null with the real coordinator.
     RecordingExercises* exercises = nullptr;
     std::unique_ptr<NulvaEnvironment> environment;
 
