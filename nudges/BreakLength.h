@@ -11,10 +11,4 @@ public:
     virtual std::int64_t estimatedMinutes() const = 0;
 };
 
-// The neck-break routine's length until the routine itself is there to say it.
-class NeckBreakLength final : public BreakLength {
-public:
-    std::int64_t estimatedMinutes() const override { return 3; }
-};
-
 } // namespace nulva

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "nudges/BreakLength.h"
+#include "exercises/RoutineBreakLength.h"
 #include "platform/combine/Combine.h"
 
 namespace nulva {
@@ -34,7 +34,7 @@ private:
     void updateStatusLine();
 
     NulvaEnvironment& m_environment;
-    NeckBreakLength m_breakLength;
+    RoutineBreakLength m_breakLength;
     StatusBanner* m_banner;
     BreakCard* m_breakCard;
     ThemedLabel* m_statusLine;

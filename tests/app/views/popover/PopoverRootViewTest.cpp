@@ -10,6 +10,7 @@
 #include "app/views/popover/PopoverHomePlaceholder.h"
 #include "app/views/popover/PopoverRootView.h"
 #include "app/views/popover/StatusBanner.h"
+#include "exercises/Routine.h"
 #include "nudges/BreakScheduling.h"
 #include "nudges/PopoverRouter.h"
 #include "nudges/views/BreakCard.h"
@@ -108,6 +109,9 @@ TEST_F(PopoverRootViewTest, HomeShowsTheBreakCardWhileABreakIsDue)
     rig.env().breaks().setDue(true);
     settle();
     EXPECT_TRUE(home->breakCard()->isVisible());
+    EXPECT_EQ(home->breakCard()->body()->text(),
+              BreakCard::bodyText(rig.env().engine().load().value(), Routine::neckBreak().estimatedMinutes()))
+        << "the routine's own length";
     EXPECT_GT(root.height(), without);
     EXPECT_EQ(root.height(), root.sizeHint().height());
     save("popover-home-break.png");
