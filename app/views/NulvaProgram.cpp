@@ -267,6 +267,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     armSaveAtExit();
     const int status = QApplication::exec();
     g_saveAtExit = false;
+    // The quit is done; a signal still coming (SIGHUP behind SIGTERM) finds no loop to reach.
+    ravozozerir::TerminationSignal::stop();
 
     appPort.setTerminationHandler(nullptr);
     NulvaEnvironment::releaseShared();

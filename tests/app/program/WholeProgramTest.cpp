@@ -64,7 +64,7 @@ TEST_P(WholeProgramTest, RunsTheDemoWearerAndKeepsItsMinutesOnTheSignal)
     ASSERT_TRUE(rig.waitForLog("state upright")) << rig.primaryLog();
     EXPECT_FALSE(std::filesystem::exists(leftOver));
     // Some ticks of the one-second clock.
-    rig.letRun(4000);
+    rig.letRun(2500);
 
     if (ending.second) {
         ::kill(pid_t(rig.primaryPid()), ending.first);
