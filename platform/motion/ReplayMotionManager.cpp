@@ -44,7 +44,7 @@ bool isSkippable(const std::string& line)
 
 } // namespace
 
-// Lines of a regular file, a bounded piece at a time.
+// Lines of a regular file, a bounded chunk at a time.
 class ReplayMotionManager::LineReader {
 public:
     enum class Next {
@@ -125,7 +125,7 @@ private:
 
 namespace {
 
-// Reads of one turn of the loop: at most this many pieces of the file.
+// Reads of one turn of the loop: at most this many chunks of the file.
 constexpr int stepsPerTurn = 64;
 
 } // namespace
@@ -157,7 +157,7 @@ std::optional<std::string> ReplayMotionManager::openFile()
         return std::string("is not a regular file");
     }
     m_reader = std::make_unique<LineReader>(fd);
-    // A regular file: the header is at most a couple of pieces away.
+    // A regular file: the header is at most a couple of chunks away.
     std::string first;
     LineReader::Next next;
     while ((next = m_reader->next(first)) == LineReader::Next::more) {

@@ -22,7 +22,7 @@ namespace platform {
 // are skipped. Gaps between rows and the end of the file are silence.
 //
 // Only a regular file is played: a pipe or a device could block the main thread or never end.
-// Lines are read a bounded piece per turn of the loop, and a line longer than
+// Lines are read a bounded chunk per turn of the loop, and a line longer than
 // maxLineBytes is a bad row.
 class ReplayMotionManager final : public LocalMotionManager {
 public:
