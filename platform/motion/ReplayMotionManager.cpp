@@ -162,8 +162,11 @@ std::optional<std::string> ReplayMotionManager::openFile()
     LineReader::Next next;
     while ((next = m_reader->next(first)) == LineReader::Next::more) {
     }
-    if (next == LineReader::Next::failed)
-        return strprintf("cannot be read: %s", std::strerror(errno));
+    if (next == LineReader::Next::failed) {
+        const std::string why = strprintf("cannot be read: %s", std::strerror(errno));
+        m_reader.reset();
+        return why;
+    }
     if (!first.empty() && first.back() == '\r')
         first.pop_back();
     if (next != LineReader::Next::line || first != header) {
