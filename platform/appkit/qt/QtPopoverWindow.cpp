@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -54,6 +55,11 @@ public:
         } else if (event->type() == QEvent::Resize && m_popover->m_shown) {
             // The content changed its height: hang from the same anchor again.
             m_popover->place();
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+                   && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            // Reached the window: no page took it (a page's own Escape goes back a page).
+            m_popover->performClose();
+            return true;
         }
         return false;
     }

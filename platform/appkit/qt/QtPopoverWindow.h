@@ -18,8 +18,8 @@ namespace platform {
 // The tray popover: a frameless Qt::Tool window, not a Qt::Popup (Qt closes those on every
 // outside click; here the application and PopoverFocusDismissal decide). Shown below its
 // anchor, or above when there is no room, kept inside the screen's available area; it
-// follows its content's size and stays hung from the same anchor. Wayland places windows
-// itself. Main thread.
+// follows its content's size and stays hung from the same anchor. Escape that no page takes
+// closes it. Wayland places windows itself. Main thread.
 class QtPopoverWindow final : public PopoverWindowPort {
 public:
     // How long the closing fade takes where a compositor can fade windows.
