@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/Compositor.h"
 #include "tests/support/qt/SpinUntil.h"
 
 // Runs under qt_env.sh monitors: one Xvfb screen split into two 1920 x 1080 monitors, xcompmgr,
@@ -84,7 +84,7 @@ TEST(MonitorsTest, twoScreensSideBySide)
 
 TEST(MonitorsTest, aCompositorRuns)
 {
-    EXPECT_TRUE(platform::QtPopoverWindow::compositorRuns());
+    EXPECT_TRUE(platform::compositorRuns());
 }
 
 TEST(MonitorsTest, importGrabsBothMonitorsAndXdotoolClicksReachTheirWindows)
@@ -116,7 +116,7 @@ TEST(MonitorsTest, importGrabsBothMonitorsAndXdotoolClicksReachTheirWindows)
 TEST(X11CompositorTest, noneOnAPlainDisplay)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    EXPECT_FALSE(platform::QtPopoverWindow::compositorRuns());
+    EXPECT_FALSE(platform::compositorRuns());
 }
 
 } // namespace
