@@ -73,6 +73,8 @@ DynamicColor basePair(ThemeColor role)
         return {0xC9CDD0, 0x3B3E42};
     case ThemeColor::borderStrong:
         return {0xA9AEB2, 0x4E5256};
+    case ThemeColor::systemRed:
+        return {0xFF3B30, 0xFF453A};
     }
     return {0xFFFFFF, 0x141516};
 }
@@ -144,6 +146,21 @@ QColor Theme::statusDriftingTint()
 QColor Theme::statusSlouchingTint()
 {
     return colorFromHex(0xE5482F);
+}
+
+QColor Theme::onBrandGradient()
+{
+    return colorFromHex(0x0B3B2C);
+}
+
+QColor Theme::black(double opacity)
+{
+    return QColor::fromRgbF(0, 0, 0, float(opacity));
+}
+
+QColor Theme::white(double opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
 
 const QFont& Theme::titleFont()

@@ -39,6 +39,12 @@ public:
     static QColor statusDriftingTint();
     static QColor statusSlouchingTint();
 
+    // Ink on the brand gradient, the same in both appearances.
+    static QColor onBrandGradient();
+    // Shades and glyphs over any background, in both appearances.
+    static QColor black(double opacity);
+    static QColor white(double opacity);
+
     // 20 semibold, rounded face: exercise and summary titles.
     static const QFont& titleFont();
     // 15 semibold, rounded face: card and banner titles.
