@@ -7,10 +7,12 @@
 #include "app/standins/BreakSchedulerStandIn.h"
 #include "app/standins/ExerciseCoordinatorStandIn.h"
 #include "app/standins/NudgeServiceStandIn.h"
+#include "app/standins/ScreenVeilStandIn.h"
 #include "exercises/HeadMirror.h"
 #include "nudges/BreakScheduling.h"
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeiling.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "posture/AirPodsMotionSource.h"
@@ -82,8 +84,8 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     options.refreshOnInit = true;
     m_notifications = ravozozerir::NotificationAuthorizationCenter::make(std::move(options));
 
-    m_veil = makeOr<NudgeService>(backends.makeVeil, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
-                                  *m_meeting);
+    m_veil = makeOr<ScreenVeiling>(backends.makeVeil, std::make_unique<ScreenVeilStandIn>(), *m_engine, *m_settings,
+                                   *m_meeting);
     m_sound = makeOr<NudgeService>(backends.makeSound, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
                                    *m_meeting);
     m_digest = makeOr<NudgeService>(backends.makeDigest, std::make_unique<NudgeServiceStandIn>(), *m_settings,

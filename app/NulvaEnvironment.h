@@ -36,6 +36,7 @@ class PauseController;
 class PostureEngine;
 class PostureSettings;
 class PresenceMonitor;
+class ScreenVeiling;
 class TelemetrySink;
 
 // The composition root: builds every long-lived service once, in a fixed order, wires them
@@ -62,7 +63,7 @@ public:
         TelemetrySink* telemetry = nullptr;
 
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
-        std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
+        std::function<std::unique_ptr<ScreenVeiling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
         std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
                                                     ravozozerir::NotificationAuthorizationCenter&)>
@@ -102,7 +103,7 @@ public:
     BreakScheduling& breaks() { return *m_breaks; }
     ravozozerir::NotificationAuthorizationCenter& notifications() { return *m_notifications; }
     MeetingMonitor& meeting() { return *m_meeting; }
-    NudgeService& veil() { return *m_veil; }
+    ScreenVeiling& veil() { return *m_veil; }
     NudgeService& sound() { return *m_sound; }
     NudgeService& digest() { return *m_digest; }
     NudgeService& widget() { return *m_widget; }
@@ -124,7 +125,7 @@ private:
     std::unique_ptr<BreakScheduling> m_breaks;
     std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> m_notifications;
     std::unique_ptr<MeetingMonitor> m_meeting;
-    std::unique_ptr<NudgeService> m_veil;
+    std::unique_ptr<ScreenVeiling> m_veil;
     std::unique_ptr<NudgeService> m_sound;
     std::unique_ptr<NudgeService> m_digest;
     std::unique_ptr<NudgeService> m_widget;

@@ -4,7 +4,7 @@
 
 namespace nulva {
 
-// Until the veil, the slouch sound, the weekly digest and the widget bridge land: starts
+// Until the slouch sound, the weekly digest and the widget bridge land: starts
 // nothing, shows, plays, posts and writes nothing.
 class NudgeServiceStandIn final : public NudgeService {
 public:

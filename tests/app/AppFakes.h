@@ -12,6 +12,7 @@
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NotificationRemoval.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeilController.h"
 #include "nudges/WidgetCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -52,6 +53,22 @@ public:
 private:
     Record& m_record;
     std::string m_name;
+};
+
+// The veil slot: records its start and stop and runs the real controller behind them, over
+// one fake screen and recording windows.
+class RecordingVeil final : public ScreenVeiling {
+public:
+    RecordingVeil(Record& record, PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting);
+    void start() override;
+    void stop() override;
+    void preview() override;
+
+    ScreenVeilController& controller() { return *m_controller; }
+
+private:
+    Record& m_record;
+    std::unique_ptr<ScreenVeilController> m_controller;
 };
 
 class RecordingBreaks final : public BreakScheduling {

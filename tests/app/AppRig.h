@@ -60,7 +60,7 @@ public:
     std::shared_ptr<RecordingWorkspace> workspace;
 
     RecordingBreaks* breaks = nullptr;
-    RecordingNudge* veil = nullptr;
+    RecordingVeil* veil = nullptr;
     RecordingNudge* sound = nullptr;
     RecordingNudge* digest = nullptr;
     RecordingNudge* widget = nullptr;
