@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,8 +31,11 @@
 #include "app/views/SingleInstance.h"
 #include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
+#include "nudges/ScreenVeilController.h"
+#include "nudges/views/QtVeilWindowFactory.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/QtScreenPort.h"
 #include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/foundation/Log.h"
@@ -148,6 +152,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
         backends.telemetry = &telemetry;
+        backends.makeVeil = [](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+            ScreenVeilController::Ports ports;
+            ports.screens = std::make_shared<platform::QtScreenPort>();
+            ports.windows = std::make_shared<QtVeilWindowFactory>(
+                [](QWidget* window) { QtAppearanceHost::applyTo(window, appliedAppearanceMode()); });
+            ports.telemetry = &telemetry;
+            return std::make_unique<ScreenVeilController>(engine, settings, meeting, std::move(ports));
+        };
         return backends;
     });
     // The history rolls over when the clock is set or the zone changes.
