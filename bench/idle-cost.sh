@@ -117,9 +117,11 @@ run() {
     }'
 }
 
-# Proportional memory in MB.
+# Proportional memory in MB, and its anonymous, file-backed and shared-memory parts.
 pss_mb() {
-    awk '/^Pss:/ { printf "%.1f", $2 / 1024 }' "/proc/$1/smaps_rollup"
+    awk '/^Pss:/ { p = $2 } /^Pss_Anon:/ { a = $2 } /^Pss_File:/ { f = $2 } /^Pss_Shmem:/ { s = $2 }
+        END { printf "%.1f (anon %.1f, file %.1f, shm %.1f)", p / 1024, a / 1024, f / 1024, s / 1024 }' \
+        "/proc/$1/smaps_rollup"
 }
 
 # Waits until SECONDS after the start of the run.

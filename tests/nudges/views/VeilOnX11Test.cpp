@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include "nudges/ScreenVeilController.h"
@@ -76,6 +77,7 @@ struct LiveVeil {
         veil = std::make_unique<ScreenVeilController>(std::make_unique<test::ScriptedVeilReadings>(), settings,
                                                       meeting, std::move(ports));
         veil->start();
+        QObject::connect(&renew, &QTimer::timeout, [this] { veil->preview(); });
     }
 
     // Shown at half height on every screen, still, with the hint in.
@@ -93,11 +95,21 @@ struct LiveVeil {
 
     bool gone() const { return veil->windows().empty() && veilWindows().empty(); }
 
+    // Previews again every second, so that a slow machine still finds the veil up.
+    void holdPreview()
+    {
+        veil->preview();
+        renew.start(1000);
+    }
+    // The last preview runs out and the veil lifts.
+    void release() { renew.stop(); }
+
     platform::CapturingLogSink logs;
     platform::UserDefaults defaults;
     PostureSettings settings{defaults};
     MeetingMonitor meeting{settings, std::make_shared<platform::FakeWorkspace>()};
     std::unique_ptr<ScreenVeilController> veil;
+    QTimer renew;
 };
 
 double shadeOpacity(const QColor& pixel)
@@ -126,7 +138,7 @@ TEST(VeilTwoMonitorsTest, APreviewVeilsBothMonitorsWhileFocusAndClicksStayBelow)
     ASSERT_TRUE(spinUntil([&] { return xdotoolOutput({"getwindowfocus"}) == focused; }));
 
     LiveVeil live;
-    live.veil->preview();
+    live.holdPreview();
     ASSERT_TRUE(spinUntil([&] { return live.previewSettled(); }));
     const auto views = veilWindows();
     ASSERT_EQ(views.size(), 2u);
@@ -171,7 +183,8 @@ TEST(VeilTwoMonitorsTest, APreviewVeilsBothMonitorsWhileFocusAndClicksStayBelow)
     for (ScreenVeilView* view : veilWindows())
         EXPECT_NE(focusedAfter, QString::number(view->winId()));
 
-    // Three seconds on it lifts, and its windows are gone.
+    // Three seconds after the last preview it lifts, and its windows are gone.
+    live.release();
     ASSERT_TRUE(spinUntil([&] { return live.gone(); }));
     EXPECT_EQ(live.logs.count("veil down"), 1u);
     EXPECT_EQ(live.logs.count("veil up"), 1u);
@@ -188,7 +201,7 @@ TEST(VeilTwoMonitorsTest, AMonitorRemovedWhileUpLosesItsWindow)
         screens.addScreensChangedObserver([&] { heard.push_back(QGuiApplication::screens().size()); });
 
     LiveVeil live;
-    live.veil->preview();
+    live.holdPreview();
     ASSERT_TRUE(spinUntil([&] { return live.previewSettled(); }));
     ASSERT_EQ(live.veil->windows().size(), 2u);
 
@@ -200,6 +213,7 @@ TEST(VeilTwoMonitorsTest, AMonitorRemovedWhileUpLosesItsWindow)
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0]->geometry(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(views[0]->coverage(), 0.5);
+    live.release();
     ASSERT_TRUE(spinUntil([&] { return live.gone(); }));
 }
 
@@ -215,7 +229,7 @@ TEST(VeilNoCompositorTest, TheCurtainIsOpaqueAndTheRestOfTheScreenStaysVisible)
     LiveVeil live;
     for (int episode = 0; episode < 2; ++episode) {
         SCOPED_TRACE(episode);
-        live.veil->preview();
+        live.holdPreview();
         ASSERT_TRUE(spinUntil([&] { return live.previewSettled(); }));
         const QString file = QStringLiteral(NULVA_VEIL_ARTEFACTS "/veil-no-compositor.png");
         QImage grab;
@@ -230,6 +244,7 @@ TEST(VeilNoCompositorTest, TheCurtainIsOpaqueAndTheRestOfTheScreenStaysVisible)
         const QRect hint = veilWindows().at(0)->hintRect();
         const QColor inside = grab.pixelColor(hint.left() + hint.height() / 2, hint.top() + 4);
         EXPECT_GT(inside.green(), inside.red() + 20) << "the pill";
+        live.release();
         ASSERT_TRUE(spinUntil([&] { return live.gone(); }));
     }
     EXPECT_EQ(live.logs.count("No compositing manager: the screen veil is opaque below its edge"), 1u);
