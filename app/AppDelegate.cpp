@@ -18,6 +18,7 @@
 #include "nudges/NotificationRemoval.h"
 #include "nudges/NudgeService.h"
 #include "nudges/ScreenVeiling.h"
+#include "nudges/SlouchSoundPlaying.h"
 #include "nudges/WidgetCenter.h"
 #include "platform/appkit/AppPort.h"
 #include "platform/foundation/ProcessInfo.h"

@@ -1,22 +1,8 @@
 #include "posture/DayLog.h"
 
-#include <cmath>
-#include <limits>
 #include <utility>
 
 namespace nulva {
-
-namespace {
-
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
-{
-    std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-} // namespace
 
 DayLog DayLog::empty(std::string day)
 {
@@ -33,15 +19,8 @@ std::string DayLog::minuteKey(const platform::Calendar& calendar, platform::Date
 MinuteBucket DayLog::totals() const
 {
     MinuteBucket sum;
-    for (const auto& [key, bucket] : minutes) {
-        sum.upright = saturatingAdd(sum.upright, bucket.upright);
-        sum.drifting = saturatingAdd(sum.drifting, bucket.drifting);
-        sum.slouching = saturatingAdd(sum.slouching, bucket.slouching);
-        sum.dropSum += bucket.dropSum;
-        // A peak that is not a number is passed over.
-        if (bucket.peakLoad > sum.peakLoad)
-            sum.peakLoad = bucket.peakLoad;
-    }
+    for (const auto& [key, bucket] : minutes)
+        sum.add(bucket);
     return sum;
 }
 

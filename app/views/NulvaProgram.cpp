@@ -32,12 +32,17 @@
 #include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
 #include "nudges/ScreenVeilController.h"
+#include "nudges/SlouchSound.h"
+#include "nudges/TonePlayer.h"
+#include "nudges/VoiceCoach.h"
 #include "nudges/views/QtVeilWindowFactory.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtScreenPort.h"
 #include "platform/appkit/qt/QtStatusItem.h"
+#include "platform/audio/EspeakSpeechSynthesizer.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
+#include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/SystemClockWatcher.h"
@@ -47,6 +52,7 @@
 #include "platform/portal/qt/PortalSettings.h"
 #include "platform/session/LinuxSessionMonitor.h"
 #include "platform/workspace/X11Workspace.h"
+#include "posture/PostureEngine.h"
 #include "services/LaunchOrigin.h"
 #include "services/PendingNotificationRetracting.h"
 #include "services/Telemetry.h"
@@ -57,6 +63,18 @@
 namespace nulva {
 
 namespace {
+
+// The exercises' cues in the program's one voice, made when first spoken.
+class SharedVoiceCues final : public CueSpeaking {
+public:
+    void speak(const std::string& key) override { VoiceCoach::shared().speak(key); }
+    // Before the voice has spoken there is nothing to stop.
+    void stop(SpeechBoundary boundary) override
+    {
+        if (VoiceCoach::hasShared())
+            VoiceCoach::shared().stop(boundary);
+    }
+};
 
 // A Wayland client can neither place the popover nor keep overlays above other windows:
 // take XWayland when it is there, unless the user chose a platform.
@@ -145,7 +163,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     setAppearanceHost(&appearance);
 
     static LibraryTelemetrySink telemetry;
-    NulvaEnvironment::setBackendsFactory([motion] {
+    // The exercises' cues are spoken in the program's one voice.
+    static SharedVoiceCues speech;
+    // The chime and the voice play through one PulseAudio client; its thread starts with the
+    // first cue.
+    auto playback = std::make_shared<platform::PulseAudioPlayback>();
+    VoiceCoach::setSharedSynthesizerFactory(
+        [playback] { return std::make_shared<platform::EspeakSpeechSynthesizer>(playback); });
+    NulvaEnvironment::setBackendsFactory([motion, playback] {
         NulvaEnvironment::Backends backends;
         backends.motion = motion;
         backends.session = std::make_shared<platform::LinuxSessionMonitor>();
@@ -159,6 +184,13 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
                 [](QWidget* window) { QtAppearanceHost::applyTo(window, appliedAppearanceMode()); });
             ports.telemetry = &telemetry;
             return std::make_unique<ScreenVeilController>(engine, settings, meeting, std::move(ports));
+        };
+        backends.speech = &speech;
+        backends.makeExercises = NulvaEnvironment::makeExerciseCoordinator;
+        backends.makeSound = [playback](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+            return std::make_unique<SlouchSound>(engine.state(), settings, meeting,
+                                                 std::make_unique<TonePlayer>(playback),
+                                                 []() -> VoiceCoach& { return VoiceCoach::shared(); });
         };
         return backends;
     });

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <system_error>
 
@@ -211,13 +212,20 @@ DateComponents Calendar::components(Date date) const
     return parts;
 }
 
-Date Calendar::date(int year, int month, int day, int hour, int minute, int second) const
+Date Calendar::date(int year, int month, int day, int hour, int minute, int second, SkippedTime skipped) const
 {
+    return date(DateComponents{year, month, day, hour, minute, second}, skipped).value_or(Date());
+}
+
+std::optional<Date> Calendar::date(const DateComponents& parts, SkippedTime skipped) const
+{
+    if (parts.month == std::numeric_limits<int>::min())
+        return std::nullopt;
     Work work(*m_timeZone->timeZone);
-    // A skipped wall time keeps its distance from the previous hour: 02:30 becomes 03:30.
-    work.calendar().setSkippedWallTimeOption(UCAL_WALLTIME_LAST);
-    work.setWallTime(year, month, day, hour, minute, second);
-    return work.time().value_or(Date());
+    work.calendar().setSkippedWallTimeOption(skipped == SkippedTime::nextValid ? UCAL_WALLTIME_NEXT_VALID
+                                                                                : UCAL_WALLTIME_LAST);
+    work.setWallTime(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second);
+    return work.time();
 }
 
 Date Calendar::startOfDay(Date date) const

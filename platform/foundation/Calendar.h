@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Date.h"
@@ -17,6 +18,14 @@ struct DateComponents {
     int weekday = 0; // 1 = Sunday ... 7 = Saturday
 };
 
+// Where a wall time that the clocks skip (inside a spring-forward gap) is placed.
+enum class SkippedTime {
+    // Keeps its distance from the hour before the gap: 02:30 becomes 03:30.
+    shifted,
+    // The first instant after the gap: 02:30 becomes 03:00.
+    nextValid,
+};
+
 // The Gregorian calendar in one time zone. Day arithmetic is calendar arithmetic
 // (same wall time n days later), correct across DST changes.
 class Calendar {
@@ -29,8 +38,13 @@ public:
     const std::string& timeZoneId() const { return m_zone; }
 
     DateComponents components(Date date) const;
-    // The instant of the given local wall time; a time inside a DST gap moves forward.
-    Date date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) const;
+    // The instant of the given local wall time; a time inside a DST gap moves forward as
+    // skipped says, a repeated time is its first occurrence. Fields out of range roll over
+    // (month 13 is January of the next year).
+    Date date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+              SkippedTime skipped = SkippedTime::shifted) const;
+    // The same from parts (weekday unused); none when the calendar cannot place them.
+    std::optional<Date> date(const DateComponents& parts, SkippedTime skipped) const;
     // The first instant of date's day.
     Date startOfDay(Date date) const;
     Date startOfTomorrow(Date date) const;

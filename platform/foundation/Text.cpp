@@ -55,4 +55,14 @@ bool isValidUtf8(std::string_view text) noexcept
     return true;
 }
 
+std::string asciiLowercased(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
 } // namespace platform

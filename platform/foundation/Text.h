@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -51,5 +52,8 @@ inline std::string_view trimmed(std::string_view text, std::string_view characte
 {
     return trimmedIf(text, [characters](char32_t c) { return c < 0x80 && characters.find(char(c)) != std::string_view::npos; });
 }
+
+// text with A to Z made lower case; every other byte, UTF-8 included, as it is.
+std::string asciiLowercased(std::string_view text);
 
 } // namespace platform

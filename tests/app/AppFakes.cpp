@@ -87,6 +87,30 @@ void RecordingVeil::preview()
     m_controller->preview();
 }
 
+RecordingSound::RecordingSound(Record& record, std::unique_ptr<SlouchSound> sound)
+    : m_record(record)
+    , m_sound(std::move(sound))
+{
+}
+
+void RecordingSound::start()
+{
+    m_record.push_back("sound.start");
+    m_sound->start();
+}
+
+void RecordingSound::stop()
+{
+    m_record.push_back("sound.stop");
+    m_sound->stop();
+}
+
+void RecordingSound::play()
+{
+    m_record.push_back("sound.play");
+    m_sound->play();
+}
+
 RecordingBreaks::RecordingBreaks(Record& record)
     : m_record(record)
 {
@@ -135,6 +159,21 @@ void RecordingExercises::close()
     m_record.push_back("exercises.close");
 }
 
+void RecordingExercises::start()
+{
+    m_record.push_back("exercises.start");
+}
+
+void RecordingExercises::resumeSession()
+{
+    m_record.push_back("exercises.resume");
+}
+
+void RecordingExercises::pauseForPopoverClose()
+{
+    m_record.push_back("exercises.pause");
+}
+
 RecordingStatusItem::RecordingStatusItem(Record& record, bool hasButton)
     : m_record(record)
     , m_hasButton(hasButton)
@@ -149,6 +188,11 @@ void RecordingStatusItem::stop()
 void RecordingStatusItem::startBreak()
 {
     m_record.push_back("statusItem.startBreak");
+    if (!exercises)
+        return;
+    exercises->start();
+    if (exercises->hasSession())
+        exercises->resumeSession();
 }
 
 void RecordingStatusItem::showWeekly()

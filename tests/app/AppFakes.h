@@ -13,6 +13,7 @@
 #include "nudges/NotificationRemoval.h"
 #include "nudges/NudgeService.h"
 #include "nudges/ScreenVeilController.h"
+#include "nudges/SlouchSound.h"
 #include "nudges/WidgetCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -71,6 +72,21 @@ private:
     std::unique_ptr<ScreenVeilController> m_controller;
 };
 
+// The real slouch sound in the sound slot, its starts, stops and plays also in the record.
+class RecordingSound final : public SlouchSoundPlaying {
+public:
+    RecordingSound(Record& record, std::unique_ptr<SlouchSound> sound);
+    void start() override;
+    void stop() override;
+    void play() override;
+
+    SlouchSound& sound() { return *m_sound; }
+
+private:
+    Record& m_record;
+    std::unique_ptr<SlouchSound> m_sound;
+};
+
 class RecordingBreaks final : public BreakScheduling {
 public:
     explicit RecordingBreaks(Record& record);
@@ -93,6 +109,10 @@ public:
     explicit RecordingExercises(Record& record);
     void close() override;
     bool hasSession() const override { return session; }
+    bool hasFinishedSession() const override { return false; }
+    void start() override;
+    void resumeSession() override;
+    void pauseForPopoverClose() override;
 
     bool session = false;
 
@@ -118,6 +138,8 @@ public:
     void goHome() override;
 
     bool popoverShown = false;
+    // When set, a break starts or resumes there, as the real item does.
+    ExerciseCoordinating* exercises = nullptr;
 
 private:
     Record& m_record;

@@ -1,8 +1,10 @@
 #include "AppRig.h"
 
 #include "app/OnboardingGate.h"
+#include "nudges/TonePlayer.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
+#include "posture/PostureEngine.h"
 
 namespace nulva::test {
 
@@ -54,26 +56,35 @@ AppRig::AppRig(Options rigOptions)
         veil = made.get();
         return made;
     };
-    backends.makeSound = [this, nudge](PostureEngine&, PostureSettings&, MeetingMonitor&) {
-        return nudge(sound, "sound");
+    backends.makeSound = [this](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+        auto made = std::make_unique<RecordingSound>(
+            record, std::make_unique<SlouchSound>(engine.state(), settings, meeting,
+                                                  std::make_unique<TonePlayer>(soundPlayback),
+                                                  [this]() -> VoiceCoach& { return voice; }));
+        sound = made.get();
+        return made;
     };
     backends.makeDigest = [this, nudge](PostureSettings&, HistoryStore&, ravozozerir::NotificationAuthorizationCenter&) {
         return nudge(digest, "digest");
     };
     backends.makeWidget = [this, nudge](PostureEngine&, HistoryStore&) { return nudge(widget, "widget"); };
-    backends.makeExercises = [this] {
-        auto made = std::make_unique<RecordingExercises>(record);
-        exercises = made.get();
-        return made;
-    };
+    if (!options.realExercises) {
+        backends.makeExercises = [this](auto&&...) -> std::unique_ptr<ExerciseCoordinating> {
+            auto made = std::make_unique<RecordingExercises>(record);
+            exercises = made.get();
+            return made;
+        };
+    }
     environment = std::make_unique<NulvaEnvironment>(std::move(backends));
     m_previousEnvironment = NulvaEnvironment::setShared(environment.get());
 
     AppDelegate::Dependencies dependencies;
     dependencies.host = &application;
-    dependencies.makeStatusItem = [this](NulvaEnvironment&) {
+    dependencies.makeStatusItem = [this](NulvaEnvironment& environment) {
         record.push_back("statusItem.make");
         auto made = std::make_unique<RecordingStatusItem>(record, options.statusButton);
+        if (options.realExercises)
+            made->exercises = &environment.exercises();
         statusItems.push_back(made.get());
         return made;
     };

@@ -10,7 +10,10 @@
 #include "app/Application.h"
 #include "app/NulvaEnvironment.h"
 #include "platform/appkit/FakeAppPort.h"
+#include "nudges/VoiceCoach.h"
 #include "platform/audio/FakeAudioOutputDevices.h"
+#include "platform/audio/FakeAudioPlayback.h"
+#include "platform/audio/FakeSpeechSynthesizer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
@@ -31,6 +34,9 @@ public:
         std::vector<std::string> arguments = {"nulva"};
         // Head-motion permission of the scripted sensor (3: authorized).
         int motionAuthorization = 3;
+        // The real exercise coordinator over the environment's services (the status item then
+        // starts its break) instead of a recording one.
+        bool realExercises = false;
     };
 
     AppRig();
@@ -61,9 +67,14 @@ public:
 
     RecordingBreaks* breaks = nullptr;
     RecordingVeil* veil = nullptr;
-    RecordingNudge* sound = nullptr;
+    // The real slouch sound, over a recording playback and speech engine.
+    RecordingSound* sound = nullptr;
+    std::shared_ptr<platform::FakeAudioPlayback> soundPlayback = std::make_shared<platform::FakeAudioPlayback>();
+    std::shared_ptr<platform::FakeSpeechSynthesizer> speech = std::make_shared<platform::FakeSpeechSynthesizer>();
+    VoiceCoach voice{speech};
     RecordingNudge* digest = nullptr;
     RecordingNudge* widget = nullptr;
+    // Null with the real coordinator.
     RecordingExercises* exercises = nullptr;
     std::unique_ptr<NulvaEnvironment> environment;
 

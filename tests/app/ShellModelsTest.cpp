@@ -8,6 +8,7 @@
 #include "app/AppPreferences.h"
 #include "app/AppURLRouter.h"
 #include "app/Appearance.h"
+#include "app/LibraryTelemetrySink.h"
 #include "app/LoginItemService.h"
 #include "app/UILanguage.h"
 #include "platform/foundation/Bundle.h"
@@ -48,6 +49,13 @@ public:
     int installs = 0;
     std::function<void(bool)> themeChanged;
 };
+
+TEST(LibraryTelemetrySinkTest, TextStaysTextAndABooleanStaysABoolean)
+{
+    const auto converted = LibraryTelemetrySink::convert({{"routine", std::string("neckBreak")}, {"timedOnly", true}});
+    EXPECT_EQ(converted, (ravozozerir::TelemetryProperties{{"routine", ravozozerir::TelemetryValue("neckBreak")},
+                             {"timedOnly", ravozozerir::TelemetryValue(true)}}));
+}
 
 TEST(AppPreferencesTest, StartsFromTheStoredValuesAsTheyAre)
 {

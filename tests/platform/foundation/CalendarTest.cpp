@@ -1,5 +1,6 @@
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 using platform::Calendar;
 using platform::Date;
+using platform::DateComponents;
+using platform::SkippedTime;
 
 namespace {
 
@@ -123,6 +126,22 @@ TEST(Calendar, WallTimeInsideTheGapMovesForward)
     EXPECT_EQ(berlin.date(2026, 3, 29, 12, 0, 5), utc(2026, 3, 29, 10, 0, 5));
     // The repeated hour is read as its first occurrence.
     EXPECT_EQ(berlin.date(2026, 10, 25, 2, 30), utc(2026, 10, 25, 0, 30));
+}
+
+TEST(Calendar, SkippedWallTimeCanTakeTheEndOfTheGap)
+{
+    const Calendar berlin = Calendar::withTimeZone("Europe/Berlin");
+    EXPECT_EQ(berlin.date(2026, 3, 29, 2, 30, 0, SkippedTime::nextValid), utc(2026, 3, 29, 1, 0));
+    EXPECT_EQ(berlin.date(2026, 3, 29, 2, 30, 0, SkippedTime::shifted), utc(2026, 3, 29, 1, 30));
+    // Outside the gap both agree; the repeated hour is its first occurrence either way.
+    EXPECT_EQ(berlin.date(2026, 3, 29, 4, 0, 0, SkippedTime::nextValid), utc(2026, 3, 29, 2, 0));
+    EXPECT_EQ(berlin.date(2026, 10, 25, 2, 30, 0, SkippedTime::nextValid), utc(2026, 10, 25, 0, 30));
+
+    DateComponents parts;
+    parts.year = 2026;
+    parts.month = 13; // rolls over into the next year
+    parts.day = 1;
+    EXPECT_EQ(berlin.date(parts, SkippedTime::nextValid), std::optional<Date>(utc(2026, 12, 31, 23, 0)));
 }
 
 TEST(Calendar, ComponentsOfABerlinInstant)

@@ -103,4 +103,12 @@ TEST(Trim, RemovesTheGivenCharactersAtBothEndsOnly)
     EXPECT_EQ(platform::trimmedIf(" x \xC2", nonBreaking), "x \xC2");
 }
 
+TEST(AsciiLowercased, LowersOnlyTheAsciiLetters)
+{
+    EXPECT_EQ(platform::asciiLowercased("en-US"), "en-us");
+    EXPECT_EQ(platform::asciiLowercased("DE-ch_X1"), "de-ch_x1");
+    EXPECT_EQ(platform::asciiLowercased("ÇALIŞ"), "ÇaliŞ") << "UTF-8 left as it is";
+    EXPECT_EQ(platform::asciiLowercased(""), "");
+}
+
 } // namespace
