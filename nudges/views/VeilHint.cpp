@@ -5,8 +5,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
+#include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
 
@@ -37,19 +37,9 @@ VeilHint::VeilHint(const QString& text, qreal devicePixelRatio)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds(QPointF(0, 0), QSizeF(m_size));
-    const double radius = bounds.height() / 2;
-    QPainterPath capsule;
-    capsule.addRoundedRect(bounds, radius, radius);
-    painter.fillPath(capsule, [] {
-        QColor fill = Theme::onBrandGradient();
-        fill.setAlphaF(float(fillOpacity));
-        return fill;
-    }());
-    // The rim on the capsule's inside: a 1-pixel line half a pixel in.
-    const QRectF rim = bounds.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(Theme::white(rimOpacity), 1.0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rim, rim.height() / 2, rim.height() / 2);
+    QColor fill = Theme::onBrandGradient();
+    fill.setAlphaF(float(fillOpacity));
+    ContinuousCorners::paintCapsule(painter, bounds, fill, Theme::white(rimOpacity));
 
     const QRectF symbol(paddingX, (bounds.height() - symbolSize) / 2, symbolSize, symbolSize);
     Symbols::paint(painter, symbol, "arrow.up", symbolSize, Theme::white(1.0));
