@@ -54,7 +54,7 @@ public:
         PostureEngine&, HistoryStore&, BreakScheduling&, PostureSettings&, TelemetrySink*, CueSpeaking&)>;
 
     // What the services run on, and the makers of the services later subsystems provide
-    // (a stand-in for each maker left empty; the exercise coordinator itself for makeExercises).
+    // (a stand-in for each maker left empty, the real service where one exists).
     struct Backends {
         // Null: the standard defaults.
         platform::UserDefaults* defaults = nullptr;
@@ -72,11 +72,14 @@ public:
         // Null: the exercises' cues go unspoken.
         CueSpeaking* speech = nullptr;
 
+        // Null: the break scheduler over the engine, with this telemetry.
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
         std::function<std::unique_ptr<ScreenVeiling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
         std::function<std::unique_ptr<SlouchSoundPlaying>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
+        // Null: the weekly digest on the current notification centre, with this telemetry.
         std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
-                                                    ravozozerir::NotificationAuthorizationCenter&)>
+                                                    ravozozerir::NotificationAuthorizationCenter&,
+                                                    platform::SessionMonitor&)>
             makeDigest;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, HistoryStore&)> makeWidget;
         ExercisesMaker makeExercises;

@@ -79,6 +79,8 @@ public:
 
     // The break scheduler changes the working time (and then saves it).
     void setWorkingSeconds(std::int64_t seconds) { m_workingSeconds = seconds; }
+    // A counted break forgets the slouch episodes before it.
+    void clearRecentEpisodes() { m_recentEpisodes.set({}); }
     // Written by the exercise session.
     void setExerciseProgress(std::optional<double> progress) { m_exerciseProgress = progress; }
     // The exercise session takes its relief off the load directly.

@@ -18,8 +18,8 @@
 #include "app/LibraryTelemetrySink.h"
 #include "app/NulvaApp.h"
 #include "app/NulvaEnvironment.h"
+#include "app/OnboardingGate.h"
 #include "app/UILanguage.h"
-#include "app/standins/NotificationRemovalStandIn.h"
 #include "app/standins/OnboardingWindowStandIn.h"
 #include "app/standins/SettingsPresenterStandIn.h"
 #include "app/standins/WidgetCenterStandIn.h"
@@ -31,9 +31,11 @@
 #include "app/views/SingleInstance.h"
 #include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
+#include "nudges/BreakNotifier.h"
 #include "nudges/ScreenVeilController.h"
 #include "nudges/SlouchSound.h"
 #include "nudges/TonePlayer.h"
+#include "nudges/UserNotificationRemoval.h"
 #include "nudges/VoiceCoach.h"
 #include "nudges/views/QtVeilWindowFactory.h"
 #include "platform/appkit/qt/QtAppPort.h"
@@ -55,7 +57,6 @@
 #include "posture/PostureEngine.h"
 #include "services/LaunchOrigin.h"
 #include "services/PendingNotificationRetracting.h"
-#include "services/Telemetry.h"
 #include "services/TerminationSignal.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
@@ -201,13 +202,16 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
 
     SettingsPresenterStandIn settings;
     WidgetCenterStandIn widgets;
-    NotificationRemovalStandIn notificationRemoval;
+    UserNotificationRemoval notificationRemoval(notificationCenter);
     ravozozerir::UserNotificationCenterRetractor retractor(notificationCenter);
 
     AppDelegate::Dependencies dependencies;
     dependencies.host = &application;
     dependencies.makeStatusItem = [&settings, &application](NulvaEnvironment& env) {
         return makeStatusItem(env, settings, application);
+    };
+    dependencies.makeBreakNotifier = [&notificationCenter](ravozozerir::NotificationAuthorizationCenter& authorization) {
+        return std::make_unique<BreakNotifier>(authorization, notificationCenter, isAppUIAllowed, &telemetry);
     };
     dependencies.revealPopover = [](StatusItemControlling& item) { item.runAroundPopover({}); };
     dependencies.makeOnboardingWindow = [] { return std::make_unique<OnboardingWindowStandIn>(); };
@@ -223,7 +227,6 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     };
     dependencies.detectLaunchOrigin = [] { ravozozerir::LaunchOrigin::detect(); };
     dependencies.wasLaunchedAtLogin = [] { return ravozozerir::LaunchOrigin::wasLaunchedAtLogin().value_or(false); };
-    dependencies.track = [](const std::string& event) { ravozozerir::Telemetry::shared().track(event); };
     AppDelegate delegate(std::move(dependencies));
     application.setDelegate(&delegate);
     appPort.setTerminationHandler([&application] { application.terminate(); });

@@ -51,14 +51,6 @@ const Record tearDownSteps = {
     "log: App UI torn down",
 };
 
-Record concat(std::initializer_list<Record> parts)
-{
-    Record all;
-    for (const Record& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 TEST(AppDelegateTest, ALaunchWithOnboardingDoneInstallsTheAppUIInOrderAndRevealsOnce)
 {
     AppRig rig;
@@ -134,9 +126,8 @@ TEST(AppDelegateTest, TheCallbacksReachTheStatusItemNotifierAndScheduler)
     notifier.onWeekly();
     rig.breaks->onNotify(0.8);
     notifier.onLater();
-    EXPECT_EQ(rig.take(), (Record{"statusItem.startBreak", "statusItem.showWeekly", "notifier.post", "breaks.snooze",
-                                  "breaks.setDue(false)", "telemetry suggestion.later"}));
-    EXPECT_EQ(rig.breaks->snoozedUntil, rig.loop.now() + 1200.0);
+    EXPECT_EQ(rig.take(),
+              (Record{"statusItem.startBreak", "statusItem.showWeekly", "notifier.post", "breaks.snoozeBreak"}));
 
     rig.exercises->session = true;
     EXPECT_TRUE(rig.breaks->breakInProgress());

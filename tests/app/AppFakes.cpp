@@ -129,7 +129,7 @@ void RecordingBreaks::cancelSubscriptions()
 void RecordingBreaks::setDue(bool due)
 {
     m_record.push_back(due ? "breaks.setDue(true)" : "breaks.setDue(false)");
-    if (due == m_due)
+    if (due == m_due.value())
         return;
     m_due = due;
     if (onDueChange)
@@ -138,10 +138,9 @@ void RecordingBreaks::setDue(bool due)
         onWithdraw();
 }
 
-void RecordingBreaks::setSnoozedUntil(platform::Date date)
+void RecordingBreaks::snoozeBreak()
 {
-    m_record.push_back("breaks.snooze");
-    snoozedUntil = date;
+    m_record.push_back("breaks.snoozeBreak");
 }
 
 void RecordingBreaks::recordBreakTaken()
@@ -375,6 +374,16 @@ platform::ObserverToken RecordingWorkspace::addActivationObserver(Handler)
     m_record.push_back("meeting.start");
     Record* record = &m_record;
     return platform::ObserverToken([record] { record->push_back("meeting.stop"); });
+}
+
+RecordingTelemetry::RecordingTelemetry(Record& record)
+    : m_record(record)
+{
+}
+
+void RecordingTelemetry::track(const std::string& name, const Properties&)
+{
+    m_record.push_back("telemetry " + name);
 }
 
 void QuietNotificationProbe::authorizationStatus(StatusReply reply)

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "nudges/ScreenVeilController.h"
-#include "tests/nudges/VeilFakes.h"
+#include "tests/nudges/VeilRig.h"
 #include "ui/style/AccessibilityOptions.h"
 
 namespace nulva {

@@ -15,7 +15,7 @@
 #include "nudges/views/ScreenVeilView.h"
 #include "nudges/views/ScreenVeilWindow.h"
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/nudges/VeilFakes.h"
+#include "tests/nudges/VeilRig.h"
 #include "tests/nudges/views/VeilWindowsOnScreen.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/theme/Theme.h"
@@ -119,7 +119,7 @@ TEST(ScreenVeilViewTest, DrawsAMovedShadeARedEdgeAndTheHint)
             ++white;
     }
     EXPECT_GT(white, 10) << "the arrow and the text";
-    image.save(QStringLiteral(NULVA_VEIL_ARTEFACTS "/veil-view-half.png"));
+    image.save(QStringLiteral(NULVA_TEST_OUTPUT "/veil-view-half.png"));
 
     // The dark appearance takes the dark red.
     view->setProperty(Theme::darkAppearanceProperty, true);

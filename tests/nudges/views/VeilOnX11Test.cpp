@@ -144,7 +144,7 @@ TEST(VeilTwoMonitorsTest, APreviewVeilsBothMonitorsWhileFocusAndClicksStayBelow)
     ASSERT_EQ(views.size(), 2u);
 
     // The compositor draws in its own time: grab until both edges show.
-    const QString file = QStringLiteral(NULVA_VEIL_ARTEFACTS "/veil-two-monitors.png");
+    const QString file = QStringLiteral(NULVA_TEST_OUTPUT "/veil-two-monitors.png");
     QImage grab;
     ASSERT_TRUE(spinUntil([&] {
         grab = grabRoot(file);
@@ -231,7 +231,7 @@ TEST(VeilNoCompositorTest, TheCurtainIsOpaqueAndTheRestOfTheScreenStaysVisible)
         SCOPED_TRACE(episode);
         live.holdPreview();
         ASSERT_TRUE(spinUntil([&] { return live.previewSettled(); }));
-        const QString file = QStringLiteral(NULVA_VEIL_ARTEFACTS "/veil-no-compositor.png");
+        const QString file = QStringLiteral(NULVA_TEST_OUTPUT "/veil-no-compositor.png");
         QImage grab;
         ASSERT_TRUE(spinUntil([&] {
             grab = grabRoot(file);

@@ -50,7 +50,7 @@ struct SectionRig {
     {
         settle(&section);
         const QImage image = section.grab().toImage();
-        image.save(QStringLiteral(NULVA_VEIL_ARTEFACTS "/") + QString::fromLatin1(name));
+        image.save(QStringLiteral(NULVA_TEST_OUTPUT "/") + QString::fromLatin1(name));
         return image;
     }
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/Bundle.h"
 #include "tests/support/ScratchEnvironment.h"
 
-// The popover's views offscreen, with the program's own string tables.
+// Views offscreen, with the program's own string tables from the build tree.
 int main(int argc, char** argv)
 {
     nulva::test::ScratchEnvironment scratch;
