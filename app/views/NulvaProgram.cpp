@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -39,13 +40,16 @@
 #include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
 #include "nudges/BreakNotifier.h"
-#include "nudges/UserNotificationRemoval.h"
-#include "platform/appkit/qt/QtAppPort.h"
-#include "platform/appkit/qt/QtPopoverWindow.h"
-#include "platform/appkit/qt/QtStatusItem.h"
+#include "nudges/ScreenVeilController.h"
 #include "nudges/SlouchSound.h"
 #include "nudges/TonePlayer.h"
+#include "nudges/UserNotificationRemoval.h"
 #include "nudges/VoiceCoach.h"
+#include "nudges/views/QtVeilWindowFactory.h"
+#include "platform/appkit/qt/QtAppPort.h"
+#include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/QtScreenPort.h"
+#include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/audio/EspeakSpeechSynthesizer.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/audio/PulseAudioPlayback.h"
@@ -242,6 +246,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
         backends.telemetry = &telemetry;
+        backends.makeVeil = [](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+            ScreenVeilController::Ports ports;
+            ports.screens = std::make_shared<platform::QtScreenPort>();
+            ports.windows = std::make_shared<QtVeilWindowFactory>(
+                [](QWidget* window) { QtAppearanceHost::applyTo(window, appliedAppearanceMode()); });
+            ports.telemetry = &telemetry;
+            return std::make_unique<ScreenVeilController>(engine, settings, meeting, std::move(ports));
+        };
         backends.speech = &speech;
         backends.makeExercises = NulvaEnvironment::makeExerciseCoordinator;
         backends.makeSound = [playback](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {

@@ -59,9 +59,6 @@ public:
     QWidget* window() const;
     // The top-left corner for a popover of size hanging from anchor within area.
     static Point placement(const Rect& anchor, Size size, const Rect& area);
-    // Whether a compositing manager runs on the display (X11: the _NET_WM_CM_S<n> selection
-    // has an owner; Wayland always; offscreen never).
-    static bool compositorRuns();
 
 private:
     class Watcher;
