@@ -110,17 +110,30 @@ FileResult writeFileAtomically(const std::filesystem::path& path, std::string_vi
     return FileResult{};
 }
 
-ReadResult readFile(const std::filesystem::path& path)
+ReadResult readFile(const std::filesystem::path& path, const ReadOptions& options)
 {
     ReadResult result;
+    const int flags = O_RDONLY | O_CLOEXEC | (options.regularFileOnly ? O_NONBLOCK : 0);
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         result.notFound = errno == ENOENT;
         result.error = errnoText(errno);
         return result;
+    }
+    const auto refuse = [&](std::string why) {
+        ::close(fd);
+        result.error = std::move(why);
+        return result;
+    };
+    if (options.regularFileOnly) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0)
+            return refuse(errnoText(errno));
+        if (!S_ISREG(status.st_mode))
+            return refuse("not a regular file");
     }
 
     char buffer[65536];
@@ -129,13 +142,15 @@ ReadResult readFile(const std::filesystem::path& path)
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            result.error = errnoText(errno);
             result.bytes.clear();
-            ::close(fd);
-            return result;
+            return refuse(errnoText(errno));
         }
         if (count == 0)
             break;
+        if (options.maxBytes && result.bytes.size() + static_cast<std::size_t>(count) > *options.maxBytes) {
+            result.bytes.clear();
+            return refuse("larger than " + std::to_string(*options.maxBytes) + " bytes");
+        }
         result.bytes.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(fd);

@@ -40,6 +40,15 @@ struct ReadResult {
     std::string error;
     std::string bytes;
 };
-ReadResult readFile(const std::filesystem::path& path);
+
+// For files that anyone may have put in place of the expected one.
+struct ReadOptions {
+    // Opens without blocking and refuses anything but a regular file (a FIFO, a device, a
+    // folder), following links.
+    bool regularFileOnly = false;
+    // Refuses a file longer than this many bytes, also one that grows while it is read.
+    std::optional<std::size_t> maxBytes = std::nullopt;
+};
+ReadResult readFile(const std::filesystem::path& path, const ReadOptions& options = {});
 
 } // namespace platform
