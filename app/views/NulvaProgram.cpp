@@ -12,6 +12,7 @@
 #include <QLocale>
 
 #include "app/AppDelegate.h"
+#include "app/AppPreferences.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/LibraryTelemetrySink.h"
@@ -21,18 +22,20 @@
 #include "app/standins/NotificationRemovalStandIn.h"
 #include "app/standins/OnboardingWindowStandIn.h"
 #include "app/standins/SettingsPresenterStandIn.h"
-#include "app/standins/WidgetCenterStandIn.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
+#include "app/views/DesktopWidgetCenter.h"
 #include "app/views/IntentClient.h"
 #include "app/views/PopoverController.h"
 #include "app/views/QtAppearanceHost.h"
 #include "app/views/SingleInstance.h"
 #include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
+#include "nudges/WidgetBridge.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtStatusItem.h"
+#include "platform/appkit/qt/X11WindowState.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
@@ -42,28 +45,21 @@
 #include "platform/notifications/qt/FreedesktopNotificationCenter.h"
 #include "platform/portal/qt/PortalSettings.h"
 #include "platform/session/LinuxSessionMonitor.h"
+#include "platform/widgetkit/WidgetContainer.h"
 #include "platform/workspace/X11Workspace.h"
+#include "posture/HistoryStore.h"
+#include "posture/PostureEngine.h"
 #include "services/LaunchOrigin.h"
 #include "services/PendingNotificationRetracting.h"
 #include "services/Telemetry.h"
 #include "services/TerminationSignal.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
+#include "widget/AppGroup.h"
 
 namespace nulva {
 
 namespace {
-
-// A Wayland client can neither place the popover nor keep overlays above other windows:
-// take XWayland when it is there, unless the user chose a platform.
-void preferX11UnderWayland()
-{
-    const auto chosen = platform::ProcessInfo::environment("QT_QPA_PLATFORM");
-    const auto wayland = platform::ProcessInfo::environment("WAYLAND_DISPLAY");
-    const auto x11 = platform::ProcessInfo::environment("DISPLAY");
-    if ((!chosen || chosen->empty()) && wayland && !wayland->empty() && x11 && !x11->empty())
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
 
 // The tray item, its popover and the controller between them and the posture services.
 std::unique_ptr<StatusItemControlling> makeStatusItem(NulvaEnvironment& env, SettingsPresenting& settings,
@@ -100,7 +96,8 @@ std::vector<std::string> qtPreferredLanguages()
 int runPrimary(int argc, char** argv, const CommandLine& line,
                std::shared_ptr<platform::HeadphoneMotionManager> motion)
 {
-    preferX11UnderWayland();
+    // The popover is placed and the overlays are kept above other windows on X11 only.
+    platform::X11WindowState::preferUnderWayland();
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Nulva"));
@@ -140,14 +137,22 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     QtAppearanceHost appearance(&portal);
     setAppearanceHost(&appearance);
 
+    // The desktop widget's snapshot folder and reload signal: the bridge writes, the gate removes.
+    DesktopWidgetCenter widgets(platform::WidgetContainer::folder(appGroupIdentifier()));
+
     static LibraryTelemetrySink telemetry;
-    NulvaEnvironment::setBackendsFactory([motion] {
+    NulvaEnvironment::setBackendsFactory([motion, &widgets] {
         NulvaEnvironment::Backends backends;
         backends.motion = motion;
         backends.session = std::make_shared<platform::LinuxSessionMonitor>();
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
         backends.telemetry = &telemetry;
+        backends.makeWidget = [&widgets](PostureEngine& engine, HistoryStore& history) {
+            return std::make_unique<WidgetBridge>(
+                WidgetBridge::Sources{engine.load(), history.today(), AppPreferences::shared().language().publisher()},
+                widgets, WidgetBridge::Options{widgets.container(), {}, {}});
+        };
         return backends;
     });
     // The history rolls over when the clock is set or the zone changes.
@@ -156,7 +161,6 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     NulvaApp::init();
 
     SettingsPresenterStandIn settings;
-    WidgetCenterStandIn widgets;
     NotificationRemovalStandIn notificationRemoval;
     ravozozerir::UserNotificationCenterRetractor retractor(notificationCenter);
 
