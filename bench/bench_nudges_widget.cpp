@@ -79,5 +79,3 @@ void BM_WidgetSnapshotWrite(benchmark::State& state)
 BENCHMARK(BM_WidgetSnapshotWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();
