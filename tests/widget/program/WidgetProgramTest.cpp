@@ -175,5 +175,26 @@ TEST(WidgetProgramTest, TheWidgetFollowsNulvaAndOpensIt)
     widget.stop();
 }
 
+// With a compositor the window is rounded: its corner shows what lies behind it.
+TEST(WidgetCompositorTest, RoundedWhereACompositorRuns)
+{
+    ASSERT_TRUE(TrayDisplay::selectionOwned("_NET_WM_CM_S0")) << "runs with a compositor";
+    ProgramRig rig;
+    WidgetProcess widget(rig);
+    widget.start({"--family", "small", "--appearance", "light"});
+    ASSERT_TRUE(widget.waitForLog("widget shown")) << widget.log();
+    std::optional<QRect> frame;
+    ASSERT_TRUE(spinUntil([&] { return (frame = TrayDisplay::shownWindow(widgetRole)).has_value(); }));
+    spinFor(1s);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, frame->x(), frame->y(), frame->width(), frame->height())
+                            .toImage();
+    shot.save(QStringLiteral(NULVA_TEST_OUTPUT "/nulva-widget-composited.png"));
+    const QRgb white = qRgb(255, 255, 255);
+    EXPECT_EQ(shot.pixel(shot.width() / 2, 3) & 0xFFFFFF, white & 0xFFFFFF);
+    EXPECT_NE(shot.pixel(1, 1) & 0xFFFFFF, white & 0xFFFFFF);
+    EXPECT_NE(shot.pixel(shot.width() - 2, shot.height() - 2) & 0xFFFFFF, white & 0xFFFFFF);
+}
+
 } // namespace
 } // namespace nulva::test
