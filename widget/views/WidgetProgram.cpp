@@ -57,11 +57,20 @@ WidgetAppearance appearanceOf(bool dark)
     return dark ? WidgetAppearance::dark : WidgetAppearance::light;
 }
 
+// The score text as the log may show it: a file's text, so short and without control characters.
+std::string loggable(const std::string& text)
+{
+    std::string shown;
+    for (char c : text.substr(0, 32))
+        shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+    return shown;
+}
+
 std::string describe(const NulvaWidgetEntry& entry)
 {
     switch (entry.state.kind()) {
     case NulvaWidgetState::Kind::ready:
-        return "ready (" + entry.state.snapshot()->scoreText + ")";
+        return "ready (" + loggable(entry.state.snapshot()->scoreText) + ")";
     case NulvaWidgetState::Kind::waitingForApp:
         return "waitingForApp";
     case NulvaWidgetState::Kind::stale:
