@@ -106,6 +106,14 @@ Display* display()
     return shared;
 }
 
+// The pointer enters the window before the press, as a hand would bring it.
+void bringPointer(Display* d, QPoint at)
+{
+    XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
+    XSync(d, False);
+    QThread::msleep(200);
+}
+
 } // namespace
 
 std::optional<QRect> shownWindow(const std::string& role)
@@ -234,9 +242,7 @@ void drag(QPoint from, QPoint to)
     Display* d = display();
     if (!d)
         return;
-    XTestFakeMotionEvent(d, -1, from.x(), from.y(), CurrentTime);
-    XSync(d, False);
-    QThread::msleep(200);
+    bringPointer(d, from);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XSync(d, False);
     for (int step = 1; step <= 8; ++step) {
@@ -254,10 +260,7 @@ void click(QPoint at, int button)
     Display* d = display();
     if (!d)
         return;
-    XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
-    XSync(d, False);
-    // The pointer enters the window before the press, as a hand would bring it.
-    QThread::msleep(200);
+    bringPointer(d, at);
     XTestFakeButtonEvent(d, unsigned(button), True, CurrentTime);
     XTestFakeButtonEvent(d, unsigned(button), False, CurrentTime);
     XFlush(d);
