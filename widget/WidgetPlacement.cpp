@@ -16,10 +16,7 @@ constexpr int coordinateLimit = 1 << 20;
 
 nlohmann::json readObject(const std::filesystem::path& file)
 {
-    platform::ReadOptions options;
-    options.regularFileOnly = true;
-    options.maxBytes = 4096;
-    const auto read = platform::readFile(file, options);
+    const auto read = platform::readRegularFile(file, 4096);
     if (!read.ok)
         return nlohmann::json::object();
     auto json = nlohmann::json::parse(read.bytes, nullptr, false);

@@ -42,10 +42,7 @@ std::filesystem::path WidgetContainer::snapshotFile(const std::filesystem::path&
 
 ReadResult WidgetContainer::readSnapshot(const std::filesystem::path& file)
 {
-    ReadOptions options;
-    options.regularFileOnly = true;
-    options.maxBytes = maxSnapshotBytes;
-    return readFile(file, options);
+    return readRegularFile(file, maxSnapshotBytes);
 }
 
 FileResult WidgetContainer::writeSnapshot(const std::filesystem::path& container, std::string_view bytes)
