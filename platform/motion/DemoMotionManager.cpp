@@ -98,7 +98,7 @@ void DemoMotionManager::catchUp()
     m_nextSample = std::max(m_nextSample, due - maxBurst + 1);
     for (; m_nextSample <= due; ++m_nextSample) {
         if (auto pose = poseAt(m_nextSample))
-            deliverSample(pose->pitch, pose->roll, pose->yaw);
+            deliverSample(pose->pitch, pose->roll, pose->yaw, m_createdUptime + double(m_nextSample) * sampleInterval);
     }
 }
 

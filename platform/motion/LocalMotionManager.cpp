@@ -58,7 +58,10 @@ void LocalMotionManager::stopDeviceMotionUpdates()
 
 void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, double yawDegrees, std::optional<double> timestamp)
 {
-    m_silenceTimer = RunLoop::main().postAfter(disconnectAfter, m_lifetime.whileAlive([this] { setConnected(false); }));
+    // One timer per silence, not one per sample: it looks again when it finds a newer sample.
+    m_lastSampleUptime = RunLoop::main().uptime();
+    if (!m_silenceTimer.isActive())
+        watchSilence(disconnectAfter);
     setConnected(true);
 
     if (!m_handler)
@@ -71,6 +74,18 @@ void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, 
     // Copy: the handler may stop or replace the stream while it runs.
     MotionHandler handler = m_handler;
     handler(motion, std::nullopt);
+}
+
+void LocalMotionManager::watchSilence(double seconds)
+{
+    m_silenceTimer = RunLoop::main().postAfter(seconds, m_lifetime.whileAlive([this] {
+        m_silenceTimer = TimerToken();
+        const double left = m_lastSampleUptime + disconnectAfter - RunLoop::main().uptime();
+        if (left > 0)
+            watchSilence(left);
+        else
+            setConnected(false);
+    }));
 }
 
 void LocalMotionManager::deliverError(const std::string& description)

@@ -49,6 +49,7 @@ protected:
 
 private:
     void setConnected(bool connected);
+    void watchSilence(double seconds);
 
     mutable std::mutex m_delegateMutex;
     HeadphoneMotionManagerDelegate* m_delegate = nullptr;
@@ -56,6 +57,7 @@ private:
     bool m_inputRunning = false;
     bool m_connected = false;
     TimerToken m_silenceTimer;
+    double m_lastSampleUptime = 0;
     Logger m_log;
     Lifetime m_lifetime;
 };

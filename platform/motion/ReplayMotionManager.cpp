@@ -1,9 +1,11 @@
 #include "platform/motion/ReplayMotionManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <fcntl.h>
@@ -227,7 +229,7 @@ void ReplayMotionManager::startInput()
     }
     m_startUptime = RunLoop::main().uptime();
     m_lastT = 0;
-    scheduleNext();
+    scheduleNext(false);
 }
 
 void ReplayMotionManager::stopInput()
@@ -245,13 +247,34 @@ void ReplayMotionManager::skipBadRow()
     }
 }
 
-void ReplayMotionManager::scheduleNext()
+void ReplayMotionManager::scheduleNext(bool mayPlay)
 {
     std::string line;
-    for (int step = 0; !m_pending; ++step) {
-        if (step == stepsPerTurn) {
+    for (int step = 0;; ++step) {
+        if (m_pending) {
+            const double due = m_startUptime + m_pending->t;
+            const double now = RunLoop::main().uptime();
+            // Not while starting: the stream's handler is not set yet.
+            if (mayPlay && due <= now) {
+                // Due already: part of this batch.
+                const Row row = *m_pending;
+                m_pending.reset();
+                m_lastT = row.t;
+                ++m_played;
+                deliverSample(row.pitch, row.roll, row.yaw, due);
+                continue;
+            }
+            // Wakes at the row's time, but no sooner than a batch after the last wake.
+            const double at = std::max(due, m_lastWake + batchInterval);
+            m_timer = RunLoop::main().postAfter(at - now, lifetime().whileAlive([this] {
+                m_lastWake = RunLoop::main().uptime();
+                scheduleNext(true);
+            }));
+            return;
+        }
+        if (step >= stepsPerTurn) {
             // The rest on a later turn: a long run of lines to skip must not hold the loop.
-            RunLoop::main().post(lifetime().whileAlive([this] { scheduleNext(); }));
+            RunLoop::main().post(lifetime().whileAlive([this, mayPlay] { scheduleNext(mayPlay); }));
             return;
         }
         switch (m_reader->next(line)) {
@@ -281,15 +304,6 @@ void ReplayMotionManager::scheduleNext()
         }
         m_pending = row;
     }
-    const double delay = m_startUptime + m_pending->t - RunLoop::main().uptime();
-    m_timer = RunLoop::main().postAfter(delay, lifetime().whileAlive([this] {
-        const Row row = *m_pending;
-        m_pending.reset();
-        m_lastT = row.t;
-        ++m_played;
-        deliverSample(row.pitch, row.roll, row.yaw);
-        scheduleNext();
-    }));
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,7 +12,9 @@
 
 namespace platform {
 
-// Plays a recorded head-motion file once, at the offsets of its rows.
+// Plays a recorded head-motion file once, at the offsets of its rows, each sample stamped with
+// its row's time. Rows closer together than batchInterval are played in batches: the loop wakes
+// at most once per interval for them.
 //
 // Format (text, one record a line):
 //   # nulva-motion 1
@@ -30,6 +33,7 @@ public:
     static constexpr std::size_t maxLineLength = 256;
     // Any line, a comment included; longer is a bad row.
     static constexpr std::size_t maxLineBytes = 4096;
+    static constexpr double batchInterval = 0.04;
 
     // The file is opened when the source starts; one that cannot be played is then an error.
     explicit ReplayMotionManager(std::filesystem::path file);
@@ -58,7 +62,8 @@ private:
     void stopInput() override;
     // Opens the file and reads its header; why not, when it cannot be played.
     std::optional<std::string> openFile();
-    void scheduleNext();
+    // Plays the rows already due when mayPlay, then waits for the next.
+    void scheduleNext(bool mayPlay);
     void skipBadRow();
     void fail(const std::string& why);
 
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<LineReader> m_reader;
     double m_startUptime = 0;
     double m_lastT = 0;
+    double m_lastWake = -std::numeric_limits<double>::infinity();
     std::optional<Row> m_pending;
     TimerToken m_timer;
     std::uint64_t m_played = 0;

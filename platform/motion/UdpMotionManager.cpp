@@ -1,12 +1,12 @@
 #include "platform/motion/UdpMotionManager.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
+#include <ctime>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,8 +78,6 @@ void UdpMotionManager::stopInput()
     m_summaryTimer.cancel();
     stopReader();
     summarise(false);
-    std::lock_guard lock(m_mutex);
-    m_queue.clear();
 }
 
 void UdpMotionManager::startReader()
@@ -102,93 +100,140 @@ void UdpMotionManager::startReader()
         m_retry = RunLoop::main().postAfter(retryAfter, lifetime().whileAlive([this] { startReader(); }));
         return;
     }
+    // The kernel's time of receipt: a batch read later still knows when each datagram came.
+    const int on = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
 
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
     ::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length);
     m_boundPort = ntohs(bound.sin_port);
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_socket = sock;
+    ++m_generation;
+    m_lastStamp = 0;
     log().info(strprintf("udp motion input on 127.0.0.1:%u", unsigned(m_boundPort.load())));
-    m_reader = std::thread([this, sock, wake = m_wakeFd] { readLoop(sock, wake); });
+    watchSocket();
 }
 
 void UdpMotionManager::stopReader()
 {
-    if (m_reader.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(m_wakeFd, &one, sizeof one);
-        m_reader.join();
+    m_watch.cancel();
+    m_batchTimer.cancel();
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
     }
-    if (m_wakeFd >= 0) {
-        ::close(m_wakeFd);
-        m_wakeFd = -1;
-    }
+    ++m_generation;
+    m_batch.clear();
     m_boundPort = 0;
 }
 
-void UdpMotionManager::readLoop(int sock, int wakeFd)
+void UdpMotionManager::watchSocket()
 {
-    const Lifetime::Watch alive = lifetime().watch();
-    std::uint8_t buffer[512];
-    for (;;) {
-        pollfd fds[2] = {{sock, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        if (fds[1].revents)
-            break;
-        for (;;) {
-            const ssize_t n = ::recv(sock, buffer, sizeof buffer, MSG_TRUNC);
-            if (n < 0)
-                break;
-            Refusal reason{};
-            auto decoded = decode(buffer, std::size_t(n), &reason);
-            if (decoded)
-                decoded->receivedAt = RunLoop::main().uptime();
-            bool post = false;
-            {
-                std::lock_guard lock(m_mutex);
-                ++m_counters.received;
-                if (!decoded) {
-                    ++(reason == Refusal::size ? m_counters.refusedSize
-                            : reason == Refusal::notFinite ? m_counters.refusedNotFinite
-                                                           : m_counters.refusedRange);
-                    continue;
-                }
-                ++m_counters.accepted;
-                m_queue.push_back(*decoded);
-                // A slow main loop gets the newest samples, not a growing backlog.
-                while (m_queue.size() > maxQueued) {
-                    m_queue.pop_front();
-                    ++m_counters.dropped;
-                }
-                if (!m_drainPosted) {
-                    m_drainPosted = true;
-                    post = true;
-                }
-            }
-            if (post) {
-                RunLoop::main().post(alive.whileAlive([this] { drainQueue(); }));
-            }
-        }
-    }
-    ::close(sock);
+    m_watch = RunLoop::main().watchReadable(m_socket, lifetime().whileAlive([this] { readable(); }));
 }
 
-void UdpMotionManager::drainQueue()
+void UdpMotionManager::readable()
 {
-    std::deque<Decoded> batch;
+    const std::uint64_t generation = m_generation;
+    const bool read = readBatch();
+    // The handlers may have stopped or restarted the input.
+    if (m_generation != generation || m_socket < 0)
+        return;
+    if (!read) {
+        // Woken for nothing: watch again.
+        watchSocket();
+        return;
+    }
+    m_batchTimer = RunLoop::main().scheduleRepeating(batchInterval, lifetime().whileAlive([this] {
+        const std::uint64_t generation = m_generation;
+        if (!readBatch() && m_generation == generation && m_socket >= 0) {
+            // Quiet: sleep until the next datagram.
+            m_batchTimer.cancel();
+            watchSocket();
+        }
+    }));
+}
+
+bool UdpMotionManager::readBatch()
+{
+    const int socket = m_socket;
+    if (socket < 0)
+        return false;
+    const double uptime = RunLoop::main().uptime();
+    timespec realNow{};
+    ::clock_gettime(CLOCK_REALTIME, &realNow);
+
+    std::uint8_t buffer[512];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    Counters read;
+    std::vector<Decoded> batch;
+    batch.swap(m_batch);
+    batch.clear();
+    for (std::size_t n = 0; n < maxReadPerTurn; ++n) {
+        iovec io{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t size = ::recvmsg(socket, &message, MSG_TRUNC);
+        if (size < 0)
+            break;
+        ++read.received;
+        Refusal reason{};
+        auto decoded = decode(buffer, std::size_t(size), &reason);
+        if (!decoded) {
+            ++(reason == Refusal::size ? read.refusedSize
+                    : reason == Refusal::notFinite ? read.refusedNotFinite
+                                                   : read.refusedRange);
+            continue;
+        }
+        ++read.accepted;
+        double age = 0;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp;
+                std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+                age = double(realNow.tv_sec - stamp.tv_sec) + double(realNow.tv_nsec - stamp.tv_nsec) * 1e-9;
+            }
+        }
+        // Never ahead of now, never before the sample before (the wall clock may have been set).
+        decoded->receivedAt = std::min(uptime, std::max(m_lastStamp, uptime - std::max(age, 0.0)));
+        m_lastStamp = decoded->receivedAt;
+        batch.push_back(*decoded);
+    }
+    if (read.received == 0) {
+        m_batch.swap(batch);
+        return false;
+    }
+    // A loop that was held up gets the newest samples, not a backlog.
+    if (batch.size() > maxQueued) {
+        read.dropped = batch.size() - maxQueued;
+        batch.erase(batch.begin(), batch.end() - std::ptrdiff_t(maxQueued));
+    }
     {
         std::lock_guard lock(m_mutex);
-        batch.swap(m_queue);
-        m_drainPosted = false;
+        m_counters.received += read.received;
+        m_counters.accepted += read.accepted;
+        m_counters.refusedSize += read.refusedSize;
+        m_counters.refusedNotFinite += read.refusedNotFinite;
+        m_counters.refusedRange += read.refusedRange;
+        m_counters.dropped += read.dropped;
+        m_counters.batches += 1;
     }
+    const std::uint64_t generation = m_generation;
     for (const Decoded& d : batch) {
+        // A handler that stopped the input ends the batch.
+        if (m_generation != generation)
+            break;
         const Attitude attitude = fromOpentrack(d.yaw, d.pitch, d.roll);
         deliverSample(attitude.pitch, attitude.roll, attitude.yaw, d.receivedAt);
     }
+    // Keeps the buffer for the next batch.
+    if (m_batch.empty())
+        m_batch.swap(batch);
+    return true;
 }
 
 void UdpMotionManager::summarise(bool force)

@@ -2,11 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "platform/foundation/Date.h"
 #include "platform/motion/LocalMotionManager.h"
@@ -15,11 +14,19 @@ namespace platform {
 
 // Head tracking from opentrack's "UDP over network" output: datagrams of exactly 48 bytes,
 // six little-endian doubles x, y, z (cm, unused), yaw, pitch, roll (degrees), on loopback only.
+//
+// Read in batches on the main loop: the first datagram after a quiet spell wakes the loop, which
+// then reads whatever has arrived every batchInterval until a read finds nothing. Each sample
+// keeps the time the kernel received it.
 class UdpMotionManager final : public LocalMotionManager {
 public:
     static constexpr std::uint16_t defaultPort = 4242;
     static constexpr std::size_t datagramSize = 48;
+    // A batch keeps its newest this many samples; the older ones count as dropped.
     static constexpr std::size_t maxQueued = 64;
+    // At most this many datagrams are read in one turn: a flood cannot hold the loop.
+    static constexpr std::size_t maxReadPerTurn = 4096;
+    static constexpr double batchInterval = 0.04;
 
     enum class Refusal {
         size,
@@ -51,6 +58,8 @@ public:
         std::uint64_t refusedNotFinite = 0;
         std::uint64_t refusedRange = 0;
         std::uint64_t dropped = 0;
+        // Turns of the loop that read the socket.
+        std::uint64_t batches = 0;
     };
     Counters counters() const;
 
@@ -60,20 +69,27 @@ private:
 
     void startReader();
     void stopReader();
-    void readLoop(int socket, int wakeFd);
-    void drainQueue();
+    void watchSocket();
+    // The first datagram after a quiet spell.
+    void readable();
+    // Reads and delivers what has arrived; false when nothing had.
+    bool readBatch();
     void summarise(bool force);
 
     std::uint16_t m_port;
     std::atomic<std::uint16_t> m_boundPort{0};
-    std::thread m_reader;
-    int m_wakeFd = -1;
+    int m_socket = -1;
+    // Changes with every start and stop of the reader: work of an earlier one finds it changed.
+    std::uint64_t m_generation = 0;
+    TimerToken m_watch;
+    TimerToken m_batchTimer;
     TimerToken m_retry;
     TimerToken m_summaryTimer;
+    std::vector<Decoded> m_batch;
+    double m_lastStamp = 0;
 
+    // Read by counters() from any thread.
     mutable std::mutex m_mutex;
-    std::deque<Decoded> m_queue;
-    bool m_drainPosted = false;
     Counters m_counters;
     Counters m_lastSummary;
 };

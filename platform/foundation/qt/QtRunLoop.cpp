@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 namespace platform {
@@ -85,6 +86,24 @@ TimerToken QtRunLoop::scheduleAt(Date date, Task fn)
     return TimerToken([arm, token]() mutable {
         token->cancel();
         arm.reset();
+    });
+}
+
+TimerToken QtRunLoop::watchReadable(int fd, Task fn)
+{
+    // On the loop's own poller: no thread waits for the fd.
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, m_context);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fn = std::move(fn)] {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+        fn();
+    });
+    QPointer<QSocketNotifier> guard(notifier);
+    return TimerToken([guard] {
+        if (guard) {
+            guard->setEnabled(false);
+            guard->deleteLater();
+        }
     });
 }
 

@@ -20,6 +20,7 @@ public:
     TimerToken postAfter(double seconds, Task fn) override;
     TimerToken scheduleRepeating(double interval, Task fn) override;
     TimerToken scheduleAt(Date date, Task fn) override;
+    TimerToken watchReadable(int fd, Task fn) override;
     bool isMainThread() const override;
     const Clock& clock() const override { return m_clock; }
 

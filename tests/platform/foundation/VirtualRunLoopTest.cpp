@@ -1,10 +1,14 @@
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/foundation/VirtualRunLoop.h"
+#include "tests/support/WaitUntil.h"
 
 using platform::Date;
 using platform::TimerToken;
@@ -140,6 +144,42 @@ TEST(VirtualRunLoop, PostFromAnotherThreadRunsOnDrain)
     EXPECT_TRUE(loop.isMainThread());
     loop.drain();
     EXPECT_EQ(calls, 1);
+}
+
+// The watch of a loop without a poller of its own: a thread per watch, posting to the loop.
+TEST(VirtualRunLoop, AReadableWatchFiresOnceWhenDataWaitsAndNeverOnceCancelled)
+{
+    VirtualRunLoop loop;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    int fired = 0;
+    TimerToken watch = loop.watchReadable(fds[0], [&] { ++fired; });
+    loop.advance(1.0);
+    EXPECT_EQ(fired, 0) << "nothing to read yet";
+
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    ASSERT_TRUE(nulva::test::waitUntil(loop, [&] { return fired == 1; }));
+    // One shot: the byte still waits, yet nothing fires until the owner watches again.
+    loop.advance(1.0);
+    EXPECT_EQ(fired, 1);
+    watch = loop.watchReadable(fds[0], [&] { ++fired; });
+    ASSERT_TRUE(nulva::test::waitUntil(loop, [&] { return fired == 2; }));
+
+    // Cancelled while its report may already be posted: it never runs.
+    TimerToken cancelled = loop.watchReadable(fds[0], [&] { fired += 100; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cancelled.cancel();
+    loop.advance(1.0);
+    EXPECT_EQ(fired, 2);
+    // And one that never saw data ends with its token.
+    char byte;
+    ASSERT_EQ(::read(fds[0], &byte, 1), 1);
+    { TimerToken idle = loop.watchReadable(fds[0], [&] { fired += 100; }); }
+    ASSERT_EQ(::write(fds[1], "y", 1), 1);
+    loop.advance(1.0);
+    EXPECT_EQ(fired, 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 } // namespace

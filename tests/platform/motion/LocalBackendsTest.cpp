@@ -465,6 +465,53 @@ TEST(UdpMotionManager, AFloodKeepsItsQueueBoundedAndCountsEveryDatagram)
     manager.stopConnectionStatusUpdates();
 }
 
+// The loop wakes once for the first datagram after a quiet spell, then reads what has arrived
+// once per batch interval until a read finds nothing; every sample keeps its time of receipt.
+TEST(UdpMotionManager, ReadsInBatchesOnePerIntervalKeepingOrderAndTimesOfReceipt)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager(0);
+    Recorder recorder;
+    recorder.attach(manager);
+    Sender sender(manager.boundPort());
+
+    for (int i = 0; i < 5; ++i)
+        sender.send(datagram(0, i, 0));
+    ASSERT_TRUE(waitUntil(loop, [&] { return manager.counters().received == 5; }));
+    EXPECT_EQ(manager.counters().batches, 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 5; i < 10; ++i)
+        sender.send(datagram(0, i, 0));
+    // Arrivals between batches wake nothing: they wait for the next interval.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    loop.drain();
+    EXPECT_EQ(manager.counters().received, 5u);
+    loop.advance(UdpMotionManager::batchInterval);
+    EXPECT_EQ(manager.counters().received, 10u);
+    EXPECT_EQ(manager.counters().batches, 2u);
+
+    ASSERT_EQ(recorder.samples.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_NEAR(recorder.samples[i].pitch * degrees, -double(i), 1e-9) << "in the order sent";
+        if (i > 0) {
+            EXPECT_GE(recorder.samples[i].timestamp, recorder.samples[i - 1].timestamp);
+        }
+        EXPECT_LE(recorder.samples[i].timestamp, loop.uptime());
+    }
+    EXPECT_LT(recorder.samples[9].timestamp, loop.uptime()) << "stamped on receipt, not on reading";
+
+    // A read that finds nothing ends the batches; the next datagram wakes the loop again.
+    loop.advance(UdpMotionManager::batchInterval);
+    EXPECT_EQ(manager.counters().batches, 2u);
+    loop.advance(1.0);
+    sender.send(datagram(0, 1, 0));
+    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == 11; }));
+    EXPECT_EQ(manager.counters().batches, 3u);
+    EXPECT_EQ(recorder.reports, std::vector<std::string>{"connect"});
+    manager.stopConnectionStatusUpdates();
+}
+
 TEST(UdpMotionManager, NothingArrivesAfterStop)
 {
     VirtualRunLoop loop;

@@ -1,4 +1,5 @@
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,6 +74,39 @@ TEST(QtRunLoop, PostsInOrderFromAnyThreadAndTimersFireUntilCancelled)
     EXPECT_TRUE(shot);
     EXPECT_TRUE(atFired);
     EXPECT_EQ(cancelledShots, 0);
+}
+
+// Qt's loop watches on its own poller: one shot per watch, and a cancelled one never fires.
+TEST(QtRunLoop, AReadableWatchFiresOnceOnTheLoopsOwnPoller)
+{
+    int argc = 1;
+    char name[] = "platform_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QtRunLoop loop;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+
+    int fired = 0;
+    bool onMain = false;
+    TimerToken watch = loop.watchReadable(fds[0], [&] {
+        ++fired;
+        onMain = loop.isMainThread();
+    });
+    TimerToken cancelled = loop.watchReadable(fds[0], [&] { fired += 100; });
+    cancelled.cancel();
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    runUntil([&] { return fired > 0; });
+    int turns = 0;
+    runUntil([&] { return ++turns > 20; });
+    EXPECT_EQ(fired, 1) << "one shot, and the cancelled watch stays silent";
+    EXPECT_TRUE(onMain);
+
+    watch = loop.watchReadable(fds[0], [&] { ++fired; });
+    runUntil([&] { return fired > 1; });
+    EXPECT_EQ(fired, 2);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 } // namespace
