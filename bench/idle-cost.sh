@@ -1,37 +1,107 @@
 #!/bin/sh
-# What Nulva costs while it sits in the tray: starts the built program with the demo wearer on
-# a private session bus and an Xvfb display, in the tray of the test's host (app_tray_host),
-# lets it settle, then reports its CPU time over a minute as a share of one core (utime +
-# stime from /proc/PID/stat) and its proportional memory (Pss of /proc/PID/smaps_rollup).
-# Reports; never fails on the figures.
+# What Nulva costs while it sits in the tray, case by case, beside a bare Qt tray program.
 #
-#   bench/idle-cost.sh [BUILD_DIR]     (default: build; a Release build gives the real figures)
+#   bench/idle-cost.sh [BUILD_DIR] [CASE...]   (default: build; a Release build gives the real figures)
 #
-# Nulva runs as started at login (--launched-at-login): in the tray, the popover closed. Two
-# runs: the demo wearer moving its head (--motion=demo), and a still head, a recording of one
-# upright pose at the demo's 25 samples a second played with --motion=replay (the demo wearer
-# cannot hold still). SETTLE and MEASURE (seconds) may be set in the environment.
+# Each case runs alone in a fresh Xvfb display and private session bus (the test launcher's
+# `desktop` mode, so runs beside ctest never race for a display), in the tray of the tests' host
+# (app_tray_host, a StatusNotifierWatcher). Nulva runs as started at login (--launched-at-login):
+# the popover closed, onboarding done, calibrated to the recordings' upright pose. After SETTLE
+# seconds it measures MEASURE seconds of the whole process tree:
+#   CPU      utime + stime from /proc/PID/stat, as a share of one core
+#   wake/s   voluntary + involuntary context switches of all threads (/proc/PID/task/*/status)
+#   PSS, RSS from /proc/PID/smaps_rollup at the end;  threads from /proc/PID/status
+# and prints the median of ROUNDS rounds (each round a fresh display, bus and program).
+# SETTLE (20), MEASURE (60) and ROUNDS (3) may be set in the environment. Reports; never fails
+# on the figures.
 #
-# A third run holds the screen veil up, on two 1920 x 1080 monitors with a compositor (the
-# launcher's `monitors` mode): a replayed head, upright, then slouched 30 degrees past its
-# upright pose (the veil rises to full), then upright again. It reports the CPU share at rest
-# before the slouch, while the veil rises and while it stands, and PSS before, while up and 5 s
-# after it lifted.
+# Cases (all by default, in this order):
+#   floor     a bare Qt tray program (QApplication + QSystemTrayIcon), built by this script
+#   idle      --motion=udp, nothing sending
+#   udp60     --motion=udp, a still head 60 times a second (48-byte datagrams on 127.0.0.1)
+#   replay25  --motion=replay: a still head at 25 Hz
+#   udp250    --motion=udp, a head moving +-5 degrees 250 times a second
+#   demo      --motion=demo
+#   veil      --motion=replay: slouched 30 degrees past upright, the veil standing (measured
+#             from 50 s after the slouch)
+#
+# MONITORS=1 adds the veil's rise and lift on two 1920 x 1080 monitors with a compositor: the CPU
+# share at rest, while the veil rises and while it stands, and PSS before, up and after.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 settle=${SETTLE:-20}
 measure=${MEASURE:-60}
+rounds=${ROUNDS:-3}
+all_cases="floor idle udp60 replay25 udp250 demo veil"
 
-if [ "${1:-}" != "--inner" ] && [ "${1:-}" != "--veil" ]; then
+# The bare Qt tray program: what every figure is read against.
+build_floor() {
+    out="$1/bench/bare-tray"
+    [ -x "$out" ] && [ "$out" -nt "$0" ] && return 0
+    mkdir -p "$1/bench"
+    cat >"$1/bench/bare-tray.cpp" <<'CPP'
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::darkCyan);
+    QSystemTrayIcon icon{QIcon(pixmap)};
+    icon.show();
+    return app.exec();
+}
+CPP
+    # shellcheck disable=SC2046
+    c++ -std=c++20 -O2 -fPIC "$1/bench/bare-tray.cpp" -o "$out" $(pkg-config --cflags --libs Qt6Widgets)
+}
+
+if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ]; then
     build=$(cd "${1:-$here/../build}" && pwd)
+    [ $# -gt 0 ] && shift
+    cases=${*:-$all_cases}
     for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
         [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
     done
-    # The test launcher's display (numbered by Xvfb itself, so runs beside ctest never race for
-    # one) and a session bus inside it, so that what the bus starts on demand finds the display.
-    /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build"
-    exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" monitors -- "$0" --veil "$build"
+    build_floor "$build"
+    results=$(mktemp)
+    trap 'rm -f "$results"' EXIT
+    echo "Nulva in the tray ($build; settle ${settle} s, measure ${measure} s, median of ${rounds})"
+    echo "CPU is % of one core; wake-ups are context switches of all threads per second"
+    round=1
+    while [ "$round" -le "$rounds" ]; do
+        for c in $cases; do
+            /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- \
+                "$0" --case "$build" "$c" "$results" || echo "idle-cost: case $c failed" >&2
+        done
+        round=$((round + 1))
+    done
+    printf '%-9s %8s %9s %8s %8s %8s %s\n' case "CPU %" "wake/s" "PSS MB" "RSS MB" threads "in tray"
+    for c in $cases; do
+        awk -v c="$c" '$1 == c' "$results" | sort -k2 -g | awk -v n="$rounds" '
+            { cpu[NR] = $2; line[NR] = $0 }
+            END {
+                if (NR == 0) { exit }
+                # The median round by CPU; the other figures from each column sorted on its own.
+                m = int((NR + 1) / 2)
+                split(line[m], f, " ")
+                printf "%-9s %8.3f", f[1], f[2]
+            }'
+        for col in 3 4 5 6; do
+            awk -v c="$c" '$1 == c' "$results" | awk -v k="$col" '{ print $k }' | sort -g | awk '
+                { v[NR] = $1 } END { if (NR) printf " %8.1f", v[int((NR + 1) / 2)] }'
+        done
+        awk -v c="$c" '$1 == c { t = t $7 "," } END { if (t != "") printf "  %s\n", t }' "$results"
+    done
+    if [ "${MONITORS:-0}" = 1 ]; then
+        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" monitors -- "$0" --veil "$build"
+    fi
+    exit 0
 fi
 
 mode=$1
@@ -39,7 +109,9 @@ build=$2
 work=$(mktemp -d)
 host=
 nulva=
+sender=
 cleanup() {
+    [ -n "$sender" ] && kill "$sender" 2>/dev/null || true
     [ -n "$nulva" ] && kill "$nulva" 2>/dev/null || true
     [ -n "$host" ] && kill "$host" 2>/dev/null || true
     rm -rf "$work"
@@ -57,9 +129,26 @@ done
 
 ticks=$(getconf CLK_TCK)
 
-# utime + stime of a process, in clock ticks (fields 14 and 15; the name field may hold spaces).
+# The process and all its descendants.
+tree() {
+    ps -e -o pid=,ppid= | awk -v root="$1" '
+        { parent[$1] = $2 }
+        END {
+            keep[root] = 1; changed = 1
+            while (changed) { changed = 0; for (p in parent) if (!(p in keep) && (parent[p] in keep)) { keep[p] = 1; changed = 1 } }
+            for (p in keep) print p
+        }'
+}
+
+# utime + stime of the tree in clock ticks (fields 14 and 15; the name field may hold spaces).
 cpu_ticks() {
-    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+    for p in $(tree "$1"); do sed 's/^.*) //' "/proc/$p/stat" 2>/dev/null || true; done | awk '{ s += $12 + $13 } END { print s + 0 }'
+}
+
+# Voluntary + involuntary context switches of every thread of the tree.
+switches() {
+    for p in $(tree "$1"); do cat /proc/"$p"/task/*/status 2>/dev/null || true; done \
+        | awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
 }
 
 # A still wearer: the demo's upright pose, unchanged, 25 times a second.
@@ -71,13 +160,54 @@ still_recording() {
     }' >"$2"
 }
 
+# Upright for a second, then slouched 30 degrees past it for good.
+slouched_recording() {
+    awk -v n="$1" 'BEGIN {
+        print "# nulva-motion 1"
+        print "t,pitch,roll,yaw"
+        for (k = 0; k <= n * 25; k++) printf "%.2f,%.1f,0.0,0.0\n", k * 0.04, (k < 25 ? -4.4 : -34.4)
+    }' >"$2"
+}
+
+# A free UDP port on 127.0.0.1.
+free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# send PORT RATE SECONDS MOVING: opentrack's 48-byte datagrams to 127.0.0.1 only, bounded in
+# time; the recordings' upright pose (opentrack's pitch is positive down), still or moving +-5
+# degrees.
+send() {
+    /usr/bin/python3 - "$@" <<'PY' &
+import math, socket, struct, sys, time
+port, rate, seconds, moving = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), sys.argv[4] == "1"
+out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+start = time.monotonic()
+k = 0
+while True:
+    at = start + k / rate
+    if at - start > seconds:
+        break
+    delay = at - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
+    t = k / rate
+    pitch, yaw = 4.4, 0.0
+    if moving:
+        pitch += 5 * math.sin(2 * math.pi * 0.25 * t)
+        yaw = 5 * math.sin(2 * math.pi * 0.2 * t)
+    out.sendto(struct.pack("<6d", 0, 0, 0, yaw, pitch, 0), ("127.0.0.1", port))
+    k += 1
+PY
+    sender=$!
+}
+
 # prepare LABEL: fresh folders for one run, onboarding done and calibrated to the recordings'
 # upright pose; sets home.
 prepare() {
     home="$work/$1"
     mkdir -p "$home/config/studio.quorvale.Nulva" "$home/data" "$home/home" "$home/run"
     chmod 700 "$home/run"
-    # Onboarding done, and the demo wearer's upright (4.4 degrees down) as the calibration.
     table=$(printf '%s' '{"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}}' | base64 -w0)
     cat >"$home/config/studio.quorvale.Nulva/defaults.json" <<JSON
 {"nulva.onboardingCompleted": true,
@@ -86,35 +216,62 @@ prepare() {
 JSON
 }
 
-# run LABEL MOTION: one measured run in fresh folders.
-run() {
+# One measured case; appends "case cpu wake/s pss rss threads tray" to the results.
+measure_case() {
     label=$1
-    motion=$2
+    results=$2
+    wait_settle=$settle
     prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
+    program="$build/app/nulva"
+    set -- --launched-at-login
+    case "$label" in
+    floor) program="$build/bench/bare-tray"; set -- ;;
+    idle) set -- "$@" "--motion=udp:$(free_port)" ;;
+    udp60 | udp250) port=$(free_port); set -- "$@" "--motion=udp:$port" ;;
+    replay25) still_recording $((settle + measure + 30)) "$work/still.motion"; set -- "$@" "--motion=replay:$work/still.motion" ;;
+    demo) set -- "$@" --motion=demo ;;
+    veil)
+        [ "$wait_settle" -lt 50 ] && wait_settle=50
+        slouched_recording $((wait_settle + measure + 30)) "$work/slouch.motion"
+        set -- "$@" "--motion=replay:$work/slouch.motion"
+        ;;
+    *) echo "idle-cost: unknown case $label" >&2; exit 2 ;;
+    esac
     env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
-        "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb NULVA_LOG_STDERR=1 \
+        "$program" "$@" >"$home/nulva.log" 2>&1 &
     nulva=$!
-    sleep "$settle"
+    case "$label" in
+    udp60) send "$port" 60 $((wait_settle + measure + 10)) 0 ;;
+    udp250) send "$port" 250 $((wait_settle + measure + 10)) 1 ;;
+    esac
+    sleep "$wait_settle"
     if ! kill -0 "$nulva" 2>/dev/null; then
-        echo "idle-cost: nulva ended early" >&2
+        echo "idle-cost: $label ended early" >&2
         cat "$home/nulva.log" >&2
         exit 1
     fi
     after=$(grep -c '^registered' "$work/host.log" || true)
-    start=$(cpu_ticks "$nulva")
+    cpu0=$(cpu_ticks "$nulva")
+    sw0=$(switches "$nulva")
     sleep "$measure"
-    end=$(cpu_ticks "$nulva")
+    cpu1=$(cpu_ticks "$nulva")
+    sw1=$(switches "$nulva")
     pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
+    rss=$(awk '/^Rss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
+    threads=$(awk '/^Threads:/ { print $2 }' "/proc/$nulva/status")
+    if [ "$label" = veil ] && ! grep -q 'veil down' "$home/nulva.log"; then
+        echo "idle-cost: the veil did not come down" >&2
+    fi
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=
-    awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
-        -v tray=$((after - before)) 'BEGIN {
-        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, in the tray: %s\n",
-            label, used / ticks / seconds * 100, seconds, used, pss / 1024, (tray > 0 ? "yes" : "NO")
-    }'
+    awk -v label="$label" -v used=$((cpu1 - cpu0)) -v sw=$((sw1 - sw0)) -v ticks="$ticks" -v seconds="$measure" \
+        -v pss="$pss" -v rss="$rss" -v threads="$threads" -v tray=$((after - before)) 'BEGIN {
+        printf "%s %.4f %.2f %.2f %.2f %d %s\n", label, used / ticks / seconds * 100, sw / seconds, pss / 1024,
+            rss / 1024, threads, (tray > 0 ? "yes" : "no")
+    }' >>"$results"
 }
 
 # Proportional memory in MB, and its anonymous, file-backed and shared-memory parts.
@@ -201,7 +358,4 @@ if [ "$mode" = --veil ]; then
     exit 0
 fi
 
-still_recording $((settle + measure + 30)) "$work/still.motion"
-echo "Nulva at rest ($build; settle ${settle} s, measure ${measure} s)"
-run moving demo
-run still "replay:$work/still.motion"
+measure_case "$3" "$4"

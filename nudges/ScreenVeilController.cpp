@@ -1,5 +1,7 @@
 #include "nudges/ScreenVeilController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -49,7 +51,7 @@ ScreenVeilController::ScreenVeilController(std::unique_ptr<VeilReadings> reading
 ScreenVeilController::~ScreenVeilController()
 {
     m_lifetime.end();
-    m_clock.cancel();
+    stopClock();
     m_hideWork.cancel();
     m_cancellables.clear();
     for (const auto& window : m_windows)
@@ -82,11 +84,36 @@ void ScreenVeilController::start()
         .receiveOnMain()
         .sink(watch.whileAlive([this](bool) { startClock(); }))
         .store(m_cancellables);
+
+    // What may wake a sleeping clock: checked at once, like the tick would check it.
+    m_readings->drop()
+        .publisher()
+        .dropFirst()
+        .sink(watch.whileAlive([this](const std::optional<double>&) { wakeIfNeeded(); }))
+        .store(m_cancellables);
+    m_readings->state()
+        .publisher()
+        .dropFirst()
+        .sink(watch.whileAlive([this](PostureState) { wakeIfNeeded(); }))
+        .store(m_cancellables);
+    m_meeting.reason.publisher()
+        .dropFirst()
+        .sink(watch.whileAlive([this](const std::optional<MeetingMonitor::Reason>&) { wakeIfNeeded(); }))
+        .store(m_cancellables);
+    // The threshold's settings (the veil's own switch ticks on the next turn, above).
+    m_settings.sensitivity.publisher()
+        .dropFirst()
+        .sink(watch.whileAlive([this](SensitivityPreset) { wakeIfNeeded(); }))
+        .store(m_cancellables);
+    m_settings.customThreshold.publisher()
+        .dropFirst()
+        .sink(watch.whileAlive([this](double) { wakeIfNeeded(); }))
+        .store(m_cancellables);
 }
 
 void ScreenVeilController::stop()
 {
-    m_clock.cancel();
+    stopClock();
     m_cancellables.clear();
     m_model = VeilModel{};
     m_previewUntil.reset();
@@ -96,16 +123,69 @@ void ScreenVeilController::stop()
 void ScreenVeilController::preview()
 {
     m_previewUntil = uptime() + previewSeconds;
+    if (m_asleep)
+        wake();
     startClock();
     tick();
 }
 
 void ScreenVeilController::startClock()
 {
-    if (m_clock.isActive())
+    if (m_clockOn)
         return;
+    m_clockOn = true;
+    m_asleep = false;
     m_lastTick = uptime();
+    m_phase = m_lastTick;
     m_clock = platform::RunLoop::main().scheduleRepeating(tickInterval, m_lifetime.whileAlive([this] { tick(); }));
+}
+
+void ScreenVeilController::stopClock()
+{
+    m_clock.cancel();
+    m_clockOn = false;
+    m_asleep = false;
+}
+
+bool ScreenVeilController::nothingToDo(const VeilInputs& inputs, double now) const
+{
+    // Down (or its windows on their way out), and a tick now would leave it down.
+    return !m_previewUntil && (m_windows.empty() || m_hideWork.isActive()) && m_model == VeilModel{}
+        && m_model.advanced(inputs, now, tickInterval) == VeilModel{};
+}
+
+void ScreenVeilController::sleep()
+{
+    m_clock.cancel();
+    m_asleep = true;
+}
+
+void ScreenVeilController::wakeIfNeeded()
+{
+    if (!m_asleep)
+        return;
+    const VeilInputs inputs = readInputs();
+    // Stopped tracking: the next tick would have stopped the clock.
+    if (!inputs.tracking) {
+        stopClock();
+        return;
+    }
+    if (!nothingToDo(inputs, uptime()))
+        wake();
+}
+
+void ScreenVeilController::wake()
+{
+    m_asleep = false;
+    // The next of the ticks the clock skipped, so that the veil moves as if it had never slept.
+    const double now = uptime();
+    const double next = m_phase + (std::floor((now - m_phase) / tickInterval) + 1) * tickInterval;
+    m_clock = platform::RunLoop::main().postAfter(next - now, m_lifetime.whileAlive([this, next] {
+        // The tick the clock would have run last, unless one ran since (a setting's).
+        m_lastTick = std::max(m_lastTick, next - tickInterval);
+        m_clock = platform::RunLoop::main().scheduleRepeating(tickInterval, m_lifetime.whileAlive([this] { tick(); }));
+        tick();
+    }));
 }
 
 VeilInputs ScreenVeilController::readInputs() const
@@ -142,7 +222,11 @@ void ScreenVeilController::tick()
     }
     hide(false);
     if (!inputs.tracking && !m_previewUntil)
-        m_clock.cancel();
+        stopClock();
+    else if (m_sleepsWhenIdle && m_clockOn && nothingToDo(inputs, now))
+        sleep();
+    else if (m_asleep)
+        wake(); // a tick of its own (a setting's) found work
 }
 
 std::vector<std::shared_ptr<VeilWindowPort>> ScreenVeilController::makeWindows() const

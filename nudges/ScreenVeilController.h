@@ -28,7 +28,10 @@ class VeilReadings;
 // from the bottom of every screen, higher the deeper the slouch, and drops away once the head
 // comes back up. Samples the posture ten times a second on the main run loop (time is the
 // loop's uptime), advances the model and drives one overlay window per screen. The windows
-// exist only while the veil is up or lifting. Main thread only.
+// exist only while the veil is up or lifting. While the veil is down and the next tick could
+// change nothing (the drop under the threshold, the veil off, quiet time) the clock sleeps; the
+// first reading that could raise it, a preview or a setting wakes it in step with the ticks it
+// skipped. Main thread only.
 class ScreenVeilController final : public ScreenVeiling {
 public:
     static constexpr double tickInterval = 0.1;
@@ -65,6 +68,9 @@ public:
 
     // Runs the tick every 0.1 s; nothing when it runs already.
     void startClock();
+    // Off keeps the tick running while the veil is down (the reference the sleeping clock is
+    // held against); on by default.
+    void setSleepsWhenIdle(bool on) { m_sleepsWhenIdle = on; }
     // One step: advance the model, then show or hide.
     void tick();
     void show(double coverage);
@@ -74,13 +80,22 @@ public:
 
     const VeilModel& model() const { return m_model; }
     bool isStarted() const { return !m_cancellables.empty(); }
-    bool clockRuns() const { return m_clock.isActive(); }
+    // Following the posture: ticking, or asleep until a reading could raise the veil.
+    bool clockRuns() const { return m_clockOn; }
+    bool isAsleep() const { return m_asleep; }
     bool hidePending() const { return m_hideWork.isActive(); }
     std::optional<double> previewUntil() const { return m_previewUntil; }
     const std::vector<std::shared_ptr<VeilWindowPort>>& windows() const { return m_windows; }
 
 private:
     VeilInputs readInputs() const;
+    void stopClock();
+    // After a tick that left the veil down: nothing can change until the inputs do.
+    bool nothingToDo(const VeilInputs& inputs, double now) const;
+    void sleep();
+    // A reading or setting changed while asleep: ticks again when the change could raise the veil.
+    void wakeIfNeeded();
+    void wake();
     // One window per current screen with a frame, in the screens' order.
     std::vector<std::shared_ptr<VeilWindowPort>> makeWindows() const;
     void finishHide(const std::vector<std::shared_ptr<VeilWindowPort>>& captured);
@@ -93,6 +108,11 @@ private:
     std::vector<std::shared_ptr<VeilWindowPort>> m_windows;
     std::vector<platform::AnyCancellable> m_cancellables;
     platform::TimerToken m_clock;
+    bool m_clockOn = false;
+    bool m_asleep = false;
+    bool m_sleepsWhenIdle = true;
+    // When the clock started: its ticks fall on this plus multiples of the interval.
+    double m_phase = 0;
     std::optional<double> m_previewUntil;
     double m_lastTick;
     platform::TimerToken m_hideWork;

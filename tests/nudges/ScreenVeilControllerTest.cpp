@@ -413,5 +413,85 @@ TEST(ScreenVeilControllerTest, AGoneControllerLeavesNoWindowOrTimer)
     rig.loop.advance(5);
 }
 
+// The clock sleeps while the veil is down and nothing could raise it; woken by a reading, a
+// setting, quiet time ending or a preview, it ticks on the beat it skipped. What the windows are
+// told, what is logged and recorded, at every step, is what a clock that never sleeps gives.
+TEST(ScreenVeilControllerTest, ASleepingClockShowsAndRecordsWhatARunningOneDoes)
+{
+    struct Trace {
+        std::vector<std::string> lines;
+        int asleepSteps = 0;
+        int timersAsleep = 0;
+        int timersAwake = 0;
+    };
+    const struct {
+        double at;
+        std::function<void(VeilRig&)> act;
+    } script[] = {
+        {0.0, [](VeilRig& rig) { rig.sitUp(); }},
+        {10.03, [](VeilRig& rig) { rig.slouch(25); }},
+        {30.07, [](VeilRig& rig) { rig.sitUp(); }},
+        {33.01, [](VeilRig& rig) { rig.slouch(10); }}, // drifting, under the threshold
+        {38.02, [](VeilRig& rig) { rig.meeting.reason = MeetingMonitor::Reason::call("Jitsi"); }},
+        {38.50, [](VeilRig& rig) { rig.slouch(25); }},
+        {44.06, [](VeilRig& rig) { rig.meeting.reason = std::nullopt; }},
+        {60.04, [](VeilRig& rig) { rig.sitUp(); }},
+        {63.00, [](VeilRig& rig) { rig.settings.setVeilEnabled(false); }},
+        {64.05, [](VeilRig& rig) { rig.slouch(25); }},
+        {70.01, [](VeilRig& rig) { rig.settings.setVeilEnabled(true); }},
+        {80.08, [](VeilRig& rig) { rig.sitUp(); }},
+        {85.02, [](VeilRig& rig) { rig.veil->preview(); }},
+        {92.09, [](VeilRig& rig) { rig.slouch(12); }},
+        {95.03, [](VeilRig& rig) { rig.settings.setSensitivity(SensitivityPreset::strict); }},
+        {110.0, [](VeilRig& rig) { rig.readings->stateValue = PostureState::away; }},
+        {112.04, [](VeilRig& rig) { rig.readings->stateValue = PostureState::slouching; }},
+        {125.05, [](VeilRig& rig) { rig.readings->dropValue = std::nullopt; }},
+        {130.0, [](VeilRig& rig) { rig.sitUp(); }},
+    };
+    auto run = [&](bool sleeps) {
+        Trace trace;
+        VeilRig rig;
+        rig.veil->setSleepsWhenIdle(sleeps);
+        rig.veil->start();
+        rig.loop.drain();
+        std::size_t next = 0;
+        const double step = 0.01;
+        for (int k = 0; k <= 14000; ++k) {
+            const double t = k * step;
+            while (next < std::size(script) && script[next].at <= t + 1e-9)
+                script[next++].act(rig);
+            rig.loop.advance(step);
+            std::string line = std::to_string(k) + " coverage " + std::to_string(rig.coverage()) + " windows "
+                + std::to_string(rig.windows->made.size()) + " shown " + std::to_string(rig.windows->shownCount());
+            for (const auto& window : rig.windows->made) {
+                line += " [" + std::to_string(window->moves.size());
+                if (!window->moves.empty())
+                    line += " " + std::to_string(window->moves.back().coverage) + " "
+                        + std::to_string(window->moves.back().animation.duration);
+                line += "]";
+            }
+            trace.lines.push_back(line);
+            if (rig.veil->isAsleep()) {
+                ++trace.asleepSteps;
+                trace.timersAsleep = int(rig.loop.activeTimers());
+            } else {
+                trace.timersAwake = std::max(trace.timersAwake, int(rig.loop.activeTimers()));
+            }
+        }
+        trace.lines.push_back("down " + std::to_string(rig.count("veil down")) + " up "
+            + std::to_string(rig.count("veil up")) + " events " + std::to_string(rig.telemetry.events.size()));
+        return trace;
+    };
+    const Trace running = run(false);
+    const Trace sleeping = run(true);
+    EXPECT_EQ(running.asleepSteps, 0);
+    EXPECT_GT(sleeping.asleepSteps, 5000) << "asleep through the upright spells";
+    EXPECT_LT(sleeping.timersAsleep, running.timersAwake);
+    ASSERT_EQ(sleeping.lines.size(), running.lines.size());
+    for (std::size_t i = 0; i < running.lines.size(); ++i)
+        ASSERT_EQ(sleeping.lines[i], running.lines[i]) << "step " << i;
+    EXPECT_EQ(running.lines.back(), "down 6 up 6 events 6") << "every episode of the script came";
+}
+
 } // namespace
 } // namespace nulva
