@@ -265,7 +265,7 @@ void ReplayMotionManager::scheduleNext(bool mayPlay)
                 continue;
             }
             // Wakes at the row's time, but no sooner than a batch after the last wake.
-            const double at = std::max(due, m_lastWake + batchInterval);
+            const double at = std::max(due, m_lastWake + m_batchInterval);
             m_timer = RunLoop::main().postAfter(at - now, lifetime().whileAlive([this] {
                 m_lastWake = RunLoop::main().uptime();
                 scheduleNext(true);

@@ -51,6 +51,9 @@ public:
     // Parses one data row; nullopt when it is not one.
     static std::optional<Row> parseRow(const std::string& line);
 
+    // 0 plays every row on a wake of its own. Set before the start.
+    void setBatchInterval(double seconds) { m_batchInterval = seconds; }
+
     std::uint64_t rowsPlayed() const { return m_played; }
     std::uint64_t rowsSkipped() const { return m_skipped; }
     bool finished() const { return m_finished; }
@@ -71,6 +74,7 @@ private:
     std::unique_ptr<LineReader> m_reader;
     double m_startUptime = 0;
     double m_lastT = 0;
+    double m_batchInterval = batchInterval;
     double m_lastWake = -std::numeric_limits<double>::infinity();
     std::optional<Row> m_pending;
     TimerToken m_timer;
