@@ -151,9 +151,10 @@ public:
     }
 
     // One sample at the given pitch, 10 ms of sensor time after the last one.
-    void send(double pitch)
+    void send(double pitch) { sendAfter(pitch, 0.01); }
+    void sendAfter(double pitch, double seconds)
     {
-        m_uptime += 0.01;
+        m_uptime += seconds;
         m_services.send(pitch, m_uptime);
     }
 
@@ -183,6 +184,30 @@ void BM_EngineSample(benchmark::State& state)
     state.counters["slouches"] = double(bench.engine.recentEpisodes().value().size());
 }
 BENCHMARK(BM_EngineSample);
+
+// One batch of a 250 Hz tracker, as one wake of the loop takes it: 10 samples, 4 ms apart, from
+// the hub's ingest through the engine's sample path, then the turn's posted work. The same
+// slow slouch as BM_EngineSample; items are samples.
+void BM_HubIngestBatch(benchmark::State& state)
+{
+    EngineBench bench;
+    std::vector<double> path(15000);
+    for (std::size_t i = 0; i < path.size(); ++i)
+        path[i] = -(5 + 20 * std::sin(double(i) * 0.004 * 2 * 3.141592653589793 / 60));
+    constexpr int batch = 10;
+    std::size_t step = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < batch; ++k) {
+            bench.sendAfter(path[step], 0.004);
+            step = step + 1 == path.size() ? 0 : step + 1;
+        }
+        bench.loop.drain();
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+    benchmark::DoNotOptimize(bench.engine.state().value());
+    state.counters["slouches"] = double(bench.engine.recentEpisodes().value().size());
+}
+BENCHMARK(BM_HubIngestBatch);
 
 // One tracked tick a second with rollOver and the minute bucket, timed by hand so that the
 // tick that saves the counters (every 30th) is reported apart:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "platform/appkit/AppPort.h"
@@ -47,6 +48,8 @@ void onSignal(int)
 
 void readRequests(int fd)
 {
+    // Named for whoever lists the threads (top -H, a crash report).
+    ::pthread_setname_np(::pthread_self(), "termination");
     char bytes[64];
     for (;;) {
         const ssize_t count = ::read(fd, bytes, sizeof bytes);

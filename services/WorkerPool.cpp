@@ -28,12 +28,11 @@ inline void cpuRelax()
 
 } // namespace
 
-WorkerPool::WorkerPool(std::size_t threads, std::string name)
+WorkerPool::WorkerPool(std::size_t threads, std::string name, double idleSeconds)
     : m_name(std::move(name))
     , m_threadCount(threads == 0 ? 1 : threads)
+    , m_idleSeconds(idleSeconds)
 {
-    for (std::size_t i = 0; i < m_threadCount; ++i)
-        m_threads.emplace_back([this] { run(); });
 }
 
 WorkerPool::~WorkerPool()
@@ -44,8 +43,10 @@ WorkerPool::~WorkerPool()
         m_jobs.clear();
     }
     m_wake.notify_all();
-    for (auto& thread : m_threads)
-        thread.join();
+    for (auto& thread : m_threads) {
+        if (thread.joinable())
+            thread.join();
+    }
 }
 
 WorkerPool& WorkerPool::shared()
@@ -65,9 +66,35 @@ void WorkerPool::execute(Job job)
         m_queued.store(m_jobs.size(), std::memory_order_relaxed);
         // A busy or lingering worker takes the job itself; only a sleeping one needs the wake-up.
         wake = m_sleeping > 0;
+        // Nobody to wake: one more worker, up to the pool's size.
+        if (!wake && m_live < m_threadCount)
+            startWorkerLocked();
     }
     if (wake)
         m_wake.notify_one();
+}
+
+void WorkerPool::startWorkerLocked()
+{
+    // An ended worker holds the lock no more: joining it here cannot wait long.
+    for (const std::thread::id id : m_ended) {
+        for (auto it = m_threads.begin(); it != m_threads.end(); ++it) {
+            if (it->get_id() == id) {
+                it->join();
+                m_threads.erase(it);
+                break;
+            }
+        }
+    }
+    m_ended.clear();
+    m_threads.emplace_back([this] { run(); });
+    ++m_live;
+}
+
+std::size_t WorkerPool::liveThreads()
+{
+    std::lock_guard lock(m_mutex);
+    return m_live;
 }
 
 bool WorkerPool::waitUntilIdle(double seconds)
@@ -85,10 +112,17 @@ void WorkerPool::run()
     std::unique_lock lock(m_mutex);
     while (true) {
         ++m_sleeping;
-        m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+        const bool woken = m_wake.wait_for(lock, std::chrono::duration<double>(m_idleSeconds),
+                                           [this] { return m_stopping || !m_jobs.empty(); });
         --m_sleeping;
         if (m_stopping)
             return;
+        if (!woken) {
+            // No work for a while: the next job starts a worker again.
+            --m_live;
+            m_ended.push_back(std::this_thread::get_id());
+            return;
+        }
         // A fair share of the queue per lock, so a burst does not hand the lock back and
         // forth for every job, and no worker hoards work the others could run.
         const std::size_t share = std::min<std::size_t>((m_jobs.size() + m_threadCount - 1) / m_threadCount, 32);

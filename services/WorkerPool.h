@@ -14,12 +14,15 @@
 
 namespace ravozozerir {
 
-// A fixed set of threads running jobs in FIFO order; one thread makes a serial executor.
-// Each worker has an alternate signal stack, so a crash report is still written when a
-// worker overflows its stack.
+// Up to a fixed number of threads running jobs in FIFO order; one thread makes a serial
+// executor. Workers start with the jobs that need them and end after idleSeconds without one,
+// so a pool that waits for work holds no thread. Each worker has an alternate signal stack, so
+// a crash report is still written when a worker overflows its stack.
 class WorkerPool final : public Executor {
 public:
-    WorkerPool(std::size_t threads, std::string name);
+    static constexpr double defaultIdleSeconds = 30.0;
+
+    WorkerPool(std::size_t threads, std::string name, double idleSeconds = defaultIdleSeconds);
     // Finishes the jobs its workers have taken and joins; jobs still queued are dropped.
     ~WorkerPool() override;
     WorkerPool(const WorkerPool&) = delete;
@@ -33,9 +36,13 @@ public:
 
     // Waits until no job is queued or running, at most seconds. For tests and benchmarks.
     bool waitUntilIdle(double seconds);
+    // Workers alive now.
+    std::size_t liveThreads();
 
 private:
     void run();
+    // With the lock held: joins the workers that ended, starts one more.
+    void startWorkerLocked();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -48,7 +55,11 @@ private:
     bool m_stopping = false;
     std::string m_name;
     std::size_t m_threadCount;
+    double m_idleSeconds;
+    std::size_t m_live = 0;
     std::vector<std::thread> m_threads;
+    // Workers that ended for want of work, to be joined.
+    std::vector<std::thread::id> m_ended;
 };
 
 } // namespace ravozozerir

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include <pthread.h>
+
 #include "platform/audio/EspeakEngine.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
@@ -85,6 +87,8 @@ std::optional<SpeechVoice> EspeakSpeechSynthesizer::voiceForLanguage(const std::
 
 void EspeakSpeechSynthesizer::work(Lifetime::Watch alive)
 {
+    // Named for whoever lists the threads (top -H, a crash report).
+    ::pthread_setname_np(::pthread_self(), "speech");
     EspeakEngine& engine = EspeakEngine::shared();
     m_voicesPromise.set_value(engine.voices());
     for (;;) {

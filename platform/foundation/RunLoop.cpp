@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@ TimerToken RunLoop::watchReadable(int fd, Task fn)
     auto watch = std::make_shared<Watch>();
     auto task = std::make_shared<Task>(std::move(fn));
     watch->waiter = std::thread([this, fd, stopFd = watch->stopFd, cancelled = std::weak_ptr<Watch>(watch), task] {
+        ::pthread_setname_np(::pthread_self(), "fd-watch");
         pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
         for (;;) {
             const int ready = ::poll(fds, stopFd >= 0 ? 2 : 1, -1);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/timerfd.h>
@@ -80,6 +81,8 @@ int SystemClockWatcher::armClockTimer()
 
 void SystemClockWatcher::run(int clockFd, int inotifyFd, int wakeFd)
 {
+    // Named for whoever lists the threads (top -H, a crash report).
+    ::pthread_setname_np(::pthread_self(), "clock-watch");
     const Lifetime::Watch watcher = m_lifetime.watch();
     for (;;) {
         pollfd fds[3] = {{wakeFd, POLLIN, 0}, {clockFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};

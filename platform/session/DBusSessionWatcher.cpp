@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -93,6 +94,8 @@ void DBusSessionWatcher::report(SessionCondition condition, bool value)
 
 void DBusSessionWatcher::run()
 {
+    // Named for whoever lists the threads (top -H, a crash report).
+    ::pthread_setname_np(::pthread_self(), "session-watch");
     sd_event* rawEvent = nullptr;
     if (sd_event_new(&rawEvent) < 0) {
         m_log.error("d-bus watcher has no event loop: present, not idle");

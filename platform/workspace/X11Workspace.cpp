@@ -9,6 +9,7 @@
 #include <utility>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -233,6 +234,8 @@ int X11Workspace::currentProcessIdentifier() const
 
 void X11Workspace::watchActivations(xcb_connection_t* connection, const Lifetime::Watch& alive)
 {
+    // Named for whoever lists the threads (top -H, a crash report).
+    ::pthread_setname_np(::pthread_self(), "x11-activity");
     const xcb_atom_t activeWindow = internAtom(connection, "_NET_ACTIVE_WINDOW");
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_generic_error_t* error
