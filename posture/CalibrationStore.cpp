@@ -28,11 +28,6 @@ bool readNumber(const Json& object, const char* name, double& out)
     return std::isfinite(out);
 }
 
-platform::Date now()
-{
-    return platform::RunLoop::main().now();
-}
-
 } // namespace
 
 CalibrationStore::CalibrationStore(platform::UserDefaults& defaults)
@@ -90,7 +85,7 @@ void CalibrationStore::migrateLegacy()
             Entry entry;
             entry.pitch = pitch;
             entry.roll = roll;
-            entry.date = m_defaults.date(legacyDateKey).value_or(now());
+            entry.date = m_defaults.date(legacyDateKey).value_or(platform::RunLoop::main().now());
             m_entries[unnamedDevice] = entry;
             m_lastDevice.emplace(unnamedDevice);
             persist();
@@ -210,7 +205,7 @@ void CalibrationStore::save(const HeadAttitude& attitude)
     if (refuseNonFinite(attitude.pitch, attitude.roll, "calibration"))
         return;
     const std::string key = currentKey();
-    m_entries[key] = Entry{attitude.pitch, attitude.roll, now(), false};
+    m_entries[key] = Entry{attitude.pitch, attitude.roll, platform::RunLoop::main().now(), false};
     m_lastDevice = key;
     persist();
     m_lastChangeWasLearned = false;
@@ -229,7 +224,7 @@ void CalibrationStore::learn(double pitch, double roll)
     const bool hadEntry = old != m_entries.end();
     // A learned update of a manual or carried-over entry stays marked as not learned.
     const bool learned = !hadEntry || old->second.learned.value_or(false);
-    m_entries[key] = Entry{pitch, roll, now(), learned};
+    m_entries[key] = Entry{pitch, roll, platform::RunLoop::main().now(), learned};
     m_lastDevice = key;
     persist();
     m_lastChangeWasLearned = hadEntry;

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "ui/theme/DynamicColor.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
 
@@ -12,14 +13,6 @@ namespace {
 
 constexpr int hoverMilliseconds = 120;
 constexpr qreal pressedScale = 0.92;
-
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-                            from.greenF() + (to.greenF() - from.greenF()) * t,
-                            from.blueF() + (to.blueF() - from.blueF()) * t,
-                            from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
 
 } // namespace
 
@@ -110,7 +103,7 @@ void NulvaIconButton::paintEvent(QPaintEvent*)
             painter.setBrush(circle);
             painter.drawEllipse(square);
         }
-        icon = mix(Theme::color(m_tint, this), Theme::color(m_hoverTint, this), hover);
+        icon = mixColors(Theme::color(m_tint, this), Theme::color(m_hoverTint, this), hover);
     }
     Symbols::paint(painter, square, m_symbol, m_symbolSize, icon);
 }

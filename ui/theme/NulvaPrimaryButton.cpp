@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/theme/DynamicColor.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
@@ -20,14 +21,6 @@ constexpr qreal cornerRadius = 7;
 constexpr int feedbackMilliseconds = 120;
 constexpr double brightening = 0.05;
 constexpr double pressedOpacity = 0.85;
-
-QColor mix(const QColor& from, const QColor& to, double t)
-{
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-                            from.greenF() + (to.greenF() - from.greenF()) * t,
-                            from.blueF() + (to.blueF() - from.blueF()) * t,
-                            from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
 
 } // namespace
 
@@ -124,7 +117,7 @@ void NulvaPrimaryButton::paintEvent(QPaintEvent*)
     QColor ink;
     if (isEnabled()) {
         const QColor green = Theme::color(ThemeColor::green, this);
-        fill = mix(green, brightened(green, brightening), m_hover.value());
+        fill = mixColors(green, brightened(green, brightening), m_hover.value());
         ink = Theme::color(ThemeColor::onGreen, this);
     } else {
         fill = Theme::color(ThemeColor::track, this);

@@ -22,12 +22,9 @@
 namespace nulva {
 namespace {
 
-using Transition = PopoverRootView::Transition;
+using test::L;
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using Transition = PopoverRootView::Transition;
 
 class PopoverRootViewTest : public ::testing::Test {
 protected:

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QString>
 
+#include "PopoverRig.h"
 #include "platform/foundation/Bundle.h"
 #include "tests/support/ScratchEnvironment.h"
+
+QString nulva::test::L(const char* key)
+{
+    return QString::fromStdString(platform::Bundle::main().localizedString(key));
+}
 
 // The popover's views offscreen, with the program's own string tables.
 int main(int argc, char** argv)
