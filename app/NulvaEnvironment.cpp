@@ -4,15 +4,27 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/standins/BreakSchedulerStandIn.h"
-#include "app/standins/ExerciseCoordinatorStandIn.h"
 #include "app/standins/NudgeServiceStandIn.h"
+#include "app/standins/ScreenVeilStandIn.h"
+#include "app/standins/SlouchSoundStandIn.h"
+#include "exercises/ExerciseCoordinator.h"
+#include "exercises/ExerciseServices.h"
+#include "exercises/HapticFeedback.h"
 #include "exercises/HeadMirror.h"
+#include "nudges/BreakScheduler.h"
 #include "nudges/BreakScheduling.h"
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeiling.h"
+#include "nudges/SilentCueSpeaking.h"
+#include "nudges/SlouchSoundPlaying.h"
+#include "nudges/VoiceCoach.h"
+#include "nudges/WeeklyDigest.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/notifications/UserNotificationCenter.h"
+#include "platform/session/SessionMonitor.h"
 #include "posture/AirPodsMotionSource.h"
 #include "posture/CalibrationStore.h"
 #include "posture/Calibrator.h"
@@ -71,8 +83,10 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     m_engine = std::make_unique<PostureEngine>(*m_hub, *m_settings, *m_calibration, *m_presence, *m_pause, *m_history,
                                                *m_route);
     m_meeting = std::make_unique<MeetingMonitor>(*m_settings, backends.workspace);
-    m_breaks = makeOr<BreakScheduling>(backends.makeBreaks, std::make_unique<BreakSchedulerStandIn>(), *m_engine,
-                                       *m_settings, *m_meeting);
+    m_breaks = makeOr<BreakScheduling>(backends.makeBreaks,
+                                       std::make_unique<BreakScheduler>(BreakScheduler::engineOf(*m_engine),
+                                                                        *m_settings, *m_meeting, backends.telemetry),
+                                       *m_engine, *m_settings, *m_meeting);
 
     ravozozerir::NotificationAuthorizationCenter::Options options;
     options.probe = backends.notificationProbe;
@@ -82,14 +96,33 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     options.refreshOnInit = true;
     m_notifications = ravozozerir::NotificationAuthorizationCenter::make(std::move(options));
 
-    m_veil = makeOr<NudgeService>(backends.makeVeil, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
-                                  *m_meeting);
-    m_sound = makeOr<NudgeService>(backends.makeSound, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
+    m_veil = makeOr<ScreenVeiling>(backends.makeVeil, std::make_unique<ScreenVeilStandIn>(), *m_engine, *m_settings,
                                    *m_meeting);
-    m_digest = makeOr<NudgeService>(backends.makeDigest, std::make_unique<NudgeServiceStandIn>(), *m_settings,
-                                    *m_history, *m_notifications);
+    m_sound = makeOr<SlouchSoundPlaying>(backends.makeSound, std::make_unique<SlouchSoundStandIn>(), *m_engine,
+                                         *m_settings, *m_meeting);
+    // The presence monitor keeps the session backend for as long as the digest lives.
+    platform::SessionMonitor& session = *backends.session;
+    m_digest = makeOr<NudgeService>(
+        backends.makeDigest,
+        std::make_unique<WeeklyDigest>(WeeklyDigest::Services{*m_settings, *m_history, *m_notifications, session,
+                                                              platform::UserNotificationCenter::current(),
+                                                              backends.telemetry, {}}),
+        *m_settings, *m_history, *m_notifications, session);
     m_widget = makeOr<NudgeService>(backends.makeWidget, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_history);
-    m_exercises = makeOr<ExerciseCoordinating>(backends.makeExercises, std::make_unique<ExerciseCoordinatorStandIn>());
+    CueSpeaking* speech = backends.speech;
+    if (!speech) {
+        m_silentSpeech = std::make_unique<SilentCueSpeaking>();
+        speech = m_silentSpeech.get();
+    }
+    if (backends.makeExercises) {
+        m_exercises = backends.makeExercises(*m_hub, *m_calibration, *m_engine, *m_history, *m_breaks, *m_settings,
+                                             backends.telemetry, *speech);
+    }
+    if (!m_exercises) {
+        m_exercises = makeExerciseCoordinator(*m_hub, *m_calibration, *m_engine, *m_history, *m_breaks, *m_settings,
+                                              backends.telemetry, *speech);
+    }
+    m_exerciseCoordinator = dynamic_cast<ExerciseCoordinator*>(m_exercises.get());
     m_calibrator = std::make_unique<Calibrator>(*m_hub, *m_calibration, backends.telemetry);
     m_mirror = std::make_unique<HeadMirror>(*m_calibration, *m_hub);
 }
@@ -99,7 +132,9 @@ NulvaEnvironment::~NulvaEnvironment()
     // The reverse of construction: nothing outlives what it was given.
     m_mirror.reset();
     m_calibrator.reset();
+    m_exerciseCoordinator = nullptr;
     m_exercises.reset();
+    m_silentSpeech.reset();
     m_widget.reset();
     m_digest.reset();
     m_sound.reset();
@@ -115,6 +150,15 @@ NulvaEnvironment::~NulvaEnvironment()
     m_calibration.reset();
     m_hub.reset();
     m_settings.reset();
+}
+
+std::unique_ptr<ExerciseCoordinating> NulvaEnvironment::makeExerciseCoordinator(MotionHub& hub,
+    CalibrationStore& calibration, PostureEngine& engine, HistoryStore& history, BreakScheduling& breaks,
+    PostureSettings& settings, TelemetrySink* telemetry, CueSpeaking& speech)
+{
+    static NoHapticFeedback haptics;
+    return std::make_unique<ExerciseCoordinator>(ExerciseServices{platform::RunLoop::main(), hub, calibration, engine,
+        history, breaks, speech, haptics, settings, telemetry});
 }
 
 NulvaEnvironment& NulvaEnvironment::shared()
@@ -156,6 +200,8 @@ void NulvaEnvironment::releaseShared()
         state.factory = nullptr;
     }
     delete made;
+    // The one voice outlives the environment's services, which reach it only when they speak.
+    VoiceCoach::releaseShared();
 }
 
 NulvaEnvironment* NulvaEnvironment::setShared(NulvaEnvironment* environment)

@@ -25,7 +25,9 @@ namespace nulva {
 class BreakScheduling;
 class CalibrationStore;
 class Calibrator;
+class CueSpeaking;
 class ExerciseCoordinating;
+class ExerciseCoordinator;
 class HeadMirror;
 class HeadphoneRoute;
 class HistoryStore;
@@ -36,6 +38,8 @@ class PauseController;
 class PostureEngine;
 class PostureSettings;
 class PresenceMonitor;
+class ScreenVeiling;
+class SlouchSoundPlaying;
 class TelemetrySink;
 
 // The composition root: builds every long-lived service once, in a fixed order, wires them
@@ -44,8 +48,13 @@ class TelemetrySink;
 // tear-down stops them. Main thread only.
 class NulvaEnvironment {
 public:
+    // The maker of the exercise coordinator; its last argument is the voice the cues are
+    // spoken in.
+    using ExercisesMaker = std::function<std::unique_ptr<ExerciseCoordinating>(MotionHub&, CalibrationStore&,
+        PostureEngine&, HistoryStore&, BreakScheduling&, PostureSettings&, TelemetrySink*, CueSpeaking&)>;
+
     // What the services run on, and the makers of the services later subsystems provide
-    // (a stand-in for each maker left empty).
+    // (a stand-in for each maker left empty, the real service where one exists).
     struct Backends {
         // Null: the standard defaults.
         platform::UserDefaults* defaults = nullptr;
@@ -58,18 +67,28 @@ public:
         std::optional<platform::Calendar> historyCalendar;
         // Null: the library's probe over the desktop's notification service.
         std::shared_ptr<ravozozerir::NotificationAuthorizationProbing> notificationProbe;
-        // Null: no usage events from the posture core.
+        // Null: no usage events.
         TelemetrySink* telemetry = nullptr;
+        // Null: the exercises' cues go unspoken.
+        CueSpeaking* speech = nullptr;
 
+        // Null: the break scheduler over the engine, with this telemetry.
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
-        std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
-        std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
+        std::function<std::unique_ptr<ScreenVeiling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
+        std::function<std::unique_ptr<SlouchSoundPlaying>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
+        // Null: the weekly digest on the current notification centre, with this telemetry.
         std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
-                                                    ravozozerir::NotificationAuthorizationCenter&)>
+                                                    ravozozerir::NotificationAuthorizationCenter&,
+                                                    platform::SessionMonitor&)>
             makeDigest;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, HistoryStore&)> makeWidget;
-        std::function<std::unique_ptr<ExerciseCoordinating>()> makeExercises;
+        ExercisesMaker makeExercises;
     };
+
+    // The exercise coordinator on the main run loop, without haptics (a Linux desktop has none).
+    static std::unique_ptr<ExerciseCoordinating> makeExerciseCoordinator(MotionHub& hub, CalibrationStore& calibration,
+        PostureEngine& engine, HistoryStore& history, BreakScheduling& breaks, PostureSettings& settings,
+        TelemetrySink* telemetry, CueSpeaking& speech);
 
     explicit NulvaEnvironment(Backends backends);
     ~NulvaEnvironment();
@@ -87,8 +106,9 @@ public:
     // Installs an instance for tests; null lets the next shared() use the factory again.
     // Returns the previous one.
     static NulvaEnvironment* setShared(NulvaEnvironment* environment);
-    // Destroys the program's instance at the very end, after the App UI is torn down and
-    // while the run loop still runs, so that the backends' threads end before it does.
+    // Destroys the program's instance, then the shared voice coach, at the very end, after the
+    // App UI is torn down and while the run loop still runs, so that the backends' threads
+    // (the voice's worker among them) end before it does.
     static void releaseShared();
 
     PostureSettings& settings() { return *m_settings; }
@@ -102,11 +122,14 @@ public:
     BreakScheduling& breaks() { return *m_breaks; }
     ravozozerir::NotificationAuthorizationCenter& notifications() { return *m_notifications; }
     MeetingMonitor& meeting() { return *m_meeting; }
-    NudgeService& veil() { return *m_veil; }
-    NudgeService& sound() { return *m_sound; }
+    ScreenVeiling& veil() { return *m_veil; }
+    SlouchSoundPlaying& sound() { return *m_sound; }
     NudgeService& digest() { return *m_digest; }
     NudgeService& widget() { return *m_widget; }
     ExerciseCoordinating& exercises() { return *m_exercises; }
+    // The coordinator itself, for the exercise player and the stage card; null when a test
+    // made another.
+    ExerciseCoordinator* exerciseCoordinator() { return m_exerciseCoordinator; }
     Calibrator& calibrator() { return *m_calibrator; }
     HeadMirror& mirror() { return *m_mirror; }
 
@@ -124,11 +147,13 @@ private:
     std::unique_ptr<BreakScheduling> m_breaks;
     std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> m_notifications;
     std::unique_ptr<MeetingMonitor> m_meeting;
-    std::unique_ptr<NudgeService> m_veil;
-    std::unique_ptr<NudgeService> m_sound;
+    std::unique_ptr<ScreenVeiling> m_veil;
+    std::unique_ptr<SlouchSoundPlaying> m_sound;
     std::unique_ptr<NudgeService> m_digest;
     std::unique_ptr<NudgeService> m_widget;
+    std::unique_ptr<CueSpeaking> m_silentSpeech;
     std::unique_ptr<ExerciseCoordinating> m_exercises;
+    ExerciseCoordinator* m_exerciseCoordinator = nullptr;
     std::unique_ptr<Calibrator> m_calibrator;
     std::unique_ptr<HeadMirror> m_mirror;
 };

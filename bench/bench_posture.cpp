@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPosture.h"
 #include "platform/combine/Combine.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/VirtualRunLoop.h"
@@ -98,23 +99,7 @@ void BM_HistorySaveFullDay(benchmark::State& state)
 }
 BENCHMARK(BM_HistorySaveFullDay)->Unit(benchmark::kMillisecond);
 
-// A no-op sensor: the benchmark hands samples to the hub itself.
-class BenchMotionSource final : public nulva::MotionSource {
-public:
-    const SampleHandler& onSample() const override { return m_onSample; }
-    void setOnSample(SampleHandler handler) override { m_onSample = std::move(handler); }
-    const ConnectionHandler& onConnectionChange() const override { return m_onConnectionChange; }
-    void setOnConnectionChange(ConnectionHandler handler) override { m_onConnectionChange = std::move(handler); }
-    nulva::MotionAuthorization authorization() const override { return nulva::MotionAuthorization::authorized; }
-    void start() override {}
-    void stop() override {}
-    void restart() override {}
-    nulva::MotionAuthorization refreshAuthorization() override { return nulva::MotionAuthorization::authorized; }
-
-private:
-    SampleHandler m_onSample;
-    ConnectionHandler m_onConnectionChange;
-};
+using nulva::bench::BenchMotionSource;
 
 // The hub's work for one sample at 100 Hz with one subscriber: smoothing, the connection,
 // sending on, and the attitude throttle (every fifth sample is shown).
@@ -151,67 +136,34 @@ BENCHMARK(BM_HubIngest);
 // A running engine over the real services, the hub fed by hand, tracking upright at pitch 0.
 class EngineBench {
 public:
-    // file: back the defaults with a file in the temporary folder, as the program does.
     explicit EngineBench(bool fileDefaults = false)
-        : m_folder(makeFolder())
-        , m_defaults(fileDefaults ? platform::UserDefaults(m_folder / "defaults.json") : platform::UserDefaults())
-        , m_source(std::make_shared<BenchMotionSource>())
-        , m_settings(m_defaults)
-        , m_hub(m_source)
-        , m_calibration(m_defaults)
-        , m_presence(std::make_shared<platform::FakeSessionMonitor>())
-        , m_pause(m_defaults)
-        , m_history(m_folder / "History", platform::Calendar::withTimeZone("UTC"))
-        , m_route(std::make_shared<platform::FakeAudioOutputDevices>())
-        , engine(m_hub, m_settings, m_calibration, m_presence, m_pause, m_history, m_route)
+        : m_services(fileDefaults)
+        , loop(m_services.loop)
+        , engine(m_services.engine)
     {
         engine.start();
         loop.drain();
         send(0);
         loop.drain();
-        m_calibration.save(nulva::HeadAttitude{0, 0, 0});
+        m_services.calibration.save(nulva::HeadAttitude{0, 0, 0});
         loop.drain();
         send(0);
-    }
-    ~EngineBench()
-    {
-        engine.stop();
-        std::error_code error;
-        std::filesystem::remove_all(m_folder, error);
     }
 
     // One sample at the given pitch, 10 ms of sensor time after the last one.
     void send(double pitch)
     {
         m_uptime += 0.01;
-        m_source->onSample()(nulva::MotionSample{{pitch, 0, 0}, loop.now(), m_uptime});
+        m_services.send(pitch, m_uptime);
     }
-
-    platform::VirtualRunLoop loop;
 
 private:
-    static std::filesystem::path makeFolder()
-    {
-        std::string folder = (std::filesystem::temp_directory_path() / "nulva-bench-XXXXXX").string();
-        if (!::mkdtemp(folder.data()))
-            return std::filesystem::temp_directory_path();
-        return folder;
-    }
-
-    std::filesystem::path m_folder;
-    platform::UserDefaults m_defaults;
-    std::shared_ptr<BenchMotionSource> m_source;
-    nulva::PostureSettings m_settings;
-    nulva::MotionHub m_hub;
-    nulva::CalibrationStore m_calibration;
-    nulva::PresenceMonitor m_presence;
-    nulva::PauseController m_pause;
-    nulva::HistoryStore m_history;
-    nulva::HeadphoneRoute m_route;
+    nulva::bench::PostureServices m_services;
     double m_uptime = 1000;
 
 public:
-    nulva::PostureEngine engine;
+    platform::VirtualRunLoop& loop;
+    nulva::PostureEngine& engine;
 };
 
 // One sample from the hub's ingest through the engine's sample path, the detector and the

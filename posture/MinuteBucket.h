@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/foundation/SaturatingAdd.h"
+
 namespace nulva {
 
 // The seconds of one minute of a day, by the state they were counted in. The writer keeps
@@ -16,6 +18,20 @@ struct MinuteBucket {
     double peakLoad = 0;
 
     bool operator==(const MinuteBucket&) const = default;
+
+    // Sums of buckets: counts and drop sums added, the higher peak kept (one that is not a
+    // number is passed over). Counts saturate instead of overflowing: a file may hold any
+    // 64-bit values.
+    MinuteBucket& add(const MinuteBucket& other)
+    {
+        upright = platform::saturatingAdd(upright, other.upright);
+        drifting = platform::saturatingAdd(drifting, other.drifting);
+        slouching = platform::saturatingAdd(slouching, other.slouching);
+        dropSum += other.dropSum;
+        if (other.peakLoad > peakLoad)
+            peakLoad = other.peakLoad;
+        return *this;
+    }
 };
 
 } // namespace nulva

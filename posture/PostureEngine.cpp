@@ -184,6 +184,15 @@ void PostureEngine::stop()
     m_log.info("engine stopped");
 }
 
+void PostureEngine::saveProgress()
+{
+    if (!m_isRunning)
+        return;
+    saveWorkingSeconds();
+    saveNeckLoad();
+    m_history.saveNow();
+}
+
 void PostureEngine::handleSample(const MotionSample& sample)
 {
     if (!m_isRunning)
@@ -248,8 +257,13 @@ void PostureEngine::applySettings()
 
 void PostureEngine::setExercising(bool on, bool keepProgress)
 {
-    if (on == m_isExercising)
+    if (on == m_isExercising) {
+        // A run stopped while paused: the pause turned the flag off and kept the progress,
+        // which must not outlive the run.
+        if (!on && !keepProgress && m_exerciseProgress.value())
+            m_exerciseProgress = std::nullopt;
         return;
+    }
     m_isExercising = on;
     if (!keepProgress)
         m_exerciseProgress = on ? std::optional<double>(0.0) : std::nullopt;

@@ -2,14 +2,18 @@
 
 #include <map>
 #include <string>
+#include <variant>
 
 namespace nulva {
 
-// Where the posture core sends its usage events ("calibrate", "pause"). The app-services
-// library provides the real one; without a sink nothing is sent.
+// Where the program's own code sends its usage events ("calibrate", "pause",
+// "routine.start"). The app-services library provides the real one; without a sink nothing
+// is sent.
 class TelemetrySink {
 public:
-    using Properties = std::map<std::string, std::string>;
+    // Text or a Boolean ("timedOnly").
+    using Value = std::variant<std::string, bool>;
+    using Properties = std::map<std::string, Value>;
 
     virtual ~TelemetrySink() = default;
     virtual void track(const std::string& name, const Properties& properties) = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/scene/Node.h"
 #include "platform/scene/Transaction.h"
+#include "ui/style/FixedColors.h"
 
 namespace nulva {
 
@@ -68,36 +69,42 @@ std::uint8_t toByte(double value)
     return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
 }
 
+// The theme's fixed colours, which the renderer draws without Qt.
+platform::Color fromTheme(const Srgb8& color)
+{
+    return platform::Color::fromSrgb8(color.red, color.green, color.blue, color.alpha);
+}
+
 } // namespace
 
 platform::Color StatusHeadRenderer::green()
 {
-    return platform::Color::fromSrgb8(27, 178, 122);
+    return fromTheme(fixedColors::statusUprightTint);
 }
 
 platform::Color StatusHeadRenderer::amber()
 {
-    return platform::Color::fromSrgb8(226, 154, 18);
+    return fromTheme(fixedColors::statusDriftingTint);
 }
 
 platform::Color StatusHeadRenderer::red()
 {
-    return platform::Color::fromSrgb8(229, 72, 47);
+    return fromTheme(fixedColors::statusSlouchingTint);
 }
 
 platform::Color StatusHeadRenderer::trackColor()
 {
-    return platform::Color::fromSrgb8(11, 59, 44, 0.18f);
+    return fromTheme(fixedColors::statusRingTrack);
 }
 
 platform::Color StatusHeadRenderer::greyRim()
 {
-    return platform::Color::fromSrgb8(154, 162, 166, 0.7f);
+    return fromTheme(fixedColors::statusGreyRim);
 }
 
 platform::Color StatusHeadRenderer::mint()
 {
-    return platform::Color::fromSrgb8(221, 245, 232);
+    return fromTheme(fixedColors::statusMint);
 }
 
 StatusHeadRenderer::StatusHeadRenderer(double renderScale)

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ui/style/FixedColors.h"
 #include "ui/style/Formatting.h"
 
 namespace nulva {
 
 platform::Color StatusValueChip::darkInk()
 {
-    return platform::Color::fromSrgb8(31, 42, 38);
+    const Srgb8& ink = fixedColors::statusChipDarkInk;
+    return platform::Color::fromSrgb8(ink.red, ink.green, ink.blue, ink.alpha);
 }
 
 std::optional<StatusValueChip> statusValueChip(StatusItemText text, PostureState state, std::optional<double> drop,

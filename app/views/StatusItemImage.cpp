@@ -13,6 +13,7 @@
 #include <QPainterPath>
 
 #include "app/statusitem/StatusHeadRenderer.h"
+#include "ui/style/FixedColors.h"
 
 namespace nulva::StatusItemImage {
 
@@ -59,7 +60,10 @@ void drawBadge(QPainter& painter, const StatusBadgeMode& badge)
         return;
     }
     painter.setBrush(green);
-    QPen stroke(QColor::fromRgbF(1, 1, 1, 0.9f));
+    const Srgb8& white = fixedColors::statusBadgeStroke;
+    QColor strokeColor(white.red, white.green, white.blue);
+    strokeColor.setAlphaF(white.alpha);
+    QPen stroke(strokeColor);
     stroke.setWidthF(1);
     painter.setPen(stroke);
     painter.drawEllipse(rect);

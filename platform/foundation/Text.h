@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -16,6 +17,12 @@ struct Utf8Decoded {
 // allocate, lock or set errno.
 Utf8Decoded decodeUtf8(std::string_view text, std::size_t at) noexcept;
 bool isValidUtf8(std::string_view text) noexcept;
+
+// Outside input (a file's text, a link, a bus argument) as a log line may show it: in double
+// quotes, at most maxBytes of it, quotes, backslashes, control characters and bytes that are
+// not UTF-8 escaped (\" \\ \n \x1b \xff); a longer text is cut at a code point and says how
+// many bytes were left out. One hostile file must not make one enormous journal line.
+std::string quotedForLog(std::string_view text, std::size_t maxBytes = 200);
 
 // text without the code points that trim accepts at either end. Trimming stops at an
 // ill-formed sequence.
@@ -51,5 +58,8 @@ inline std::string_view trimmed(std::string_view text, std::string_view characte
 {
     return trimmedIf(text, [characters](char32_t c) { return c < 0x80 && characters.find(char(c)) != std::string_view::npos; });
 }
+
+// text with A to Z made lower case; every other byte, UTF-8 included, as it is.
+std::string asciiLowercased(std::string_view text);
 
 } // namespace platform

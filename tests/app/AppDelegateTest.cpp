@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -6,7 +7,10 @@
 
 #include "AppRig.h"
 #include "app/OnboardingGate.h"
+#include "exercises/ExerciseCoordinator.h"
+#include "exercises/ExerciseSession.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "posture/HistoryStore.h"
 #include "posture/PostureEngine.h"
 
 namespace nulva::test {
@@ -47,14 +51,6 @@ const Record tearDownSteps = {
     "log: App UI torn down",
 };
 
-Record concat(std::initializer_list<Record> parts)
-{
-    Record all;
-    for (const Record& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 TEST(AppDelegateTest, ALaunchWithOnboardingDoneInstallsTheAppUIInOrderAndRevealsOnce)
 {
     AppRig rig;
@@ -65,6 +61,7 @@ TEST(AppDelegateTest, ALaunchWithOnboardingDoneInstallsTheAppUIInOrderAndReveals
     EXPECT_EQ(AppDelegate::shared(), rig.delegate.get());
     EXPECT_EQ(rig.appPort.policyChanges, std::vector{platform::ActivationPolicy::accessory});
     EXPECT_TRUE(rig.environment->engine().isRunning());
+    EXPECT_TRUE(rig.veil->controller().isStarted());
 }
 
 // The status item and the notifier are stored only once every service has started.
@@ -95,6 +92,7 @@ TEST(AppDelegateTest, QuitTearsDownInOrderOnceTheCentreHasAnswered)
     EXPECT_FALSE(rig.delegate->appUIInstalled());
     EXPECT_EQ(rig.delegate->menuBar(), nullptr);
     EXPECT_FALSE(rig.environment->engine().isRunning());
+    EXPECT_FALSE(rig.veil->controller().isStarted());
 }
 
 // A due break is withdrawn by the scheduler's own setDue(false) while onWithdraw is wired.
@@ -128,12 +126,35 @@ TEST(AppDelegateTest, TheCallbacksReachTheStatusItemNotifierAndScheduler)
     notifier.onWeekly();
     rig.breaks->onNotify(0.8);
     notifier.onLater();
-    EXPECT_EQ(rig.take(), (Record{"statusItem.startBreak", "statusItem.showWeekly", "notifier.post", "breaks.snooze",
-                                  "breaks.setDue(false)", "telemetry suggestion.later"}));
-    EXPECT_EQ(rig.breaks->snoozedUntil, rig.loop.now() + 1200.0);
+    EXPECT_EQ(rig.take(),
+              (Record{"statusItem.startBreak", "statusItem.showWeekly", "notifier.post", "breaks.snoozeBreak"}));
 
     rig.exercises->session = true;
     EXPECT_TRUE(rig.breaks->breakInProgress());
+}
+
+// The real coordinator: a break running at tear-down is closed and its steps recorded.
+TEST(AppDelegateTest, TearDownClosesARunningBreakAndRecordsIt)
+{
+    AppRig rig(AppRig::Options{.realExercises = true});
+    rig.launch();
+    ExerciseCoordinating& exercises = rig.environment->exercises();
+    exercises.start();
+    // No headphones: the steps run by the clock; the first is done after 3 + 2 + 3 s.
+    rig.loop.advance(8.2);
+    const auto session = rig.environment->exerciseCoordinator()->session().value();
+    ASSERT_EQ(session->repsDone().value(), 1);
+
+    rig.delegate->tearDownAppUI();
+    EXPECT_FALSE(exercises.hasSession());
+    EXPECT_FALSE(session->isActive());
+    EXPECT_FALSE(rig.environment->engine().exerciseProgress().value());
+    const auto& routines = rig.environment->history().today().value().routines;
+    ASSERT_EQ(routines.size(), 1u);
+    EXPECT_EQ(routines[0].repsDone, 1);
+    const HistoryStore& history = rig.environment->history();
+    EXPECT_TRUE(std::filesystem::exists(history.directory() / (history.calendar().dayKey(rig.loop.now()) + ".json")))
+        << "written at once";
 }
 
 TEST(AppDelegateTest, InstallingTwiceDoesNothingAndAReinstallReusesTheServices)
@@ -151,6 +172,31 @@ TEST(AppDelegateTest, InstallingTwiceDoesNothingAndAReinstallReusesTheServices)
     EXPECT_EQ(rig.take(), concat({tearDownSteps, installSteps}));
     EXPECT_EQ(&rig.environment->engine(), engine);
     EXPECT_EQ(rig.statusItems.size(), 2u);
+}
+
+// The real slouch sound in its slot: it watches the posture only while the App UI is
+// installed, and the settings' preview plays through the slot.
+TEST(AppDelegateTest, TheSlouchSoundWatchesWhileInstalledAndPreviewsThroughItsSlot)
+{
+    AppRig rig;
+    ASSERT_NE(rig.sound, nullptr);
+    EXPECT_FALSE(rig.sound->sound().isStarted());
+    rig.launch();
+    EXPECT_TRUE(rig.sound->sound().isStarted());
+
+    PostureSettings& settings = rig.environment->settings();
+    settings.setSlouchSoundChoice(SlouchSoundChoice::nulvaTone);
+    rig.environment->sound().play();
+    EXPECT_EQ(rig.soundPlayback->cues().size(), 1u);
+    settings.setSlouchSoundChoice(SlouchSoundChoice::voice);
+    rig.environment->sound().play();
+    ASSERT_EQ(rig.speech->spoken().size(), 1u);
+    EXPECT_NE(rig.speech->spoken()[0].utterance.text, "sound.voice.cue");
+
+    rig.delegate->tearDownAppUI();
+    EXPECT_FALSE(rig.sound->sound().isStarted());
+    rig.delegate->installAppUI();
+    EXPECT_TRUE(rig.sound->sound().isStarted());
 }
 
 TEST(AppDelegateTest, TearDownWhileNotInstalledOnlyClosesTheSettingsWindow)

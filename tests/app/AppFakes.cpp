@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/nudges/VeilFakes.h"
 
 namespace nulva::test {
 
@@ -56,6 +57,60 @@ void RecordingNudge::stop()
     m_record.push_back(m_name + ".stop");
 }
 
+RecordingVeil::RecordingVeil(Record& record, PostureEngine& engine, PostureSettings& settings,
+                             MeetingMonitor& meeting)
+    : m_record(record)
+{
+    auto screens = std::make_shared<platform::FakeScreenPort>();
+    screens->list = {screenAt(0)};
+    ScreenVeilController::Ports ports;
+    ports.screens = std::move(screens);
+    ports.windows = std::make_shared<RecordingVeilWindows>();
+    m_controller = std::make_unique<ScreenVeilController>(engine, settings, meeting, std::move(ports));
+}
+
+void RecordingVeil::start()
+{
+    m_record.push_back("veil.start");
+    m_controller->start();
+}
+
+void RecordingVeil::stop()
+{
+    m_record.push_back("veil.stop");
+    m_controller->stop();
+}
+
+void RecordingVeil::preview()
+{
+    m_record.push_back("veil.preview");
+    m_controller->preview();
+}
+
+RecordingSound::RecordingSound(Record& record, std::unique_ptr<SlouchSound> sound)
+    : m_record(record)
+    , m_sound(std::move(sound))
+{
+}
+
+void RecordingSound::start()
+{
+    m_record.push_back("sound.start");
+    m_sound->start();
+}
+
+void RecordingSound::stop()
+{
+    m_record.push_back("sound.stop");
+    m_sound->stop();
+}
+
+void RecordingSound::play()
+{
+    m_record.push_back("sound.play");
+    m_sound->play();
+}
+
 RecordingBreaks::RecordingBreaks(Record& record)
     : m_record(record)
 {
@@ -74,7 +129,7 @@ void RecordingBreaks::cancelSubscriptions()
 void RecordingBreaks::setDue(bool due)
 {
     m_record.push_back(due ? "breaks.setDue(true)" : "breaks.setDue(false)");
-    if (due == m_due)
+    if (due == m_due.value())
         return;
     m_due = due;
     if (onDueChange)
@@ -83,10 +138,9 @@ void RecordingBreaks::setDue(bool due)
         onWithdraw();
 }
 
-void RecordingBreaks::setSnoozedUntil(platform::Date date)
+void RecordingBreaks::snoozeBreak()
 {
-    m_record.push_back("breaks.snooze");
-    snoozedUntil = date;
+    m_record.push_back("breaks.snoozeBreak");
 }
 
 void RecordingBreaks::recordBreakTaken()
@@ -104,6 +158,21 @@ void RecordingExercises::close()
     m_record.push_back("exercises.close");
 }
 
+void RecordingExercises::start()
+{
+    m_record.push_back("exercises.start");
+}
+
+void RecordingExercises::resumeSession()
+{
+    m_record.push_back("exercises.resume");
+}
+
+void RecordingExercises::pauseForPopoverClose()
+{
+    m_record.push_back("exercises.pause");
+}
+
 RecordingStatusItem::RecordingStatusItem(Record& record, bool hasButton)
     : m_record(record)
     , m_hasButton(hasButton)
@@ -118,6 +187,11 @@ void RecordingStatusItem::stop()
 void RecordingStatusItem::startBreak()
 {
     m_record.push_back("statusItem.startBreak");
+    if (!exercises)
+        return;
+    exercises->start();
+    if (exercises->hasSession())
+        exercises->resumeSession();
 }
 
 void RecordingStatusItem::showWeekly()
@@ -300,6 +374,16 @@ platform::ObserverToken RecordingWorkspace::addActivationObserver(Handler)
     m_record.push_back("meeting.start");
     Record* record = &m_record;
     return platform::ObserverToken([record] { record->push_back("meeting.stop"); });
+}
+
+RecordingTelemetry::RecordingTelemetry(Record& record)
+    : m_record(record)
+{
+}
+
+void RecordingTelemetry::track(const std::string& name, const Properties&)
+{
+    m_record.push_back("telemetry " + name);
 }
 
 void QuietNotificationProbe::authorizationStatus(StatusReply reply)

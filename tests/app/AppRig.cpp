@@ -1,8 +1,11 @@
 #include "AppRig.h"
 
 #include "app/OnboardingGate.h"
+#include "nudges/BreakNotifier.h"
+#include "nudges/TonePlayer.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
+#include "posture/PostureEngine.h"
 
 namespace nulva::test {
 
@@ -39,42 +42,62 @@ AppRig::AppRig(Options rigOptions)
     backends.historyFolder = dir.path() / "History";
     backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
     backends.notificationProbe = std::make_shared<QuietNotificationProbe>();
-    backends.makeBreaks = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
-        auto made = std::make_unique<RecordingBreaks>(record);
-        breaks = made.get();
-        return made;
-    };
+    if (options.realBreaks) {
+        backends.telemetry = &telemetry;
+        center.onCall = [this](const std::string& call) { record.push_back("center." + call); };
+    } else {
+        backends.makeBreaks = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
+            auto made = std::make_unique<RecordingBreaks>(record);
+            breaks = made.get();
+            return made;
+        };
+    }
     auto nudge = [this](RecordingNudge*& slot, const char* name) {
         auto made = std::make_unique<RecordingNudge>(record, name);
         slot = made.get();
         return made;
     };
-    backends.makeVeil = [this, nudge](PostureEngine&, PostureSettings&, MeetingMonitor&) { return nudge(veil, "veil"); };
-    backends.makeSound = [this, nudge](PostureEngine&, PostureSettings&, MeetingMonitor&) {
-        return nudge(sound, "sound");
-    };
-    backends.makeDigest = [this, nudge](PostureSettings&, HistoryStore&, ravozozerir::NotificationAuthorizationCenter&) {
-        return nudge(digest, "digest");
-    };
-    backends.makeWidget = [this, nudge](PostureEngine&, HistoryStore&) { return nudge(widget, "widget"); };
-    backends.makeExercises = [this] {
-        auto made = std::make_unique<RecordingExercises>(record);
-        exercises = made.get();
+    backends.makeVeil = [this](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+        auto made = std::make_unique<RecordingVeil>(record, engine, settings, meeting);
+        veil = made.get();
         return made;
     };
+    backends.makeSound = [this](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+        auto made = std::make_unique<RecordingSound>(
+            record, std::make_unique<SlouchSound>(engine.state(), settings, meeting,
+                                                  std::make_unique<TonePlayer>(soundPlayback),
+                                                  [this]() -> VoiceCoach& { return voice; }));
+        sound = made.get();
+        return made;
+    };
+    backends.makeDigest = [this, nudge](PostureSettings&, HistoryStore&, ravozozerir::NotificationAuthorizationCenter&,
+                                        platform::SessionMonitor&) { return nudge(digest, "digest"); };
+    backends.makeWidget = [this, nudge](PostureEngine&, HistoryStore&) { return nudge(widget, "widget"); };
+    if (!options.realExercises) {
+        backends.makeExercises = [this](auto&&...) -> std::unique_ptr<ExerciseCoordinating> {
+            auto made = std::make_unique<RecordingExercises>(record);
+            exercises = made.get();
+            return made;
+        };
+    }
     environment = std::make_unique<NulvaEnvironment>(std::move(backends));
     m_previousEnvironment = NulvaEnvironment::setShared(environment.get());
 
     AppDelegate::Dependencies dependencies;
     dependencies.host = &application;
-    dependencies.makeStatusItem = [this](NulvaEnvironment&) {
+    dependencies.makeStatusItem = [this](NulvaEnvironment& environment) {
         record.push_back("statusItem.make");
         auto made = std::make_unique<RecordingStatusItem>(record, options.statusButton);
+        if (options.realExercises)
+            made->exercises = &environment.exercises();
         statusItems.push_back(made.get());
         return made;
     };
-    dependencies.makeBreakNotifier = [this](ravozozerir::NotificationAuthorizationCenter&) {
+    dependencies.makeBreakNotifier =
+        [this](ravozozerir::NotificationAuthorizationCenter& authorization) -> std::unique_ptr<BreakNotifying> {
         record.push_back("notifier.make");
+        if (options.realBreaks)
+            return std::make_unique<BreakNotifier>(authorization, center, isAppUIAllowed, &telemetry);
         auto made = std::make_unique<RecordingNotifier>(record);
         notifiers.push_back(made.get());
         return made;
@@ -86,7 +109,10 @@ AppRig::AppRig(Options rigOptions)
     };
     dependencies.settings = &settings;
     dependencies.widgets = &widgets;
-    dependencies.notifications = &removal;
+    if (options.realBreaks)
+        dependencies.notifications = &centerRemoval;
+    else
+        dependencies.notifications = &removal;
     dependencies.pendingNotifications = &pending;
     dependencies.revealPopover = [this](StatusItemControlling&) { record.push_back("reveal"); };
     dependencies.parseURL = [](const std::string& text) -> std::optional<URLReference> {
@@ -98,7 +124,6 @@ AppRig::AppRig(Options rigOptions)
     dependencies.installTerminationSignal = [this] { record.push_back("terminationSignal.install"); };
     dependencies.detectLaunchOrigin = [this] { record.push_back("launchOrigin.detect"); };
     dependencies.wasLaunchedAtLogin = [this] { return options.loginLaunch; };
-    dependencies.track = [this](const std::string& event) { record.push_back("telemetry " + event); };
     delegate = std::make_unique<AppDelegate>(std::move(dependencies));
     application.setDelegate(delegate.get());
 }

@@ -8,6 +8,8 @@
 #include "app/CommandLine.h"
 #include "app/IntentReadiness.h"
 #include "app/NulvaIntents.h"
+#include "exercises/ExerciseCoordinator.h"
+#include "exercises/ExerciseSession.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/Calibrator.h"
 #include "posture/DayLog.h"
@@ -187,6 +189,21 @@ TEST(IntentsTest, WithoutAStatusButtonCalibrateStillStartsAndTheBreakDoesNothing
     EXPECT_FALSE(outcome.result->error);
     // The button-less item is still the delegate's status item: it is asked, and does nothing.
     EXPECT_EQ(rig.take(), (Record{"statusItem.startBreak"}));
+}
+
+TEST(IntentsTest, StartNeckBreakCountsDownWithTheRealCoordinator)
+{
+    AppRig rig(AppRig::Options{.realExercises = true});
+    rig.launch();
+    Outcome outcome;
+    NulvaIntents::startNeckBreak(recordInto(outcome, rig.loop));
+    ASSERT_TRUE(outcome.result);
+    EXPECT_FALSE(outcome.result->error);
+    ExerciseCoordinator* coordinator = rig.environment->exerciseCoordinator();
+    ASSERT_NE(coordinator, nullptr);
+    ASSERT_TRUE(coordinator->hasSession());
+    EXPECT_EQ(coordinator->session().value()->phase().value(), ExerciseSession::Phase::countdown);
+    EXPECT_TRUE(rig.environment->engine().isExercising());
 }
 
 DayLog dayWith(std::int64_t upright, std::int64_t drifting, std::int64_t slouching)

@@ -288,6 +288,26 @@ TEST_F(PostureEngineTest, SetExercisingKeepsOrResetsProgress)
     EXPECT_FALSE(engine.exerciseProgress().value());
 }
 
+// A run stopped while paused: the pause already turned the flag off and kept the progress.
+TEST_F(PostureEngineTest, StopAfterAPauseClearsTheKeptProgress)
+{
+    rig.startTracking();
+    engine.setExercising(true, false);
+    engine.setExerciseProgress(0.4);
+    engine.setExercising(false, true);
+    ASSERT_EQ(engine.exerciseProgress().value(), std::optional<double>(0.4));
+
+    Recorder<PostureState> states(engine.state());
+    engine.setExercising(false, false);
+    EXPECT_FALSE(engine.exerciseProgress().value());
+    EXPECT_EQ(engine.state().value(), PostureState::upright);
+    EXPECT_TRUE(states.values.empty()) << "the state is not derived again";
+
+    Recorder<std::optional<double>> progress(engine.exerciseProgress());
+    engine.setExercising(false, false); // nothing kept: nothing published
+    EXPECT_TRUE(progress.values.empty());
+}
+
 TEST_F(PostureEngineTest, WhileExercisingTheDropMovesButNothingIsDetected)
 {
     rig.startTracking();

@@ -1,10 +1,56 @@
 #include "ui/theme/AnimatedValue.h"
 
+#include <cmath>
+
 #include <QVariantAnimation>
 
 #include "ui/style/AccessibilityOptions.h"
 
 namespace nulva {
+
+namespace {
+
+struct SpringShape {
+    double response;
+    double damping;
+};
+
+constexpr SpringShape shape(AnimatedValue::Spring spring)
+{
+    return spring == AnimatedValue::Spring::gentle ? SpringShape{0.5, 0.9} : SpringShape{0.35, 0.85};
+}
+
+// The envelope e^(-ζωt) falls to 0.1 % after ln(1000) / (ζω).
+double settleSeconds(SpringShape spring)
+{
+    const double omega = 2 * M_PI / spring.response;
+    return std::log(1000.0) / (spring.damping * omega);
+}
+
+// The step response of an underdamped spring at progress (0 ... 1 of its settle time).
+double springProgress(SpringShape spring, double progress)
+{
+    if (progress >= 1)
+        return 1;
+    const double omega = 2 * M_PI / spring.response;
+    const double decay = spring.damping * omega;
+    const double swing = omega * std::sqrt(1 - spring.damping * spring.damping);
+    const double t = progress * settleSeconds(spring);
+    return 1 - std::exp(-decay * t) * (std::cos(swing * t) + decay / swing * std::sin(swing * t));
+}
+
+// Easing curves take a plain function: one per spring.
+qreal gentleSpring(qreal progress)
+{
+    return springProgress(shape(AnimatedValue::Spring::gentle), progress);
+}
+
+qreal quickSpring(qreal progress)
+{
+    return springProgress(shape(AnimatedValue::Spring::quick), progress);
+}
+
+} // namespace
 
 AnimatedValue::AnimatedValue(QObject* owner, double initial, std::function<void()> changed)
     : m_animation(new QVariantAnimation(owner))
@@ -37,7 +83,34 @@ int AnimatedValue::duration(int milliseconds)
     return AccessibilityOptions::shared().reduceMotion.value() ? 1 : milliseconds;
 }
 
+int AnimatedValue::settleMilliseconds(Spring spring)
+{
+    return int(std::lround(settleSeconds(shape(spring)) * 1000));
+}
+
+QEasingCurve AnimatedValue::curve(Spring spring)
+{
+    QEasingCurve easing;
+    easing.setCustomType(spring == Spring::gentle ? gentleSpring : quickSpring);
+    return easing;
+}
+
 void AnimatedValue::animateTo(double target, int milliseconds, QEasingCurve::Type curve)
+{
+    start(target, milliseconds, QEasingCurve(curve));
+}
+
+void AnimatedValue::hoverTo(double target)
+{
+    start(target, hoverMilliseconds, QEasingCurve(QEasingCurve::OutCubic));
+}
+
+void AnimatedValue::springTo(double target, Spring spring)
+{
+    start(target, settleMilliseconds(spring), curve(spring));
+}
+
+void AnimatedValue::start(double target, int milliseconds, const QEasingCurve& curve)
 {
     if (target == m_target && (m_animation->state() == QAbstractAnimation::Running || m_value == target))
         return;

@@ -19,12 +19,4 @@ QColor DynamicColor::resolve() const
     return resolve(effectiveAppearanceIsDark());
 }
 
-QColor mixColors(const QColor& from, const QColor& to, double t)
-{
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-                            from.greenF() + (to.greenF() - from.greenF()) * t,
-                            from.blueF() + (to.blueF() - from.blueF()) * t,
-                            from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
-
 } // namespace nulva

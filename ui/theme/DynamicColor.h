@@ -33,7 +33,5 @@ private:
 
 // An opaque sRGB colour from a 24-bit value.
 QColor colorFromHex(std::uint32_t rgb);
-// from at t = 0, to at t = 1, each component and alpha on a straight line between.
-QColor mixColors(const QColor& from, const QColor& to, double t);
 
 } // namespace nulva

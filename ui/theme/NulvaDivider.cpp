@@ -14,16 +14,23 @@ NulvaDivider::NulvaDivider(QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void NulvaDivider::setIncreasedContrast(bool on)
+{
+    if (m_increasedContrast == on)
+        return;
+    m_increasedContrast = on;
+    update();
+}
+
 QSize NulvaDivider::sizeHint() const
 {
     return {1, 1};
 }
 
-// No desktop reports increased contrast: the divider is always the hairline.
 void NulvaDivider::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::color(ThemeColor::hairline, this));
+    painter.fillRect(rect(), Theme::color(m_increasedContrast ? ThemeColor::border : ThemeColor::hairline, this));
 }
 
 } // namespace nulva

@@ -3,18 +3,12 @@
 #include <QEvent>
 #include <QPainter>
 
-#include "ui/theme/DynamicColor.h"
+#include "ui/theme/ButtonPainting.h"
+#include "ui/theme/PointingHandCursor.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
-
-namespace {
-
-constexpr int hoverMilliseconds = 120;
-constexpr qreal pressedScale = 0.92;
-
-} // namespace
 
 NulvaIconButton::NulvaIconButton(std::string symbol, int side, qreal symbolSize, ThemeColor tint,
                                  ThemeColor hoverTint, QWidget* parent)
@@ -29,6 +23,12 @@ NulvaIconButton::NulvaIconButton(std::string symbol, int side, qreal symbolSize,
     setAttribute(Qt::WA_Hover);
     setFixedSize(side, side);
     setFocusPolicy(Qt::TabFocus);
+    PointingHandCursor::attach(this);
+}
+
+ButtonLook NulvaIconButton::look() const
+{
+    return ButtonLook::of(ButtonStyle::icon, ButtonState{isEnabled(), m_isHovering, isDown()}, false, m_side);
 }
 
 QSize NulvaIconButton::sizeHint() const
@@ -38,17 +38,9 @@ QSize NulvaIconButton::sizeHint() const
 
 bool NulvaIconButton::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::HoverEnter:
-        m_isHovering = true;
+    if (const std::optional<bool> inside = ButtonPainting::hoverChange(*event)) {
+        m_isHovering = *inside;
         hoverChanged(false);
-        break;
-    case QEvent::HoverLeave:
-        m_isHovering = false;
-        hoverChanged(false);
-        break;
-    default:
-        break;
     }
     return QAbstractButton::event(event);
 }
@@ -75,37 +67,40 @@ void NulvaIconButton::hoverChanged(bool immediately)
     if (immediately)
         m_hover.set(target);
     else
-        m_hover.animateTo(target, hoverMilliseconds, QEasingCurve::OutCubic);
-    if (showsHover())
-        setCursor(Qt::PointingHandCursor);
-    else
-        unsetCursor();
+        m_hover.hoverTo(target);
 }
 
 void NulvaIconButton::paintEvent(QPaintEvent*)
 {
+    const bool enabled = isEnabled();
+    const ButtonLook rest = ButtonLook::of(ButtonStyle::icon, ButtonState{enabled, false, false}, false, m_side);
+    const ButtonLook hovered = ButtonLook::of(ButtonStyle::icon, ButtonState{enabled, true, false}, false, m_side);
+    const double hover = m_hover.value();
+
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF square(0, 0, m_side, m_side);
-    if (isDown()) {
-        // The press takes hold at once, about the centre.
-        painter.translate(square.center());
-        painter.scale(pressedScale, pressedScale);
-        painter.translate(-square.center());
+    // The press takes hold at once, about the centre.
+    const qreal scale = look().scale;
+    painter.translate(square.center());
+    painter.scale(scale, scale);
+    painter.translate(-square.center());
+    if (const auto circle = ButtonPainting::mix(ButtonPainting::fill(rest, this), ButtonPainting::fill(hovered, this), hover)) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*circle);
+        painter.drawEllipse(square);
     }
-    QColor icon = Theme::color(ThemeColor::tertiaryText, this);
-    if (isEnabled()) {
-        const double hover = m_hover.value();
-        if (hover > 0) {
-            QColor circle = Theme::color(ThemeColor::surfaceRaised, this);
-            circle.setAlphaF(hover);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(circle);
-            painter.drawEllipse(square);
+    const auto ink = [this](const ButtonLook& look) {
+        switch (look.ink) {
+        case ButtonInk::tint:
+            return Theme::color(m_tint, this);
+        case ButtonInk::hoverTint:
+            return Theme::color(m_hoverTint, this);
+        default:
+            return Theme::color(look.text, this);
         }
-        icon = mixColors(Theme::color(m_tint, this), Theme::color(m_hoverTint, this), hover);
-    }
-    Symbols::paint(painter, square, m_symbol, m_symbolSize, icon);
+    };
+    Symbols::paint(painter, square, m_symbol, m_symbolSize, ButtonPainting::mix(ink(rest), ink(hovered), hover));
 }
 
 } // namespace nulva

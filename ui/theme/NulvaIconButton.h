@@ -4,13 +4,15 @@
 
 #include <QAbstractButton>
 
+#include "ui/style/ButtonLook.h"
 #include "ui/style/ThemeColor.h"
 #include "ui/theme/AnimatedValue.h"
 
 namespace nulva {
 
-// A round icon-only button of side x side: the symbol in tint at rest, in hoverTint on a
-// raised circle while hovered and enabled; grey when disabled; 92 % while pressed.
+// A round icon-only button of side x side, drawn by the button-look table: the symbol in tint
+// at rest, in hoverTint on a raised circle while hovered and enabled; grey when disabled;
+// 92 % at once while pressed. The pointing hand shows over it while it is enabled.
 class NulvaIconButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -24,6 +26,8 @@ public:
     ThemeColor hoverTint() const { return m_hoverTint; }
     bool isHovering() const { return m_isHovering; }
     bool showsHover() const { return m_isHovering && isEnabled(); }
+    // The table's look for the state it is in now (animations aside).
+    ButtonLook look() const;
 
     QSize sizeHint() const override;
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "ui/style/AppearanceMode.h"
+#include "ui/style/FixedColors.h"
 
 namespace nulva {
 
@@ -73,19 +74,28 @@ DynamicColor basePair(ThemeColor role)
         return {0xC9CDD0, 0x3B3E42};
     case ThemeColor::borderStrong:
         return {0xA9AEB2, 0x4E5256};
+    case ThemeColor::systemRed:
+        return {0xFF3B30, 0xFF453A};
     }
     return {0xFFFFFF, 0x141516};
 }
 
-// Inter, with DejaVu and Noto CJK behind it for what Inter lacks. The rounded faces have
-// no rounded counterpart here: Inter stands in for them too.
+// Inter for both designs (no rounded face here has a semibold), Noto CJK for Japanese and
+// DejaVu last for whatever else Inter lacks. Sizes are Qt's logical pixels.
 QFont makeFont(int pixelSize, QFont::Weight weight)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Noto Sans CJK JP"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+QColor srgb(const Srgb8& color)
+{
+    QColor result(color.red, color.green, color.blue);
+    result.setAlphaF(color.alpha);
+    return result;
 }
 
 } // namespace
@@ -133,17 +143,79 @@ bool Theme::isDark(const QWidget* widget)
 
 QColor Theme::statusUprightTint()
 {
-    return colorFromHex(0x1BB27A);
+    return srgb(fixedColors::statusUprightTint);
 }
 
 QColor Theme::statusDriftingTint()
 {
-    return colorFromHex(0xE29A12);
+    return srgb(fixedColors::statusDriftingTint);
 }
 
 QColor Theme::statusSlouchingTint()
 {
-    return colorFromHex(0xE5482F);
+    return srgb(fixedColors::statusSlouchingTint);
+}
+
+QLinearGradient Theme::brandGradient(const QRectF& rect)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0, srgb(fixedColors::brandGradientStart));
+    gradient.setColorAt(1, srgb(fixedColors::brandGradientEnd));
+    return gradient;
+}
+
+QColor Theme::onBrandGradient()
+{
+    return srgb(fixedColors::onBrandGradient);
+}
+
+QColor Theme::black(double opacity)
+{
+    return QColor::fromRgbF(0, 0, 0, float(opacity));
+}
+
+QColor Theme::white(double opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
+}
+
+const QFont& Theme::font(ThemeFont role)
+{
+    switch (role) {
+    case ThemeFont::display:
+        return displayFont();
+    case ThemeFont::title:
+        return titleFont();
+    case ThemeFont::headline:
+        return headlineFont();
+    case ThemeFont::number:
+        return numberFont();
+    case ThemeFont::body:
+        return bodyFont();
+    case ThemeFont::callout:
+        return calloutFont();
+    case ThemeFont::label:
+        return labelFont();
+    case ThemeFont::caption:
+        return captionFont();
+    case ThemeFont::captionStrong:
+        return captionStrongFont();
+    case ThemeFont::micro:
+        return microFont();
+    }
+    return bodyFont();
+}
+
+QFont Theme::tracked(QFont font)
+{
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    return font;
+}
+
+const QFont& Theme::displayFont()
+{
+    static const QFont font = makeFont(34, QFont::Bold);
+    return font;
 }
 
 const QFont& Theme::titleFont()
@@ -155,6 +227,24 @@ const QFont& Theme::titleFont()
 const QFont& Theme::headlineFont()
 {
     static const QFont font = makeFont(15, QFont::DemiBold);
+    return font;
+}
+
+const QFont& Theme::numberFont()
+{
+    static const QFont font = makeFont(13, QFont::DemiBold);
+    return font;
+}
+
+const QFont& Theme::bodyFont()
+{
+    static const QFont font = makeFont(13, QFont::Normal);
+    return font;
+}
+
+const QFont& Theme::calloutFont()
+{
+    static const QFont font = makeFont(13, QFont::Normal);
     return font;
 }
 

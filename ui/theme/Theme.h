@@ -4,8 +4,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLinearGradient>
+#include <QRectF>
 
 #include "ui/style/ThemeColor.h"
+#include "ui/style/ThemeFont.h"
 #include "ui/theme/DynamicColor.h"
 
 class QWidget;
@@ -39,10 +42,33 @@ public:
     static QColor statusDriftingTint();
     static QColor statusSlouchingTint();
 
+    // The brand gradient across rect, from its top-left to its bottom-right corner, and the
+    // ink drawn on it: the same in both appearances.
+    static QLinearGradient brandGradient(const QRectF& rect);
+    static QColor onBrandGradient();
+    // Shades and glyphs over any background, in both appearances.
+    static QColor black(double opacity);
+    static QColor white(double opacity);
+
+    // The face of a font role.
+    static const QFont& font(ThemeFont role);
+    // font with the small captions' tracking: 0.6 pixel more between letters. Such captions
+    // are upper-cased by the interface language's rules (platform::upperCasedForUI).
+    static QFont tracked(QFont font);
+    // 34 bold, rounded face: the onboarding countdown.
+    static const QFont& displayFont();
+
     // 20 semibold, rounded face: exercise and summary titles.
     static const QFont& titleFont();
     // 15 semibold, rounded face: card and banner titles.
     static const QFont& headlineFont();
+    // 13 semibold, rounded face: small figures. Draw its digits with MonospacedDigits (or a
+    // ThemedLabel with monospaced digits): the face's own figures are proportional.
+    static const QFont& numberFont();
+    // 13: body text, secondary and tertiary buttons, dropdowns.
+    static const QFont& bodyFont();
+    // 13, an entry of its own with the body's face: step bodies, welcome points.
+    static const QFont& calloutFont();
     // 13 semibold: header icons, section headings, primary buttons.
     static const QFont& labelFont();
     // 11: subtitles, bodies.

@@ -1,11 +1,10 @@
 #include "ui/theme/ThemedLabel.h"
 
-#include <algorithm>
-
 #include <QEvent>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 
+#include "ui/theme/MonospacedDigits.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
@@ -45,47 +44,9 @@ void ThemedLabel::setMonospacedDigits(bool on)
     update();
 }
 
-namespace {
-
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-int digitCell(const QFontMetrics& metrics)
-{
-    int widest = 0;
-    for (char digit = '0'; digit <= '9'; ++digit)
-        widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(digit)));
-    return widest;
-}
-
-// Calls draw(run, isDigit) for each run of digits or of other text, in order.
-template<typename Draw>
-void forEachRun(const QString& text, Draw draw)
-{
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const bool digits = isDigit(text.at(start));
-        qsizetype end = start;
-        while (end < text.size() && isDigit(text.at(end)) == digits)
-            ++end;
-        draw(text.mid(start, end - start), digits);
-        start = end;
-    }
-}
-
-} // namespace
-
 int ThemedLabel::monospacedWidth(const QString& text) const
 {
-    const QFontMetrics metrics(font());
-    const int cell = digitCell(metrics);
-    int width = 0;
-    forEachRun(text, [&](const QString& run, bool digits) {
-        width += digits ? cell * int(run.size()) : metrics.horizontalAdvance(run);
-    });
-    return width;
+    return MonospacedDigits::width(font(), text);
 }
 
 QSize ThemedLabel::sizeHint() const
@@ -111,24 +72,11 @@ void ThemedLabel::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
-    painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font());
-    const int cell = digitCell(metrics);
-    const QRect area = contentsRect();
-    const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-    int x = area.left();
-    forEachRun(text(), [&](const QString& run, bool digits) {
-        if (!digits) {
-            painter.drawText(x, baseline, run);
-            x += metrics.horizontalAdvance(run);
-            return;
-        }
-        for (const QChar digit : run) {
-            painter.drawText(x + (cell - metrics.horizontalAdvance(digit)) / 2, baseline, QString(digit));
-            x += cell;
-        }
-    });
+    const QFontMetricsF metrics(font());
+    const QRectF area = contentsRect();
+    const qreal baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    MonospacedDigits::draw(painter, QPointF(area.left(), baseline), font(), text());
 }
 
 void ThemedLabel::applyColor()

@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include "app/NulvaEnvironment.h"
@@ -14,6 +13,7 @@
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
 #include "ui/style/AccessibilityOptions.h"
+#include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
@@ -275,17 +275,10 @@ void StatusBanner::paintEvent(QPaintEvent*)
     if (!m_content)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const bool warning = m_content->isWarning;
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, Theme::color(warning ? ThemeColor::noticeBackground : ThemeColor::greenSoft, this));
-    // Stroked inside the edge.
-    QPainterPath edge;
-    edge.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
-    painter.setPen(QPen(Theme::color(warning ? ThemeColor::noticeBorder : ThemeColor::greenBorder, this), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(edge);
+    ContinuousCorners::paint(painter, QRectF(rect()), cornerRadius,
+                             Theme::color(warning ? ThemeColor::noticeBackground : ThemeColor::greenSoft, this),
+                             Theme::color(warning ? ThemeColor::noticeBorder : ThemeColor::greenBorder, this));
 }
 
 } // namespace nulva

@@ -11,6 +11,8 @@
 #include "app/Appearance.h"
 #include "app/UILanguage.h"
 #include "app/statusitem/StatusLook.h"
+#include "exercises/ExerciseCoordinator.h"
+#include "exercises/ExerciseSession.h"
 #include "exercises/HeadMirror.h"
 #include "platform/scene/PngWriter.h"
 #include "posture/Calibrator.h"
@@ -593,6 +595,34 @@ TEST_F(StatusItemControllerTest, StartBreakStartsOrResumesAndShowsThePlayer)
     rig.controller().startBreak();
     EXPECT_EQ(rig.exercises->session, test::ScriptedExercises::Session::running);
     EXPECT_EQ(rig.controller().router().route().value(), PopoverRoute::player);
+}
+
+// The real coordinator: the break counts down in the player; a popover close pauses it and
+// the next start resumes it.
+TEST(StatusItemWithRealExercises, StartBreakCountsDownAndAPopoverClosePausesIt)
+{
+    StatusItemRig::Options options;
+    options.realExercises = true;
+    StatusItemRig rig(options);
+    ExerciseCoordinator* coordinator = rig.env().exerciseCoordinator();
+    ASSERT_NE(coordinator, nullptr);
+
+    rig.controller().startBreak();
+    ASSERT_TRUE(coordinator->hasSession());
+    const auto session = coordinator->session().value();
+    EXPECT_EQ(session->phase().value(), ExerciseSession::Phase::countdown);
+    EXPECT_EQ(rig.controller().router().route().value(), PopoverRoute::player);
+    rig.loop.advance(1.05);
+    EXPECT_EQ(session->countdownRemaining().value(), 2);
+
+    rig.popover->performClose();
+    EXPECT_EQ(session->phase().value(), ExerciseSession::Phase::paused);
+    EXPECT_TRUE(coordinator->isAbandonPending());
+    rig.controller().startBreak();
+    EXPECT_EQ(coordinator->session().value(), session);
+    EXPECT_EQ(session->phase().value(), ExerciseSession::Phase::countdown) << "resumed: the countdown again";
+    EXPECT_FALSE(coordinator->isAbandonPending());
+    coordinator->close();
 }
 
 TEST_F(StatusItemControllerTest, ShowWeekly)

@@ -40,11 +40,13 @@ StatusItemRig::StatusItemRig(Options rigOptions)
     backends.historyFolder = dir.path() / "History";
     backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
     backends.notificationProbe = std::make_shared<QuietProbe>();
-    backends.makeExercises = [this] {
-        auto scripted = std::make_unique<ScriptedExercises>();
-        exercises = scripted.get();
-        return scripted;
-    };
+    if (!options.realExercises) {
+        backends.makeExercises = [this](auto&&...) -> std::unique_ptr<ExerciseCoordinating> {
+            auto scripted = std::make_unique<ScriptedExercises>();
+            exercises = scripted.get();
+            return scripted;
+        };
+    }
     environment = std::make_unique<NulvaEnvironment>(std::move(backends));
     if (options.item)
         item = std::make_shared<FakeStatusItemPort>(options.button);

@@ -32,6 +32,8 @@ public:
         bool make = true;
         // The real head renderer, engine values and coach turn instead of the scripted ones.
         bool realParts = false;
+        // The real exercise coordinator instead of the scripted one.
+        bool realExercises = false;
     };
 
     StatusItemRig();
@@ -66,6 +68,7 @@ public:
     };
     std::vector<Composite> composites;
 
+    // Null with the real coordinator.
     ScriptedExercises* exercises = nullptr;
     std::unique_ptr<NulvaEnvironment> environment;
     std::shared_ptr<FakeStatusItemPort> item;

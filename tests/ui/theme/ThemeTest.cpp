@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLinearGradient>
 #include <QWidget>
 
 #include "ui/style/AppearanceMode.h"
@@ -55,6 +57,7 @@ TEST_F(ThemeTest, EntriesResolvePerAppearance)
         {ThemeColor::noticeBorder, 0xEFDCB4, 0x4A3A18},
         {ThemeColor::hairline, 0xE2E4E6, 0x2A2C2F},
         {ThemeColor::loadBuilding, 0x7FA718, 0xB5DD52},
+        {ThemeColor::systemRed, 0xFF3B30, 0xFF453A},
         // Aliases: the very entry they name.
         {ThemeColor::upright, 0x1BB27A, 0x3DD597},
         {ThemeColor::loadFresh, 0x1BB27A, 0x3DD597},
@@ -138,8 +141,12 @@ TEST_F(ThemeTest, Fonts)
         int pixelSize;
         QFont::Weight weight;
     } cases[] = {
+        {"display", Theme::displayFont(), 34, QFont::Bold},
         {"title", Theme::titleFont(), 20, QFont::DemiBold},
         {"headline", Theme::headlineFont(), 15, QFont::DemiBold},
+        {"number", Theme::numberFont(), 13, QFont::DemiBold},
+        {"body", Theme::bodyFont(), 13, QFont::Normal},
+        {"callout", Theme::calloutFont(), 13, QFont::Normal},
         {"label", Theme::labelFont(), 13, QFont::DemiBold},
         {"caption", Theme::captionFont(), 11, QFont::Normal},
         {"caption strong", Theme::captionStrongFont(), 11, QFont::DemiBold},
@@ -149,7 +156,49 @@ TEST_F(ThemeTest, Fonts)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.font.pixelSize(), c.pixelSize);
         EXPECT_EQ(c.font.weight(), c.weight);
-        EXPECT_EQ(c.font.families().value(0), "Inter");
+        EXPECT_EQ(c.font.families(), QStringList({"Inter", "Noto Sans CJK JP", "DejaVu Sans"}));
+    }
+    // The callout is an entry of its own with the body's face.
+    EXPECT_NE(&Theme::calloutFont(), &Theme::bodyFont());
+    EXPECT_EQ(Theme::calloutFont(), Theme::bodyFont());
+    const ThemeFont roles[] = {ThemeFont::display, ThemeFont::title, ThemeFont::headline, ThemeFont::number, ThemeFont::body,
+                               ThemeFont::callout, ThemeFont::label, ThemeFont::caption, ThemeFont::captionStrong,
+                               ThemeFont::micro};
+    const QFont* faces[] = {&Theme::displayFont(), &Theme::titleFont(), &Theme::headlineFont(), &Theme::numberFont(),
+                            &Theme::bodyFont(), &Theme::calloutFont(), &Theme::labelFont(), &Theme::captionFont(),
+                            &Theme::captionStrongFont(), &Theme::microFont()};
+    for (std::size_t i = 0; i < std::size(roles); ++i)
+        EXPECT_EQ(&Theme::font(roles[i]), faces[i]) << i;
+    const QFont caption = Theme::tracked(Theme::microFont());
+    EXPECT_EQ(caption.letterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_NEAR(caption.letterSpacing(), 0.6, 1.0 / 64); // Qt keeps 1/64 pixel steps
+    EXPECT_EQ(caption.pixelSize(), 10);
+    EXPECT_GT(QFontMetricsF(caption).horizontalAdvance("STATS"), QFontMetricsF(Theme::microFont()).horizontalAdvance("STATS"));
+}
+
+// The installed fonts draw every script the interface writes: Japanese falls to Noto CJK.
+TEST_F(ThemeTest, TheFontsAreInstalledAndJapaneseHasGlyphs)
+{
+    EXPECT_TRUE(QFontDatabase::families().contains("Inter"));
+    EXPECT_TRUE(QFontDatabase::families().contains("Noto Sans CJK JP"));
+    EXPECT_TRUE(QFontDatabase::families().contains("DejaVu Sans"));
+    const QFontMetrics japanese(QFont("Noto Sans CJK JP"));
+    for (const QChar c : QStringLiteral("日本語の姿勢"))
+        EXPECT_TRUE(japanese.inFont(c));
+}
+
+TEST_F(ThemeTest, BrandGradientAndItsInkIgnoreTheAppearance)
+{
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        setAppliedAppearanceMode(mode);
+        const QLinearGradient gradient = Theme::brandGradient(QRectF(10, 20, 100, 50));
+        EXPECT_EQ(gradient.start(), QPointF(10, 20));
+        EXPECT_EQ(gradient.finalStop(), QPointF(110, 70));
+        ASSERT_EQ(gradient.stops().size(), 2);
+        EXPECT_EQ(hex(gradient.stops()[0].second), 0xB8F03Eu);
+        EXPECT_EQ(hex(gradient.stops()[1].second), 0x2FD39Au);
+        EXPECT_EQ(gradient.stops()[1].second.alpha(), 255);
+        EXPECT_EQ(hex(Theme::onBrandGradient()), 0x0B3B2Cu);
     }
 }
 

@@ -7,8 +7,6 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "tests/support/TempFolder.h"
 
-class QString;
-
 // Kept out of the header: some of them name a member "emit", which Qt's headers define.
 namespace platform {
 class FakeAudioOutputDevices;
@@ -18,9 +16,6 @@ class FakeWorkspace;
 } // namespace platform
 
 namespace nulva::test {
-
-// The program's text for key, as the views look it up (defined beside main).
-QString L(const char* key);
 
 // The real composition root over scripted backends on a virtual run loop, for the popover's
 // views to read: a sensor that streams on demand, no notification service, the later

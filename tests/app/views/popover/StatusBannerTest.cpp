@@ -17,6 +17,7 @@
 #include "posture/MotionHub.h"
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
+#include "tests/support/qt/Localized.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 

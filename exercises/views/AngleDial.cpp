@@ -1,0 +1,130 @@
+#include "exercises/views/AngleDial.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/theme/Theme.h"
+
+namespace nulva {
+
+namespace {
+
+// What assistive technology is told of the dial: nothing to see. The exercise's own texts
+// say what the dial shows.
+class HiddenDial final : public QAccessibleWidget {
+public:
+    explicit HiddenDial(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::NoRole)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* hiddenDialFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("nulva::AngleDial") && object && object->isWidgetType())
+        return new HiddenDial(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+QRectF circleRect(const AngleDialGeometry& geometry)
+{
+    const AngleDialGeometry::Point c = geometry.center();
+    const double r = geometry.radius();
+    return QRectF(c.x - r, c.y - r, 2 * r, 2 * r);
+}
+
+void strokeArc(QPainter& painter, const AngleDialGeometry& geometry, const AngleDialGeometry::Arc& arc, QColor color)
+{
+    const QRectF rect = circleRect(geometry);
+    QPainterPath path;
+    path.arcMoveTo(rect, arc.counterClockwiseStart());
+    path.arcTo(rect, arc.counterClockwiseStart(), arc.counterClockwiseSweep());
+    painter.setPen(QPen(color, AngleDial::lineWidth, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+}
+
+} // namespace
+
+AngleDial::AngleDial(QWidget* parent)
+    : QWidget(parent)
+    , m_knob(this, 0, [this] { update(); })
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(hiddenDialFactory);
+        return true;
+    }();
+    (void)installed;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize AngleDial::sizeHint() const
+{
+    return QSize(200, 120);
+}
+
+void AngleDial::setAxis(Axis axis)
+{
+    if (axis == m_axis)
+        return;
+    m_axis = axis;
+    m_knob.set(AngleDialGeometry::dialValue(m_axis, m_current));
+    update();
+}
+
+void AngleDial::setCurrent(double degrees)
+{
+    m_current = degrees;
+    m_knob.animateTo(AngleDialGeometry::dialValue(m_axis, degrees), glideMilliseconds, QEasingCurve::OutQuad);
+}
+
+void AngleDial::setTarget(double degrees)
+{
+    if (degrees == m_target)
+        return;
+    m_target = degrees;
+    update();
+}
+
+void AngleDial::setHolding(bool holding)
+{
+    if (holding == m_holding)
+        return;
+    m_holding = holding;
+    update();
+}
+
+void AngleDial::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AngleDialGeometry geometry{double(width()), double(height())};
+
+    strokeArc(painter, geometry, AngleDialGeometry::track(m_axis), Theme::color(ThemeColor::track, this));
+    QColor band = Theme::color(ThemeColor::green, this);
+    band.setAlphaF(m_holding ? 1.0 : 0.55);
+    strokeArc(painter, geometry, AngleDialGeometry::band(m_axis, m_target), band);
+
+    const AngleDialGeometry::Point knob = geometry.point(m_axis, m_knob.value());
+    const QPointF centre(knob.x, knob.y);
+    const double radius = knobDiameter / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::color(m_holding ? ThemeColor::green : ThemeColor::primaryText, this));
+    painter.drawEllipse(centre, radius, radius);
+    // The border lies inside the knob's edge.
+    painter.setPen(QPen(Theme::color(ThemeColor::background, this), knobBorder));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, radius - knobBorder / 2, radius - knobBorder / 2);
+}
+
+} // namespace nulva

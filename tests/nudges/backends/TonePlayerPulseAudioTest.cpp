@@ -1,0 +1,85 @@
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "nudges/ChimeBuffer.h"
+#include "nudges/TonePlayer.h"
+#include "platform/audio/PulseAudioPlayback.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "tests/support/WaitUntil.h"
+#include "tests/platform/backends/MonitorRecording.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+// Runs under backend_env.py pulseaudio: a private server that starts without sinks.
+
+namespace nulva {
+namespace {
+
+using platform::Burst;
+using test::waitUntil;
+
+class TonePlayerPulseAudioTest : public testing::Test {
+protected:
+    std::size_t failureLines() const
+    {
+        std::size_t lines = 0;
+        for (const auto& entry : log.entries())
+            lines += entry.message.starts_with("slouch sound failed: ") && entry.level == platform::LogLevel::error;
+        return lines;
+    }
+
+    platform::VirtualRunLoop loop;
+    platform::CapturingLogSink log;
+    test::TempFolder folder;
+};
+
+TEST_F(TonePlayerPulseAudioTest, WithoutASinkEachCueFailsOnceThenTheChimeIsHeardWhole)
+{
+    TonePlayer tone(std::make_shared<platform::PulseAudioPlayback>());
+    tone.play(ChimeBuffer::shared(), 0.5f);
+    ASSERT_TRUE(waitUntil(loop, [&] { return failureLines() == 1; }));
+    EXPECT_FALSE(tone.isSounding()) << "nothing kept";
+    tone.play(ChimeBuffer::shared(), 0.5f);
+    ASSERT_TRUE(waitUntil(loop, [&] { return failureLines() == 2; })) << "the next cue tries again";
+
+    ASSERT_EQ(std::system("pactl load-module module-null-sink sink_name=chime format=float32le rate=44100 channels=2 "
+                          ">/dev/null && pactl set-default-sink chime"),
+              0);
+    platform::MonitorRecording recording("chime.monitor", folder / "chime.raw");
+    ASSERT_TRUE(waitUntil(loop, [&] { return recording.frames() > 0; }));
+    tone.play(ChimeBuffer::shared(), 0.5f);
+    ASSERT_TRUE(waitUntil(loop, [&] {
+        const Burst burst = Burst::of(recording.samples());
+        return burst.heard() && burst.frames > static_cast<std::size_t>(burst.last) + 22050;
+    }));
+    recording.stop();
+
+    // The chime at half volume: 0.58 s above 0.005, a quarter of its energy, half its peak.
+    const Burst burst = Burst::of(recording.samples());
+    EXPECT_NEAR(burst.length(), 0.58, 0.01);
+    for (int channel = 0; channel < 2; ++channel) {
+        EXPECT_NEAR(burst.energy[channel], 73.9, 73.9 * 0.05) << channel;
+        EXPECT_NEAR(burst.peak[channel], 0.2005, 0.2005 * 0.02) << channel;
+    }
+    EXPECT_LT(burst.channelDifference, 1e-6f);
+    EXPECT_EQ(failureLines(), 2u);
+}
+
+TEST_F(TonePlayerPulseAudioTest, ADeadServerGivesOneFailureLine)
+{
+    test::ScopedEnv deadServer("PULSE_SERVER", "unix:" + (folder / "gone").string());
+    TonePlayer tone(std::make_shared<platform::PulseAudioPlayback>());
+    tone.play(ChimeBuffer::shared(), 0.5f);
+    ASSERT_TRUE(waitUntil(loop, [&] { return failureLines() > 0; }));
+    loop.advance(2.0);
+    EXPECT_EQ(failureLines(), 1u);
+    EXPECT_TRUE(log.contains("slouch sound failed: Connection refused"));
+    EXPECT_FALSE(tone.isSounding());
+}
+
+} // namespace
+} // namespace nulva
