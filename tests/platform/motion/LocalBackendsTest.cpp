@@ -140,6 +140,15 @@ private:
     sockaddr_in m_to{};
 };
 
+// A manager on an ephemeral port with a recorder attached, on a virtual loop.
+struct UdpRig {
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    UdpMotionManager manager{0};
+    Recorder recorder;
+    UdpRig() { recorder.attach(manager); }
+};
+
 TEST(UdpMotionManager, ReceivesDatagramsOnLoopbackAndJudgesConnectionFromThem)
 {
     VirtualRunLoop loop;
@@ -402,11 +411,8 @@ namespace {
 
 TEST(UdpMotionManager, RefusesEveryMalformedDatagramWithoutASampleOrAConnect)
 {
-    VirtualRunLoop loop;
-    CapturingLogSink logs;
-    UdpMotionManager manager(0);
-    Recorder recorder;
-    recorder.attach(manager);
+    UdpRig rig;
+    auto& [loop, logs, manager, recorder] = rig;
     Sender sender(manager.boundPort());
     const double nan = std::nan("");
     const std::vector<std::vector<std::uint8_t>> refused = {
@@ -438,11 +444,8 @@ TEST(UdpMotionManager, RefusesEveryMalformedDatagramWithoutASampleOrAConnect)
 
 TEST(UdpMotionManager, AFloodKeepsItsQueueBoundedAndCountsEveryDatagram)
 {
-    VirtualRunLoop loop;
-    CapturingLogSink logs;
-    UdpMotionManager manager(0);
-    Recorder recorder;
-    recorder.attach(manager);
+    UdpRig rig;
+    auto& [loop, logs, manager, recorder] = rig;
     Sender sender(manager.boundPort());
     const auto valid = datagram(1, 2, 3);
     // The main loop is not drained while the flood arrives: the reader must not queue it all.
@@ -469,11 +472,8 @@ TEST(UdpMotionManager, AFloodKeepsItsQueueBoundedAndCountsEveryDatagram)
 // once per batch interval until a read finds nothing; every sample keeps its time of receipt.
 TEST(UdpMotionManager, ReadsInBatchesOnePerIntervalKeepingOrderAndTimesOfReceipt)
 {
-    VirtualRunLoop loop;
-    CapturingLogSink logs;
-    UdpMotionManager manager(0);
-    Recorder recorder;
-    recorder.attach(manager);
+    UdpRig rig;
+    auto& [loop, logs, manager, recorder] = rig;
     Sender sender(manager.boundPort());
 
     for (int i = 0; i < 5; ++i)

@@ -31,13 +31,19 @@ void runUntil(Done done)
     QCoreApplication::exec();
 }
 
+// The application and the loop over it, for one test.
+struct QtLoopRig {
+    int argc = 1;
+    char name[16] = "platform_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    QtRunLoop loop;
+};
+
 TEST(QtRunLoop, PostsInOrderFromAnyThreadAndTimersFireUntilCancelled)
 {
-    int argc = 1;
-    char name[] = "platform_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    QtRunLoop loop;
+    QtLoopRig rig;
+    QtRunLoop& loop = rig.loop;
     EXPECT_EQ(&platform::RunLoop::main(), &loop);
     EXPECT_TRUE(loop.isMainThread());
 
@@ -79,11 +85,8 @@ TEST(QtRunLoop, PostsInOrderFromAnyThreadAndTimersFireUntilCancelled)
 // Qt's loop watches on its own poller: one shot per watch, and a cancelled one never fires.
 TEST(QtRunLoop, AReadableWatchFiresOnceOnTheLoopsOwnPoller)
 {
-    int argc = 1;
-    char name[] = "platform_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    QtRunLoop loop;
+    QtLoopRig rig;
+    QtRunLoop& loop = rig.loop;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
 
