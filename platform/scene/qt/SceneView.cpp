@@ -57,7 +57,7 @@ void SceneView::requestFrame()
     if (!canDraw() || m_timer.isActive())
         return;
     RunLoop& loop = RunLoop::main();
-    const double wait = std::max(0.0, m_lastRender + frameInterval - loop.uptime());
+    const double wait = std::max(0.0, m_lastRender + frameIntervalAt(loop.uptime()) - loop.uptime());
     m_timer = loop.postAfter(wait, m_lifetime.whileAlive([this] { renderFrame(); }));
 }
 
@@ -80,8 +80,13 @@ void SceneView::renderFrame()
     ++m_frames;
     update();
     if (m_scene->isAnimating(now)) {
-        m_timer = RunLoop::main().postAfter(frameInterval, m_lifetime.whileAlive([this] { renderFrame(); }));
+        m_timer = RunLoop::main().postAfter(frameIntervalAt(now), m_lifetime.whileAlive([this] { renderFrame(); }));
     }
+}
+
+double SceneView::frameIntervalAt(double) const
+{
+    return frameInterval;
 }
 
 void SceneView::paintEvent(QPaintEvent*)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+
+namespace nulva::test {
+
+// The widgets' tests share one application, made by the first that needs it (offscreen).
+inline void needApplication()
+{
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "exercises_tests";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+}
+
+} // namespace nulva::test
