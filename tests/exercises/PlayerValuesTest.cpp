@@ -369,7 +369,7 @@ TEST_F(PlayerValuesTest, ActiveTimeInTheInterfaceLanguage)
     PlayerState state = at(shoulderRolls, Phase::finished);
     state.exercisesFinished = 6;
     state.elapsed = 3725.9;
-    EXPECT_EQ(FinishedValues::summary(state), "6 Übungen in 1 Std., 2 Min.");
+    EXPECT_EQ(FinishedValues::summary(state), "Abgeschlossene Übungen: 6 · 1 Std., 2 Min.");
     EXPECT_EQ(FinishedValues::activeTime(std::nan("")), "1 Min.");
 }
 

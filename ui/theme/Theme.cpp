@@ -167,6 +167,13 @@ QColor Theme::onBrandGradient()
     return srgb(fixedColors::onBrandGradient);
 }
 
+QColor Theme::shadow(qreal opacity)
+{
+    QColor color(Qt::black);
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
 const QFont& Theme::font(ThemeFont role)
 {
     switch (role) {

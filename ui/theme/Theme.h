@@ -46,6 +46,8 @@ public:
     // ink drawn on it: the same in both appearances.
     static QLinearGradient brandGradient(const QRectF& rect);
     static QColor onBrandGradient();
+    // The colour of a painted shadow: black at opacity, in both appearances.
+    static QColor shadow(qreal opacity);
 
     // The face of a font role.
     static const QFont& font(ThemeFont role);
