@@ -15,6 +15,7 @@
 #include "nudges/PopoverRouter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
+#include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/PopoverPageHeader.h"
 
 namespace nulva {
@@ -86,6 +87,8 @@ ExercisePlayerView::ExercisePlayerView(ExerciseCoordinator* coordinator, Popover
 
     if (m_coordinator)
         m_changes = m_coordinator->changes().sink([this](const platform::Unit&) { markDirty(); });
+    // Reduce Motion is read at every application: one comes when it changes.
+    m_reduceMotion = AccessibilityOptions::shared().reduceMotion.sink([this](bool) { markDirty(); });
     markDirty();
 }
 
@@ -93,6 +96,8 @@ ExercisePlayerView::~ExercisePlayerView()
 {
     m_lifetime.end();
     m_changes.cancel();
+    m_voice.cancel();
+    m_reduceMotion.cancel();
 }
 
 void ExercisePlayerView::markDirty()
@@ -118,6 +123,10 @@ void ExercisePlayerView::rebuild()
         return;
     }
     m_sentHome = false;
+    if (m_voiceOf != m_session.get()) {
+        m_voiceOf = m_session.get();
+        m_voice = m_session->voice().isOn().sink([this](bool) { markDirty(); });
+    }
     present(PlayerState::of(*m_session));
 }
 

@@ -70,6 +70,10 @@ private:
     bool m_sentHome = false;
     int m_rebuilds = 0;
     platform::AnyCancellable m_changes;
+    // The session's voice switch, which its own changes do not announce.
+    platform::AnyCancellable m_voice;
+    const ExerciseSession* m_voiceOf = nullptr;
+    platform::AnyCancellable m_reduceMotion;
     platform::Lifetime m_lifetime;
 };
 

@@ -19,6 +19,7 @@ TEST(PlayerLooksTest, EveryPageInBothAppearances)
         f.rig.setLoad(0.8);
         f.coordinator.start();
         f.open();
+        f.drawing = true;
         const auto save = [&](const std::string& name) {
             f.window.show();
             f.run(0.12);

@@ -75,29 +75,30 @@ public:
     // Time passes with the wearer's head sampled 25 times a second (when wearing headphones).
     void run(double seconds)
     {
+        const Unseen unseen(*this);
         const int steps = int(seconds / sampleInterval + 0.5);
-        for (int i = 0; i < steps; ++i) {
-            rig.loop.advance(sampleInterval);
-            if (wearing && session() && session()->isActive())
-                rig.sample(wearer.step(*session(), rig.loop.uptime()));
-            animations.step();
-            QApplication::processEvents();
-        }
+        for (int i = 0; i < steps; ++i)
+            step();
         settle();
     }
 
     // Runs until the session's phase is wanted (false after seconds).
     bool runUntil(ExerciseSession::Phase wanted, double seconds = 30)
     {
+        const Unseen unseen(*this);
         for (double t = 0; t < seconds; t += sampleInterval) {
             if (session() && phase() == wanted) {
                 settle();
                 return true;
             }
-            run(sampleInterval);
+            step();
         }
         return session() && phase() == wanted;
     }
+
+    // Whether the window stays on screen while time runs, drawing the head at every frame (slow
+    // in a sanitizer build); else it is hidden meanwhile and shown again after.
+    bool drawing = false;
 
     QImage picture()
     {
@@ -127,6 +128,38 @@ public:
     ExercisePlayerView* page = nullptr;
 
 private:
+    // Hides the window for a run unless it is to draw.
+    class Unseen {
+    public:
+        explicit Unseen(PlayerViewFixture& fixture)
+            : m_fixture(fixture)
+            , m_hidden(!fixture.drawing && fixture.window.isVisible())
+        {
+            if (m_hidden)
+                m_fixture.window.hide();
+        }
+        ~Unseen()
+        {
+            if (!m_hidden)
+                return;
+            m_fixture.window.show();
+            QApplication::processEvents();
+        }
+
+    private:
+        PlayerViewFixture& m_fixture;
+        bool m_hidden;
+    };
+
+    void step()
+    {
+        rig.loop.advance(sampleInterval);
+        if (wearing && session() && session()->isActive())
+            rig.sample(wearer.step(*session(), rig.loop.uptime()));
+        animations.step();
+        QApplication::processEvents();
+    }
+
     bool m_reduceMotion = false;
 };
 
