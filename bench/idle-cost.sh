@@ -5,12 +5,16 @@
 # stime from /proc/PID/stat) and its proportional memory (Pss of /proc/PID/smaps_rollup).
 # Reports; never fails on the figures.
 #
-#   bench/idle-cost.sh [BUILD_DIR]     (default: build; a Release build gives the real figures)
+#   bench/idle-cost.sh [--routine] [BUILD_DIR]   (default: build; a Release build gives the real figures)
 #
 # Nulva runs as started at login (--launched-at-login): in the tray, the popover closed. Two
 # runs: the demo wearer moving its head (--motion=demo), and a still head, a recording of one
 # upright pose at the demo's 25 samples a second played with --motion=replay (the demo wearer
 # cannot hold still). SETTLE and MEASURE (seconds) may be set in the environment.
+#
+# With --routine it measures a neck break instead: the demo wearer, `nulva intent
+# start-neck-break` once settled, the popover left open on the player (its window is checked
+# before and after the minute), at QT_SCALE_FACTOR 1 and 2.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,16 +22,22 @@ settle=${SETTLE:-20}
 measure=${MEASURE:-60}
 
 if [ "${1:-}" != "--inner" ]; then
+    mode=idle
+    if [ "${1:-}" = "--routine" ]; then
+        mode=routine
+        shift
+    fi
     build=$(cd "${1:-$here/../build}" && pwd)
     for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
         [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
     done
     # The test launcher's display (numbered by Xvfb itself, so runs beside ctest never race for
     # one) and a session bus inside it, so that what the bus starts on demand finds the display.
-    exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build"
+    exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build" "$mode"
 fi
 
 build=$2
+mode=$3
 work=$(mktemp -d)
 host=
 nulva=
@@ -63,10 +73,17 @@ still_recording() {
     }' >"$2"
 }
 
-# run LABEL MOTION: one measured run in fresh folders.
+# Whether the player's popover is on the screen at scale factor $1 (360 by 572 points).
+player_shown() {
+    xwininfo -root -tree | grep -q " $((360 * $1))x$((572 * $1))+"
+}
+
+# run LABEL MOTION [SCALE]: one measured run in fresh folders; with a scale factor, a neck break
+# in the popover.
 run() {
     label=$1
     motion=$2
+    scale=${3:-}
     home="$work/$label"
     mkdir -p "$home/config/studio.quorvale.Nulva" "$home/data" "$home/home" "$home/run"
     chmod 700 "$home/run"
@@ -78,9 +95,9 @@ run() {
  "nulva.calibration.lastDevice": "-"}
 JSON
     before=$(grep -c '^registered' "$work/host.log" || true)
-    env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
-        "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
+    set -- XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}"
+    env "$@" "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
     nulva=$!
     sleep "$settle"
     if ! kill -0 "$nulva" 2>/dev/null; then
@@ -89,9 +106,18 @@ JSON
         exit 1
     fi
     after=$(grep -c '^registered' "$work/host.log" || true)
+    if [ -n "$scale" ]; then
+        env "$@" "$build/app/nulva" intent start-neck-break >>"$home/nulva.log" 2>&1
+        sleep 5
+        player_shown "$scale" || { echo "idle-cost: the player did not open" >&2; exit 1; }
+    fi
     start=$(cpu_ticks "$nulva")
     sleep "$measure"
     end=$(cpu_ticks "$nulva")
+    if [ -n "$scale" ] && ! player_shown "$scale"; then
+        echo "idle-cost: the player closed during the measurement" >&2
+        exit 1
+    fi
     pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
     kill -TERM "$nulva"
     wait "$nulva" || true
@@ -102,6 +128,13 @@ JSON
             label, used / ticks / seconds * 100, seconds, used, pss / 1024, (tray > 0 ? "yes" : "NO")
     }'
 }
+
+if [ "$mode" = routine ]; then
+    echo "Nulva during a neck break, the popover open on the player ($build; settle ${settle} s, measure ${measure} s)"
+    run ratio-1 demo 1
+    run ratio-2 demo 2
+    exit 0
+fi
 
 still_recording $((settle + measure + 30)) "$work/still.motion"
 echo "Nulva at rest ($build; settle ${settle} s, measure ${measure} s)"

@@ -44,6 +44,8 @@ public:
         PuckContent content;
         std::string label;
         std::string identifier;
+
+        bool operator==(const Puck&) const = default;
     };
 
     struct RoundControl {

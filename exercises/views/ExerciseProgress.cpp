@@ -33,13 +33,14 @@ void ExerciseProgress::present(const std::vector<double>& fills, int repsDone, c
             m_fills.push_back(std::make_unique<AnimatedValue>(this, 0.0, [this] { update(); }));
     }
     for (std::size_t i = 0; i < fills.size(); ++i) {
+        if (m_fills[i]->target() == fills[i])
+            continue;
         if (spring)
             m_fills[i]->springTo(fills[i], AnimatedValue::Spring::quick);
-        else if (m_fills[i]->target() != fills[i])
+        else
             m_fills[i]->set(fills[i]);
     }
     setAccessibleName(label);
-    update();
 }
 
 std::vector<double> ExerciseProgress::fills() const

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "exercises/views/HiddenFromAccessibility.h"
@@ -24,12 +25,14 @@ QColor toQColor(const platform::Color& color)
     return QColor::fromRgbF(color.r, color.g, color.b, color.a);
 }
 
-bool subtreeMoves(const platform::Node& node, double now)
+// A node or material of the head gliding to a new value (a pose or a fade). Actions are left
+// out: the demonstration's shows in its pose, and it may only be waiting.
+bool glides(const platform::Node& node, double now)
 {
-    if (node.isAnimating(now))
+    if (!node.hasActions() && node.isAnimating(now))
         return true;
     for (const auto& child : node.children()) {
-        if (subtreeMoves(*child, now))
+        if (glides(*child, now))
             return true;
     }
     return false;
@@ -61,8 +64,12 @@ HeadStageView::~HeadStageView()
 
 void HeadStageView::setStage(const HeadStage& stage)
 {
+    const bool changed = stage != m_stage;
     m_stage = stage;
-    apply(false);
+    // Also an equal stage: Reduce Motion may have changed.
+    m_applier.update(m_stage, Theme::isDark(this), AccessibilityOptions::shared().reduceMotion.value(), false);
+    if (changed)
+        quicken();
 }
 
 void HeadStageView::apply(bool force)
@@ -78,16 +85,36 @@ void HeadStageView::quicken()
         m_quickUntil = platform::RunLoop::main().uptime() + quickSeconds;
 }
 
+int HeadStageView::frameSamples() const
+{
+    return m_headMoves ? movingSamples : m_samples;
+}
+
 double HeadStageView::frameIntervalAt(double now) const
 {
-    if (now < m_quickUntil || !m_rig.breathing() || subtreeMoves(*m_rig.live().root(), now))
-        return frameInterval;
-    return breathingFrameInterval;
+    return now < m_quickUntil || m_headMoves ? frameInterval : stillFrameInterval;
+}
+
+void HeadStageView::frameRendered(double now)
+{
+    const HeadPose pose = m_rig.live().lastPose();
+    m_headMoves = pose != m_drawnPose || glides(*m_rig.live().root(), now);
+    m_drawnPose = pose;
+
+    const QImage& frame = shownFrame();
+    if (m_cornerRadius > 0 && (m_mask.size() != frame.size() || m_mask.devicePixelRatio() != frame.devicePixelRatio()))
+        m_mask = cornerMask(frame.size(), frame.devicePixelRatio(), m_cornerRadius);
+    m_shaped = shapeFrame(frame, m_cornerRadius > 0 ? m_mask : QImage());
+}
+
+int HeadStageView::samplesAt(qreal devicePixelRatio)
+{
+    return devicePixelRatio >= 1.5 ? 1 : 4;
 }
 
 void HeadStageView::followPixelRatio()
 {
-    const int samples = devicePixelRatioF() >= 1.5 ? 1 : 4;
+    const int samples = samplesAt(devicePixelRatioF());
     if (samples == m_samples)
         return;
     m_samples = samples;
@@ -117,38 +144,46 @@ void HeadStageView::resizeEvent(QResizeEvent* event)
     SceneView::resizeEvent(event);
 }
 
-void HeadStageView::paintFrame(QPainter& painter, const QRectF& rect, const QImage& frame, qreal radius)
+QImage HeadStageView::cornerMask(QSize pixels, qreal devicePixelRatio, qreal radius)
 {
-    if (radius <= 0) {
-        painter.drawImage(rect, frame);
-        return;
-    }
-    // Through a brush, so that the corners are smoothed as paths are (a clip is not).
-    QBrush brush(frame);
-    const qreal ratio = frame.devicePixelRatio() > 0 ? frame.devicePixelRatio() : 1;
-    QTransform placement;
-    placement.translate(rect.left(), rect.top());
-    placement.scale(rect.width() / (frame.width() / ratio) / ratio, rect.height() / (frame.height() / ratio) / ratio);
-    brush.setTransform(placement);
+    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(devicePixelRatio, devicePixelRatio);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(brush);
-    painter.drawPath(ContinuousCorners::path(rect, radius));
+    // Any opaque colour: only the coverage counts.
+    painter.setBrush(Theme::color(ThemeColor::background, false));
+    painter.drawPath(ContinuousCorners::path(QRectF(QPointF(), QSizeF(pixels) / devicePixelRatio), radius));
+    return mask;
 }
 
-void HeadStageView::paintEvent(QPaintEvent*)
+QImage HeadStageView::shapeFrame(const QImage& frame, const QImage& mask)
+{
+    // Once per frame, so that what the window repaints over it (the puck, the dial) is a copy.
+    QImage shaped = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    shaped.setDevicePixelRatio(frame.devicePixelRatio());
+    if (!mask.isNull() && mask.size() == shaped.size()) {
+        QPainter painter(&shaped);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(QPoint(), mask);
+    }
+    return shaped;
+}
+
+void HeadStageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRectF area = rect();
-    if (shownFrame().isNull()) {
+    if (m_shaped.isNull()) {
         // Before the first frame: the backdrop it will be drawn on.
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(toQColor(HeadRig::backdropColor(m_stage.backdrop, Theme::isDark(this))));
-        painter.drawPath(ContinuousCorners::path(area, m_cornerRadius));
+        painter.drawPath(ContinuousCorners::path(rect(), m_cornerRadius));
         return;
     }
-    paintFrame(painter, area, shownFrame(), m_cornerRadius);
+    painter.setClipRegion(event->region());
+    painter.drawImage(QRectF(rect()), m_shaped);
 }
 
 void HeadStageView::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #include "exercises/views/StageBlock.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 #include "exercises/views/HeadStageView.h"
 #include "ui/theme/ContinuousCorners.h"
@@ -9,6 +10,7 @@
 namespace nulva {
 
 // The hairline over the stage's edge: the stage's own picture is clipped, the line lies on it.
+// It is drawn again with every frame of the head under it, so it keeps its picture.
 class StageBlock::Border final : public QWidget {
 public:
     explicit Border(QWidget* parent)
@@ -21,10 +23,23 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const QColor line = Theme::color(ThemeColor::hairline, this);
+        const qreal ratio = devicePixelRatioF();
+        if (m_picture.size() != size() * ratio || m_picture.devicePixelRatio() != ratio || line != m_line) {
+            m_line = line;
+            m_picture = QPixmap(size() * ratio);
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            QPainter painter(&m_picture);
+            ContinuousCorners::paint(painter, rect(), cornerRadius, std::nullopt, line);
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ContinuousCorners::paint(painter, rect(), cornerRadius, std::nullopt, Theme::color(ThemeColor::hairline, this));
+        painter.drawPixmap(0, 0, m_picture);
     }
+
+private:
+    QPixmap m_picture;
+    QColor m_line;
 };
 
 StageBlock::StageBlock(const HeadStage& stage, QWidget* parent)

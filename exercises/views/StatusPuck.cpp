@@ -1,6 +1,7 @@
 #include "exercises/views/StatusPuck.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 #include "exercises/views/RaisedDisc.h"
 #include "ui/style/AccessibilityOptions.h"
@@ -48,6 +49,7 @@ void StatusPuck::present(const PlayerControlValues::Puck& puck, Phase phase, dou
 {
     const bool entersDone = phase == Phase::done && m_phase && *m_phase != Phase::done;
     const bool first = !m_phase;
+    const bool changed = first || !(puck == m_puck) || phase != *m_phase;
     m_puck = puck;
     m_phase = phase;
     setObjectName(QString::fromStdString(puck.identifier));
@@ -64,7 +66,9 @@ void StatusPuck::present(const PlayerControlValues::Puck& puck, Phase phase, dou
     }
     if (entersDone)
         pop();
-    update();
+    // Every sample brings the page up to date: only a change is drawn.
+    if (changed)
+        update();
 }
 
 void StatusPuck::pop()
@@ -89,7 +93,23 @@ void StatusPuck::paintEvent(QPaintEvent*)
     const qreal radius = RaisedDisc::diameter / 2;
     const QRectF disc(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
 
-    RaisedDisc::paint(painter, this, centre, scale, Theme::color(ThemeColor::surface, this));
+    if (scale == 1) {
+        // Drawn again with every frame of the head under it: the disc and its shadow are kept.
+        const QColor surface = Theme::color(ThemeColor::surface, this);
+        const QColor background = Theme::color(ThemeColor::background, this);
+        const qreal ratio = devicePixelRatioF();
+        if (m_disc.size() != size() * ratio || m_disc.devicePixelRatio() != ratio || m_discColors != std::pair(surface, background)) {
+            m_discColors = {surface, background};
+            m_disc = QPixmap(size() * ratio);
+            m_disc.setDevicePixelRatio(ratio);
+            m_disc.fill(Qt::transparent);
+            QPainter disc(&m_disc);
+            RaisedDisc::paint(disc, this, centre, 1, surface);
+        }
+        painter.drawPixmap(0, 0, m_disc);
+    } else {
+        RaisedDisc::paint(painter, this, centre, scale, Theme::color(ThemeColor::surface, this));
+    }
     painter.translate(centre);
     painter.scale(scale, scale);
     painter.translate(-centre);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+
+#include <QPixmap>
 #include <QWidget>
 
 #include "exercises/PlayerControlValues.h"
@@ -50,6 +53,8 @@ private:
     AnimatedValue m_scale;
     AnimatedValue m_gradient;
     platform::TimerToken m_popBack;
+    QPixmap m_disc;
+    std::pair<QColor, QColor> m_discColors;
 };
 
 } // namespace nulva

@@ -71,13 +71,14 @@ void SceneView::renderFrame()
     const double ratio = devicePixelRatioF();
     const int pixelWidth = std::max(1, int(std::lround(width() * ratio)));
     const int pixelHeight = std::max(1, int(std::lround(height() * ratio)));
-    m_lastFrame = m_renderer.snapshot(now, pixelWidth, pixelHeight, m_samples);
+    m_lastFrame = m_renderer.snapshot(now, pixelWidth, pixelHeight, frameSamples());
     m_shown = QImage(m_lastFrame.data(), m_lastFrame.width(), m_lastFrame.height(), m_lastFrame.bytesPerLine(),
                      QImage::Format_RGBA8888_Premultiplied);
     m_shown.setDevicePixelRatio(ratio);
     m_lastRender = now;
     m_drawnRevision = SceneChanges::revision();
     ++m_frames;
+    frameRendered(now);
     update();
     if (m_scene->isAnimating(now)) {
         m_timer = RunLoop::main().postAfter(frameIntervalAt(now), m_lifetime.whileAlive([this] { renderFrame(); }));
@@ -87,6 +88,15 @@ void SceneView::renderFrame()
 double SceneView::frameIntervalAt(double) const
 {
     return frameInterval;
+}
+
+void SceneView::frameRendered(double)
+{
+}
+
+int SceneView::frameSamples() const
+{
+    return m_samples;
 }
 
 void SceneView::paintEvent(QPaintEvent*)

@@ -38,6 +38,11 @@ protected:
     // The wait from one frame to the next while something moves; frameInterval unless a
     // subclass knows its scene moves slowly enough for fewer frames.
     virtual double frameIntervalAt(double now) const;
+    // A frame was drawn at scene time now (shownFrame() holds it), before the next is planned.
+    virtual void frameRendered(double now);
+    // Samples per pixel of the next frame: those set, unless a subclass draws a moving scene
+    // more cheaply.
+    virtual int frameSamples() const;
     // The last frame drawn, at the widget's device-pixel ratio; null before the first.
     const QImage& shownFrame() const { return m_shown; }
 

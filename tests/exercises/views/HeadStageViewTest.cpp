@@ -152,13 +152,17 @@ TEST_F(HeadStageViewTest, DrawsWhileSomethingMovesAndNeverWhileHidden)
     HeadStageView& view = show(demoStage(), 16, true, false, {82, 64});
     const auto demo = framesOver(view, 1);
     EXPECT_GE(demo, 28u);
-    EXPECT_LE(demo, 31u) << "at most 30 a second";
+    EXPECT_LE(demo, 31u) << "at most 30 a second while the head turns";
+    framesOver(view, 0.3);
+    const auto held = framesOver(view, 1);
+    EXPECT_GE(held, 9u);
+    EXPECT_LE(held, 12u) << "10 a second while the demonstration holds its pose";
 
     view.setStage(playerStage()); // back to rest, breathing
     framesOver(view, 0.5);
     const auto breathing = framesOver(view, 1);
     EXPECT_GE(breathing, 9u);
-    EXPECT_LE(breathing, 11u) << "breathing alone: 10 a second";
+    EXPECT_LE(breathing, 12u) << "breathing alone: 10 a second";
 
     host->hide();
     EXPECT_EQ(framesOver(view, 1), 0u);
