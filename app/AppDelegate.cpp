@@ -10,18 +10,19 @@
 #include "app/OnboardingGate.h"
 #include "app/StatusItemControlling.h"
 #include "app/UILanguage.h"
-#include "app/standins/BreakNotifierStandIn.h"
 #include "app/standins/StatusItemStandIn.h"
+#include "nudges/BreakNotifier.h"
 #include "nudges/BreakNotifying.h"
 #include "nudges/BreakScheduling.h"
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NotificationRemoval.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeiling.h"
 #include "nudges/SlouchSoundPlaying.h"
 #include "nudges/WidgetCenter.h"
 #include "platform/appkit/AppPort.h"
 #include "platform/foundation/ProcessInfo.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/notifications/UserNotificationCenter.h"
 #include "posture/Calibrator.h"
 #include "posture/MeetingMonitor.h"
 #include "posture/PostureEngine.h"
@@ -160,22 +161,17 @@ void AppDelegate::installAppUI()
     if (m_dependencies.makeBreakNotifier)
         notifier = m_dependencies.makeBreakNotifier(env.notifications());
     if (!notifier)
-        notifier = std::make_shared<BreakNotifierStandIn>();
+        notifier = std::make_shared<BreakNotifier>(env.notifications(), platform::UserNotificationCenter::current(),
+                                                   isAppUIAllowed, nullptr);
     notifier->attach();
 
     std::weak_ptr<StatusItemControlling> weakItem = statusItem;
     std::weak_ptr<BreakNotifying> weakNotifier = notifier;
-    auto track = m_dependencies.track;
     notifier->onStart = [weakItem] {
         if (auto item = weakItem.lock())
             item->startBreak();
     };
-    notifier->onLater = [&env, track] {
-        env.breaks().setSnoozedUntil(platform::RunLoop::main().now() + snoozeSeconds);
-        env.breaks().setDue(false);
-        if (track)
-            track("suggestion.later");
-    };
+    notifier->onLater = [&env] { env.breaks().snoozeBreak(); };
     notifier->onWeekly = [weakItem] {
         if (auto item = weakItem.lock())
             item->showWeekly();

@@ -40,14 +40,13 @@ public:
     static constexpr const char* uiTestArgument = "--ui-test";
     // How long quitting waits for the notification centre.
     static constexpr double pendingRemovalLimit = 2.0;
-    // How long a snoozed break waits.
-    static constexpr double snoozeSeconds = 1200.0;
 
     struct Dependencies {
         LifecycleHost* host = nullptr;
         // The environment (NulvaEnvironment::shared unless given).
         std::function<NulvaEnvironment&()> environment;
         std::function<std::unique_ptr<StatusItemControlling>(NulvaEnvironment&)> makeStatusItem;
+        // Null: a break notifier over the current notification centre, without telemetry.
         std::function<std::unique_ptr<BreakNotifying>(ravozozerir::NotificationAuthorizationCenter&)> makeBreakNotifier;
         std::function<std::unique_ptr<OnboardingWindow>()> makeOnboardingWindow;
         SettingsPresenting* settings = nullptr;
@@ -62,8 +61,6 @@ public:
         // The library's launch origin: decided once, read later.
         std::function<void()> detectLaunchOrigin;
         std::function<bool()> wasLaunchedAtLogin;
-        // Telemetry of the delegate's own callbacks ("suggestion.later").
-        std::function<void(const std::string&)> track;
     };
 
     explicit AppDelegate(Dependencies dependencies);

@@ -4,22 +4,27 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/standins/BreakSchedulerStandIn.h"
 #include "app/standins/NudgeServiceStandIn.h"
+#include "app/standins/ScreenVeilStandIn.h"
 #include "app/standins/SlouchSoundStandIn.h"
 #include "exercises/ExerciseCoordinator.h"
 #include "exercises/ExerciseServices.h"
 #include "exercises/HapticFeedback.h"
 #include "exercises/HeadMirror.h"
+#include "nudges/BreakScheduler.h"
 #include "nudges/BreakScheduling.h"
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeiling.h"
 #include "nudges/SilentCueSpeaking.h"
 #include "nudges/SlouchSoundPlaying.h"
 #include "nudges/VoiceCoach.h"
+#include "nudges/WeeklyDigest.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/notifications/UserNotificationCenter.h"
+#include "platform/session/SessionMonitor.h"
 #include "posture/AirPodsMotionSource.h"
 #include "posture/CalibrationStore.h"
 #include "posture/Calibrator.h"
@@ -78,8 +83,10 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     m_engine = std::make_unique<PostureEngine>(*m_hub, *m_settings, *m_calibration, *m_presence, *m_pause, *m_history,
                                                *m_route);
     m_meeting = std::make_unique<MeetingMonitor>(*m_settings, backends.workspace);
-    m_breaks = makeOr<BreakScheduling>(backends.makeBreaks, std::make_unique<BreakSchedulerStandIn>(), *m_engine,
-                                       *m_settings, *m_meeting);
+    m_breaks = makeOr<BreakScheduling>(backends.makeBreaks,
+                                       std::make_unique<BreakScheduler>(BreakScheduler::engineOf(*m_engine),
+                                                                        *m_settings, *m_meeting, backends.telemetry),
+                                       *m_engine, *m_settings, *m_meeting);
 
     ravozozerir::NotificationAuthorizationCenter::Options options;
     options.probe = backends.notificationProbe;
@@ -89,12 +96,18 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     options.refreshOnInit = true;
     m_notifications = ravozozerir::NotificationAuthorizationCenter::make(std::move(options));
 
-    m_veil = makeOr<NudgeService>(backends.makeVeil, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
-                                  *m_meeting);
+    m_veil = makeOr<ScreenVeiling>(backends.makeVeil, std::make_unique<ScreenVeilStandIn>(), *m_engine, *m_settings,
+                                   *m_meeting);
     m_sound = makeOr<SlouchSoundPlaying>(backends.makeSound, std::make_unique<SlouchSoundStandIn>(), *m_engine,
                                          *m_settings, *m_meeting);
-    m_digest = makeOr<NudgeService>(backends.makeDigest, std::make_unique<NudgeServiceStandIn>(), *m_settings,
-                                    *m_history, *m_notifications);
+    // The presence monitor keeps the session backend for as long as the digest lives.
+    platform::SessionMonitor& session = *backends.session;
+    m_digest = makeOr<NudgeService>(
+        backends.makeDigest,
+        std::make_unique<WeeklyDigest>(WeeklyDigest::Services{*m_settings, *m_history, *m_notifications, session,
+                                                              platform::UserNotificationCenter::current(),
+                                                              backends.telemetry, {}}),
+        *m_settings, *m_history, *m_notifications, session);
     m_widget = makeOr<NudgeService>(backends.makeWidget, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_history);
     CueSpeaking* speech = backends.speech;
     if (!speech) {

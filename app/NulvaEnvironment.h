@@ -38,6 +38,7 @@ class PauseController;
 class PostureEngine;
 class PostureSettings;
 class PresenceMonitor;
+class ScreenVeiling;
 class SlouchSoundPlaying;
 class TelemetrySink;
 
@@ -53,7 +54,7 @@ public:
         PostureEngine&, HistoryStore&, BreakScheduling&, PostureSettings&, TelemetrySink*, CueSpeaking&)>;
 
     // What the services run on, and the makers of the services later subsystems provide
-    // (a stand-in for each maker left empty; the exercise coordinator itself for makeExercises).
+    // (a stand-in for each maker left empty, the real service where one exists).
     struct Backends {
         // Null: the standard defaults.
         platform::UserDefaults* defaults = nullptr;
@@ -71,11 +72,14 @@ public:
         // Null: the exercises' cues go unspoken.
         CueSpeaking* speech = nullptr;
 
+        // Null: the break scheduler over the engine, with this telemetry.
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
-        std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
+        std::function<std::unique_ptr<ScreenVeiling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
         std::function<std::unique_ptr<SlouchSoundPlaying>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
+        // Null: the weekly digest on the current notification centre, with this telemetry.
         std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
-                                                    ravozozerir::NotificationAuthorizationCenter&)>
+                                                    ravozozerir::NotificationAuthorizationCenter&,
+                                                    platform::SessionMonitor&)>
             makeDigest;
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, HistoryStore&)> makeWidget;
         ExercisesMaker makeExercises;
@@ -118,7 +122,7 @@ public:
     BreakScheduling& breaks() { return *m_breaks; }
     ravozozerir::NotificationAuthorizationCenter& notifications() { return *m_notifications; }
     MeetingMonitor& meeting() { return *m_meeting; }
-    NudgeService& veil() { return *m_veil; }
+    ScreenVeiling& veil() { return *m_veil; }
     SlouchSoundPlaying& sound() { return *m_sound; }
     NudgeService& digest() { return *m_digest; }
     NudgeService& widget() { return *m_widget; }
@@ -143,7 +147,7 @@ private:
     std::unique_ptr<BreakScheduling> m_breaks;
     std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> m_notifications;
     std::unique_ptr<MeetingMonitor> m_meeting;
-    std::unique_ptr<NudgeService> m_veil;
+    std::unique_ptr<ScreenVeiling> m_veil;
     std::unique_ptr<SlouchSoundPlaying> m_sound;
     std::unique_ptr<NudgeService> m_digest;
     std::unique_ptr<NudgeService> m_widget;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchDays.h"
 #include "platform/foundation/Date.h"
 #include "posture/DayFile.h"
 #include "posture/DayLog.h"
@@ -18,24 +19,10 @@ namespace {
 
 using namespace nulva;
 
-// A full day as its file holds it: every minute counted, a mix of states, one break.
+// A full day as its file holds it.
 std::string fullDayFile(int index)
 {
-    DayLog day = DayLog::empty("2026-12-" + std::to_string(10 + index % 20));
-    for (int minute = 0; minute < 1440; ++minute) {
-        MinuteBucket& bucket = day.minutes[std::to_string(minute)];
-        bucket.upright = 40 + (minute + index) % 11;
-        bucket.drifting = (minute * 7 + index) % 9;
-        bucket.slouching = 60 - bucket.upright - bucket.drifting;
-        bucket.dropSum = 8.5 * double(bucket.slouching);
-        bucket.peakLoad = (minute % 100) / 100.0;
-    }
-    RoutineRecord routine;
-    routine.routineID = "neck";
-    routine.repsDone = 3;
-    routine.repsTotal = 4;
-    day.routines.push_back(routine);
-    const auto encoded = DayFile::encode(day);
+    const auto encoded = DayFile::encode(bench::fullDay("2026-12-" + std::to_string(10 + index % 20), index));
     if (!encoded)
         std::abort();
     return *encoded;

@@ -12,7 +12,13 @@
 # upright pose at the demo's 25 samples a second played with --motion=replay (the demo wearer
 # cannot hold still). SETTLE and MEASURE (seconds) may be set in the environment.
 #
-# With --routine it measures a neck break instead: the demo wearer, `nulva intent
+# A third run holds the screen veil up, on two 1920 x 1080 monitors with a compositor (the
+# launcher's `monitors` mode): a replayed head, upright, then slouched 30 degrees past its
+# upright pose (the veil rises to full), then upright again. It reports the CPU share at rest
+# before the slouch, while the veil rises and while it stands, and PSS before, while up and 5 s
+# after it lifted.
+#
+# With --routine it measures a neck break instead of all that: the demo wearer, `nulva intent
 # start-neck-break` once settled, the popover left open on the player (its window is checked
 # before and after the minute), at QT_SCALE_FACTOR 1 and 2.
 set -eu
@@ -21,10 +27,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 settle=${SETTLE:-20}
 measure=${MEASURE:-60}
 
-if [ "${1:-}" != "--inner" ]; then
-    mode=idle
+if [ "${1:-}" != "--inner" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--player" ]; then
+    routine=
     if [ "${1:-}" = "--routine" ]; then
-        mode=routine
+        routine=yes
         shift
     fi
     build=$(cd "${1:-$here/../build}" && pwd)
@@ -33,11 +39,15 @@ if [ "${1:-}" != "--inner" ]; then
     done
     # The test launcher's display (numbered by Xvfb itself, so runs beside ctest never race for
     # one) and a session bus inside it, so that what the bus starts on demand finds the display.
-    exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build" "$mode"
+    if [ -n "$routine" ]; then
+        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --player "$build"
+    fi
+    /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build"
+    exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" monitors -- "$0" --veil "$build"
 fi
 
+mode=$1
 build=$2
-mode=$3
 work=$(mktemp -d)
 host=
 nulva=
@@ -73,6 +83,21 @@ still_recording() {
     }' >"$2"
 }
 
+# prepare LABEL: fresh folders for one run, onboarding done and calibrated to the recordings'
+# upright pose; sets home.
+prepare() {
+    home="$work/$1"
+    mkdir -p "$home/config/studio.quorvale.Nulva" "$home/data" "$home/home" "$home/run"
+    chmod 700 "$home/run"
+    # Onboarding done, and the demo wearer's upright (4.4 degrees down) as the calibration.
+    table=$(printf '%s' '{"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}}' | base64 -w0)
+    cat >"$home/config/studio.quorvale.Nulva/defaults.json" <<JSON
+{"nulva.onboardingCompleted": true,
+ "nulva.calibration.devices": {"\$data": "$table"},
+ "nulva.calibration.lastDevice": "-"}
+JSON
+}
+
 # Whether the player's popover is on the screen at scale factor $1 (360 by 572 points).
 player_shown() {
     xwininfo -root -tree | grep -q " $((360 * $1))x$((572 * $1))+"
@@ -84,16 +109,7 @@ run() {
     label=$1
     motion=$2
     scale=${3:-}
-    home="$work/$label"
-    mkdir -p "$home/config/studio.quorvale.Nulva" "$home/data" "$home/home" "$home/run"
-    chmod 700 "$home/run"
-    # Onboarding done, and the demo wearer's upright (4.4 degrees down) as the calibration.
-    table=$(printf '%s' '{"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}}' | base64 -w0)
-    cat >"$home/config/studio.quorvale.Nulva/defaults.json" <<JSON
-{"nulva.onboardingCompleted": true,
- "nulva.calibration.devices": {"\$data": "$table"},
- "nulva.calibration.lastDevice": "-"}
-JSON
+    prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
     set -- XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
         HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}"
@@ -129,7 +145,91 @@ JSON
     }'
 }
 
-if [ "$mode" = routine ]; then
+# Proportional memory in MB, and its anonymous, file-backed and shared-memory parts.
+pss_mb() {
+    awk '/^Pss:/ { p = $2 } /^Pss_Anon:/ { a = $2 } /^Pss_File:/ { f = $2 } /^Pss_Shmem:/ { s = $2 }
+        END { printf "%.1f (anon %.1f, file %.1f, shm %.1f)", p / 1024, a / 1024, f / 1024, s / 1024 }' \
+        "/proc/$1/smaps_rollup"
+}
+
+# Waits until SECONDS after the start of the run.
+sleep_until() {
+    left=$(awk -v start="$started" -v at="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.2f", start + at - now }')
+    if awk -v left="$left" 'BEGIN { exit !(left > 0) }'; then sleep "$left"; fi
+}
+
+# The CPU share of one core between two tick counts over seconds.
+share() {
+    awk -v used=$(($2 - $1)) -v ticks="$ticks" -v seconds="$3" 'BEGIN { printf "%.3f", used / ticks / seconds * 100 }'
+}
+
+veil_run() {
+    m=$measure
+    idle_to=$((settle + m))
+    slouch_at=$((idle_to + 2))
+    # The veil waits 5 s past the threshold (a third of the default 15 s hold), then rises
+    # 0.0375 to 0.075 a second: still rising 6 to 21 s in, standing from 40 s on.
+    rise_from=$((slouch_at + 6))
+    rise_to=$((rise_from + 15))
+    still_from=$((slouch_at + 40))
+    still_to=$((still_from + m))
+    sit_at=$((still_to + 2))
+    # Recedes in 1.5 s, windows gone 0.4 s later; then 5 s.
+    after_at=$((sit_at + 2 + 5))
+    awk -v slouch="$slouch_at" -v sit="$sit_at" -v end=$((after_at + 20)) 'BEGIN {
+        print "# nulva-motion 1"
+        print "t,pitch,roll,yaw"
+        for (k = 0; k <= end * 25; k++) {
+            t = k * 0.04
+            printf "%.2f,%.1f,0.0,0.0\n", t, (t >= slouch && t < sit) ? -34.4 : -4.4
+        }
+    }' >"$work/slouch.motion"
+
+    prepare veil
+    started=$(date +%s.%N)
+    env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb NULVA_LOG_STDERR=1 \
+        "$build/app/nulva" --launched-at-login "--motion=replay:$work/slouch.motion" >"$home/nulva.log" 2>&1 &
+    nulva=$!
+    sleep_until "$settle"
+    idle_start=$(cpu_ticks "$nulva")
+    sleep_until "$idle_to"
+    idle_end=$(cpu_ticks "$nulva")
+    pss_before=$(pss_mb "$nulva")
+    sleep_until "$rise_from"
+    rise_start=$(cpu_ticks "$nulva")
+    sleep_until "$rise_to"
+    rise_end=$(cpu_ticks "$nulva")
+    sleep_until "$still_from"
+    still_start=$(cpu_ticks "$nulva")
+    sleep_until "$still_to"
+    still_end=$(cpu_ticks "$nulva")
+    pss_up=$(pss_mb "$nulva")
+    sleep_until "$after_at"
+    pss_after=$(pss_mb "$nulva")
+    kill -TERM "$nulva"
+    wait "$nulva" || true
+    nulva=
+
+    downs=$(grep -c 'veil down' "$home/nulva.log" || true)
+    ups=$(grep -c 'veil up' "$home/nulva.log" || true)
+    echo "Nulva holding the screen veil up on two 1920 x 1080 monitors with a compositor ($build)"
+    echo "veil    CPU at rest $(share "$idle_start" "$idle_end" "$m") %, rising $(share "$rise_start" "$rise_end" 15) %," \
+        "standing $(share "$still_start" "$still_end" "$m") % of one core"
+    echo "veil    PSS before ${pss_before} MB, up ${pss_up} MB, 5 s after the lift ${pss_after} MB" \
+        "(veil down ${downs}x, up ${ups}x)"
+    if [ "$downs" != 1 ] || [ "$ups" != 1 ]; then
+        echo "idle-cost: the veil did not go down and up once each:" >&2
+        grep -i 'veil\|posture' "$home/nulva.log" | tail -20 >&2
+    fi
+}
+
+if [ "$mode" = --veil ]; then
+    veil_run
+    exit 0
+fi
+
+if [ "$mode" = --player ]; then
     echo "Nulva during a neck break, the popover open on the player ($build; settle ${settle} s, measure ${measure} s)"
     run ratio-1 demo 1
     run ratio-2 demo 2

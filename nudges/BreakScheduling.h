@@ -2,12 +2,13 @@
 
 #include <functional>
 
-#include "platform/foundation/Date.h"
+#include "platform/combine/Combine.h"
 
 namespace nulva {
 
-// What the shell uses of the break scheduler: its start, its due state and the callbacks
-// through which the delegate ties it to the status item and the notifier.
+// What the shell, the break card and the exercise session use of the break scheduler: its
+// start, its due state and the callbacks through which the delegate ties it to the status
+// item and the notifier.
 class BreakScheduling {
 public:
     virtual ~BreakScheduling() = default;
@@ -20,10 +21,11 @@ public:
     virtual void start() = 0;
     // Drops every subscription (the first step of stopping).
     virtual void cancelSubscriptions() = 0;
-    virtual bool isDue() const = 0;
+    // A break is due now; the card and the home page follow it.
+    virtual const platform::Published<bool>& isDue() const = 0;
     virtual void setDue(bool due) = 0;
-    // Persisted by the scheduler.
-    virtual void setSnoozedUntil(platform::Date date) = 0;
+    // Later: no new suggestion for a while, the current one withdrawn.
+    virtual void snoozeBreak() = 0;
     // A neck break was done: the next suggestion waits, the working time starts again.
     virtual void recordBreakTaken() = 0;
 };

@@ -50,6 +50,9 @@ public:
     // A second call in a row does nothing; a stopped engine can start again.
     void start();
     void stop();
+    // Writes what a stop writes (the counters, today's unsaved minutes) and changes nothing
+    // else: for a process that ends without a stop. Nothing when not running.
+    void saveProgress();
 
     // By the exercise session when an exercise starts and ends.
     void setExercising(bool on, bool keepProgress);
@@ -79,6 +82,8 @@ public:
 
     // The break scheduler changes the working time (and then saves it).
     void setWorkingSeconds(std::int64_t seconds) { m_workingSeconds = seconds; }
+    // A counted break forgets the slouch episodes before it.
+    void clearRecentEpisodes() { m_recentEpisodes.set({}); }
     // Written by the exercise session.
     void setExerciseProgress(std::optional<double> progress) { m_exerciseProgress = progress; }
     // The exercise session takes its relief off the load directly.

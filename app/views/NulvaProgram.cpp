@@ -1,60 +1,80 @@
 #include "app/views/NulvaProgram.h"
 
+#include <atomic>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLocale>
 
 #include "app/AppDelegate.h"
+#include "app/AppLog.h"
+#include "app/AppPreferences.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/LibraryTelemetrySink.h"
 #include "app/NulvaApp.h"
 #include "app/NulvaEnvironment.h"
+#include "app/OnboardingGate.h"
 #include "app/UILanguage.h"
-#include "app/standins/NotificationRemovalStandIn.h"
+#include "app/UnfinishedWrites.h"
 #include "app/standins/OnboardingWindowStandIn.h"
 #include "app/standins/SettingsPresenterStandIn.h"
-#include "app/standins/WidgetCenterStandIn.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
+#include "app/views/DesktopWidgetCenter.h"
 #include "app/views/IntentClient.h"
 #include "app/views/PopoverController.h"
 #include "app/views/QtAppearanceHost.h"
 #include "app/views/SingleInstance.h"
 #include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
-#include "platform/appkit/qt/QtAppPort.h"
-#include "platform/appkit/qt/QtPopoverWindow.h"
-#include "platform/appkit/qt/QtStatusItem.h"
+#include "nudges/BreakNotifier.h"
+#include "nudges/ScreenVeilController.h"
 #include "nudges/SlouchSound.h"
 #include "nudges/TonePlayer.h"
+#include "nudges/UserNotificationRemoval.h"
 #include "nudges/VoiceCoach.h"
+#include "nudges/views/QtVeilWindowFactory.h"
+#include "nudges/WidgetBridge.h"
+#include "platform/appkit/qt/QtAppPort.h"
+#include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/QtScreenPort.h"
+#include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/audio/EspeakSpeechSynthesizer.h"
+#include "platform/appkit/qt/X11WindowState.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/SystemClockWatcher.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/qt/QtRunLoop.h"
 #include "platform/motion/MotionManagerChoice.h"
 #include "platform/notifications/qt/FreedesktopNotificationCenter.h"
 #include "platform/portal/qt/PortalSettings.h"
 #include "platform/session/LinuxSessionMonitor.h"
+#include "platform/widgetkit/WidgetContainer.h"
 #include "platform/workspace/X11Workspace.h"
+#include "posture/HistoryStore.h"
 #include "posture/PostureEngine.h"
 #include "services/LaunchOrigin.h"
 #include "services/PendingNotificationRetracting.h"
-#include "services/Telemetry.h"
 #include "services/TerminationSignal.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
+#include "widget/AppGroup.h"
 
 namespace nulva {
 
@@ -72,15 +92,59 @@ public:
     }
 };
 
-// A Wayland client can neither place the popover nor keep overlays above other windows:
-// take XWayland when it is there, unless the user chose a platform.
-void preferX11UnderWayland()
+// libdbus starts a private bus of its own (autolaunch) when the address is unset or empty and
+// the user's bus socket is not there: a Nulva on it is one nobody can reach, and an intent
+// would start one and call it done. Name the user's bus instead, there or not: when it is
+// not, the program runs alone and an intent says it cannot reach Nulva.
+void settleSessionBusAddress()
 {
-    const auto chosen = platform::ProcessInfo::environment("QT_QPA_PLATFORM");
-    const auto wayland = platform::ProcessInfo::environment("WAYLAND_DISPLAY");
-    const auto x11 = platform::ProcessInfo::environment("DISPLAY");
-    if ((!chosen || chosen->empty()) && wayland && !wayland->empty() && x11 && !x11->empty())
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const auto address = platform::ProcessInfo::environment("DBUS_SESSION_BUS_ADDRESS");
+    if (address && !address->empty())
+        return;
+    const auto runtime = platform::ProcessInfo::environment("XDG_RUNTIME_DIR");
+    const std::string socket = runtime && !runtime->empty() ? *runtime + "/bus"
+                                                            : "/run/user/" + std::to_string(::getuid()) + "/bus";
+    // The address syntax escapes every byte but a few.
+    std::string escaped;
+    for (const unsigned char c : socket) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*') {
+            escaped += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02x", c);
+            escaped += hex;
+        }
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + escaped).c_str(), 1);
+}
+
+// Qt's X11 plugin ends the process with exit(1) when the display connection breaks (the X
+// server went away at logout): no quit request, no tear-down, and the minutes since the last
+// save would be lost. While armed, an exit on the main thread writes what a stop would first.
+std::atomic<bool> g_saveAtExit{false};
+
+void saveAtExit()
+{
+    if (!g_saveAtExit.exchange(false) || !platform::RunLoop::hasMain() || !platform::RunLoop::main().isMainThread())
+        return;
+    const AppDelegate* delegate = AppDelegate::shared();
+    if (!delegate || !delegate->appUIInstalled() || !NulvaEnvironment::hasShared())
+        return;
+    appLogger().error("ending without a quit request: the day and the counters are saved first");
+    NulvaEnvironment::shared().engine().saveProgress();
+}
+
+void armSaveAtExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // What the save touches is made first, so it is destroyed after the hook has run.
+        appLogger();
+        platform::log::keepUntilExit();
+        platform::UserDefaults::standard();
+        std::atexit(saveAtExit);
+    });
+    g_saveAtExit = true;
 }
 
 // The tray item, its popover and the controller between them and the posture services.
@@ -118,7 +182,8 @@ std::vector<std::string> qtPreferredLanguages()
 int runPrimary(int argc, char** argv, const CommandLine& line,
                std::shared_ptr<platform::HeadphoneMotionManager> motion)
 {
-    preferX11UnderWayland();
+    // The popover is placed and the overlays are kept above other windows on X11 only.
+    platform::X11WindowState::preferUnderWayland();
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Nulva"));
@@ -135,10 +200,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     BusService service(std::move(handlers));
     const SingleInstance::Role role = SingleInstance::claim(&service);
     if (role == SingleInstance::Role::secondary) {
-        if (!SingleInstance::forward(line.urls, line.launchedAtLogin))
+        if (!SingleInstance::forward(line.urls, line.launchedAtLogin)) {
+            // Nothing of this start runs on: saying so is all it can do.
             std::cerr << "nulva: the running Nulva did not take the hand-off\n";
+            return exitUnavailable;
+        }
         return 0;
     }
+    UnfinishedWrites::removeAll();
 
     platform::QtAppPort appPort;
     platform::AppPort::setShared(&appPort);
@@ -158,6 +227,9 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     QtAppearanceHost appearance(&portal);
     setAppearanceHost(&appearance);
 
+    // The desktop widget's snapshot folder and reload signal: the bridge writes, the gate removes.
+    DesktopWidgetCenter widgets(platform::WidgetContainer::folder(appGroupIdentifier()));
+
     static LibraryTelemetrySink telemetry;
     // The exercises' cues are spoken in the program's one voice.
     static SharedVoiceCues speech;
@@ -166,19 +238,32 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     auto playback = std::make_shared<platform::PulseAudioPlayback>();
     VoiceCoach::setSharedSynthesizerFactory(
         [playback] { return std::make_shared<platform::EspeakSpeechSynthesizer>(playback); });
-    NulvaEnvironment::setBackendsFactory([motion, playback] {
+    NulvaEnvironment::setBackendsFactory([motion, playback, &widgets] {
         NulvaEnvironment::Backends backends;
         backends.motion = motion;
         backends.session = std::make_shared<platform::LinuxSessionMonitor>();
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
         backends.telemetry = &telemetry;
+        backends.makeVeil = [](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+            ScreenVeilController::Ports ports;
+            ports.screens = std::make_shared<platform::QtScreenPort>();
+            ports.windows = std::make_shared<QtVeilWindowFactory>(
+                [](QWidget* window) { QtAppearanceHost::applyTo(window, appliedAppearanceMode()); });
+            ports.telemetry = &telemetry;
+            return std::make_unique<ScreenVeilController>(engine, settings, meeting, std::move(ports));
+        };
         backends.speech = &speech;
         backends.makeExercises = NulvaEnvironment::makeExerciseCoordinator;
         backends.makeSound = [playback](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
             return std::make_unique<SlouchSound>(engine.state(), settings, meeting,
                                                  std::make_unique<TonePlayer>(playback),
                                                  []() -> VoiceCoach& { return VoiceCoach::shared(); });
+        };
+        backends.makeWidget = [&widgets](PostureEngine& engine, HistoryStore& history) {
+            return std::make_unique<WidgetBridge>(
+                WidgetBridge::Sources{engine.load(), history.today(), AppPreferences::shared().language().publisher()},
+                widgets, WidgetBridge::Options{widgets.container(), {}, {}});
         };
         return backends;
     });
@@ -188,14 +273,16 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     NulvaApp::init();
 
     SettingsPresenterStandIn settings;
-    WidgetCenterStandIn widgets;
-    NotificationRemovalStandIn notificationRemoval;
+    UserNotificationRemoval notificationRemoval(notificationCenter);
     ravozozerir::UserNotificationCenterRetractor retractor(notificationCenter);
 
     AppDelegate::Dependencies dependencies;
     dependencies.host = &application;
     dependencies.makeStatusItem = [&settings, &application](NulvaEnvironment& env) {
         return makeStatusItem(env, settings, application);
+    };
+    dependencies.makeBreakNotifier = [&notificationCenter](ravozozerir::NotificationAuthorizationCenter& authorization) {
+        return std::make_unique<BreakNotifier>(authorization, notificationCenter, isAppUIAllowed, &telemetry);
     };
     dependencies.revealPopover = [](StatusItemControlling& item) { item.runAroundPopover({}); };
     dependencies.makeOnboardingWindow = [] { return std::make_unique<OnboardingWindowStandIn>(); };
@@ -208,10 +295,11 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         ravozozerir::TerminationSignal::install();
         // Ctrl-C in the terminal quits the same orderly way, keeping the unsaved minutes.
         ravozozerir::TerminationSignal::route(SIGINT);
+        // The hang-up a session sends as it ends, often right behind SIGTERM.
+        ravozozerir::TerminationSignal::route(SIGHUP);
     };
     dependencies.detectLaunchOrigin = [] { ravozozerir::LaunchOrigin::detect(); };
     dependencies.wasLaunchedAtLogin = [] { return ravozozerir::LaunchOrigin::wasLaunchedAtLogin().value_or(false); };
-    dependencies.track = [](const std::string& event) { ravozozerir::Telemetry::shared().track(event); };
     AppDelegate delegate(std::move(dependencies));
     application.setDelegate(&delegate);
     appPort.setTerminationHandler([&application] { application.terminate(); });
@@ -225,7 +313,11 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
             primary->urlRouter()->handleGetURLEvent(url);
     });
 
+    armSaveAtExit();
     const int status = QApplication::exec();
+    g_saveAtExit = false;
+    // The quit is done; a signal still coming (SIGHUP behind SIGTERM) finds no loop to reach.
+    ravozozerir::TerminationSignal::stop();
 
     appPort.setTerminationHandler(nullptr);
     NulvaEnvironment::releaseShared();
@@ -257,6 +349,7 @@ int runNulva(int argc, char** argv)
     platform::ProcessInfo::setArguments(arguments);
     if (line.logStderr)
         platform::log::setStderrCopy(true);
+    settleSessionBusAddress();
 
     if (line.intent) {
         QCoreApplication application(argc, argv);

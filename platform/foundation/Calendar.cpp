@@ -1,5 +1,6 @@
 #include "platform/foundation/Calendar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include <unicode/gregocal.h>
+#include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -96,8 +98,9 @@ std::unique_ptr<icu::TimeZone> utc()
 
 class Work {
 public:
-    explicit Work(const icu::TimeZone& zone)
-        : m_calendar(zone, m_status)
+    // The locale gives only the week rules: the calendar system stays Gregorian.
+    explicit Work(const icu::TimeZone& zone, const icu::Locale& locale = icu::Locale::getDefault())
+        : m_calendar(zone, locale, m_status)
     {
         // Keep the first of two repeated wall times (a fall-back hour), like "the first instant".
         m_calendar.setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
@@ -153,6 +156,7 @@ private:
 Calendar::Calendar(std::shared_ptr<const Zone> zone)
     : m_timeZone(std::move(zone))
     , m_zone(m_timeZone->id)
+    , m_region(regionFromEnvironment())
 {
 }
 
@@ -295,6 +299,103 @@ std::string makeDayKey(int year, int month, int day)
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
     return buffer;
+}
+
+} // namespace platform
+
+namespace platform {
+
+std::string Calendar::regionFromEnvironment()
+{
+    std::string value;
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        if (const char* set = std::getenv(name); set && *set) {
+            value = set;
+            break;
+        }
+    }
+    value = value.substr(0, value.find_first_of(".@"));
+    if (value.empty() || value == "C" || value == "POSIX")
+        return "en_US_POSIX";
+    return value;
+}
+
+Calendar Calendar::withRegion(const std::string& region) const
+{
+    Calendar copy = *this;
+    copy.m_region = region;
+    copy.m_weekRules.reset();
+    return copy;
+}
+
+Calendar Calendar::withWeekRules(int firstWeekday, int minimumDaysInFirstWeek) const
+{
+    Calendar copy = *this;
+    copy.m_weekRules = WeekRules{std::clamp(firstWeekday, 1, 7), std::clamp(minimumDaysInFirstWeek, 1, 7)};
+    return copy;
+}
+
+int Calendar::firstWeekday() const
+{
+    if (m_weekRules)
+        return m_weekRules->firstWeekday;
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
+    const int day = work.calendar().getFirstDayOfWeek(work.status());
+    return work.ok() ? day : 1;
+}
+
+int Calendar::minimumDaysInFirstWeek() const
+{
+    if (m_weekRules)
+        return m_weekRules->minimumDaysInFirstWeek;
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
+    return work.ok() ? work.calendar().getMinimalDaysInFirstWeek() : 1;
+}
+
+std::optional<WeekOfYear> Calendar::weekOfYear(Date date) const
+{
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
+    if (m_weekRules) {
+        work.calendar().setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(m_weekRules->firstWeekday));
+        work.calendar().setMinimalDaysInFirstWeek(static_cast<uint8_t>(m_weekRules->minimumDaysInFirstWeek));
+    }
+    if (!work.setTime(date))
+        return std::nullopt;
+    WeekOfYear week;
+    week.yearForWeekOfYear = work.calendar().get(UCAL_YEAR_WOY, work.status());
+    week.weekOfYear = work.calendar().get(UCAL_WEEK_OF_YEAR, work.status());
+    if (!work.ok())
+        return std::nullopt;
+    return week;
+}
+
+std::optional<Date> Calendar::startOfWeek(Date date) const
+{
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
+    if (!work.setTime(date))
+        return std::nullopt;
+    const int first = m_weekRules ? m_weekRules->firstWeekday : work.calendar().getFirstDayOfWeek(work.status());
+    const int weekday = work.calendar().get(UCAL_DAY_OF_WEEK, work.status());
+    if (!work.ok())
+        return std::nullopt;
+    // Back to the week's first day by the calendar, then to the start of that day (where
+    // midnight does not exist, the end of the gap).
+    work.calendar().setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    work.calendar().add(UCAL_DATE, -((weekday - first + 7) % 7), work.status());
+    work.calendar().set(UCAL_HOUR_OF_DAY, 0);
+    work.calendar().set(UCAL_MINUTE, 0);
+    work.calendar().set(UCAL_SECOND, 0);
+    work.calendar().set(UCAL_MILLISECOND, 0);
+    return work.time();
+}
+
+std::optional<Date> Calendar::addingHours(Date date, int hours) const
+{
+    Work work(*m_timeZone->timeZone, icu::Locale(m_region.c_str()));
+    if (!work.setTime(date))
+        return std::nullopt;
+    work.calendar().add(UCAL_HOUR, hours, work.status());
+    return work.time();
 }
 
 } // namespace platform

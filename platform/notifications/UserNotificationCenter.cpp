@@ -23,6 +23,17 @@ public:
     {
         RunLoop::main().post([handler = std::move(handler)] { handler({}); });
     }
+    void setDelegate(UserNotificationCenterDelegate*) override {}
+    void setNotificationCategories(std::vector<NotificationCategory>) override {}
+    void add(NotificationRequest, AddHandler completion) override
+    {
+        RunLoop::main().post([completion = std::move(completion)] {
+            if (completion)
+                completion("no notification service");
+        });
+    }
+    void removeDeliveredNotifications(const std::vector<std::string>&) override {}
+    void removePendingNotificationRequests(const std::vector<std::string>&) override {}
 };
 
 std::atomic<UserNotificationCenter*> g_installed{nullptr};

@@ -10,9 +10,9 @@ namespace {
 // motion figure, earbuds for both kinds of AirPods, a reclined seat for the seated figure,
 // a figure with raised arms for the cool-down, a moon for the sleeping moon, two bars for
 // the equals sign, a bathroom scale for the weight, a window with a title bar for the menu
-// bar, a mirror flip for the two mirrored triangles of the side tilt, a stretching gymnast
-// for the flexibility figure, a chevron against a bar for the arrow to a line; the filled
-// symbols are the font's filled glyphs.
+// bar, a play button on a screen for the played rectangle, a mirror flip for the two mirrored
+// triangles of the side tilt, a stretching gymnast for the flexibility figure, a chevron
+// against a bar for the arrow to a line; the filled symbols are the font's filled glyphs.
 constexpr SymbolTable::Entry table[] = {
     {"airpods", "earbuds", 0xF003},
     {"airpods.gen3", "earbuds", 0xF003},
@@ -26,6 +26,7 @@ constexpr SymbolTable::Entry table[] = {
     {"arrow.left.to.line", "first_page", 0xE5DC},
     {"arrow.right", "arrow_forward", 0xE5C8},
     {"arrow.triangle.2.circlepath", "sync", 0xE627},
+    {"arrow.up", "arrow_upward", 0xE5D8},
     {"arrow.up.and.down", "height", 0xEA16},
     {"arrow.up.left.and.arrow.down.right", "open_in_full", 0xF1CE},
     {"arrow.up.right", "north_east", 0xF1E1},
@@ -68,6 +69,7 @@ constexpr SymbolTable::Entry table[] = {
     {"pause.fill", "pause", 0xE034},
     {"play.circle.fill", "play_circle_filled", 0xE038},
     {"play.fill", "play_arrow", 0xE037},
+    {"play.rectangle", "smart_display", 0xF06A},
     {"plus.app", "add_box", 0xE146},
     {"power", "power_settings_new", 0xE8AC},
     {"rectangle.bottomhalf.inset.filled", "call_to_action", 0xE06C},

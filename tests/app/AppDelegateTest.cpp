@@ -51,14 +51,6 @@ const Record tearDownSteps = {
     "log: App UI torn down",
 };
 
-Record concat(std::initializer_list<Record> parts)
-{
-    Record all;
-    for (const Record& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 TEST(AppDelegateTest, ALaunchWithOnboardingDoneInstallsTheAppUIInOrderAndRevealsOnce)
 {
     AppRig rig;
@@ -69,6 +61,7 @@ TEST(AppDelegateTest, ALaunchWithOnboardingDoneInstallsTheAppUIInOrderAndReveals
     EXPECT_EQ(AppDelegate::shared(), rig.delegate.get());
     EXPECT_EQ(rig.appPort.policyChanges, std::vector{platform::ActivationPolicy::accessory});
     EXPECT_TRUE(rig.environment->engine().isRunning());
+    EXPECT_TRUE(rig.veil->controller().isStarted());
 }
 
 // The status item and the notifier are stored only once every service has started.
@@ -99,6 +92,7 @@ TEST(AppDelegateTest, QuitTearsDownInOrderOnceTheCentreHasAnswered)
     EXPECT_FALSE(rig.delegate->appUIInstalled());
     EXPECT_EQ(rig.delegate->menuBar(), nullptr);
     EXPECT_FALSE(rig.environment->engine().isRunning());
+    EXPECT_FALSE(rig.veil->controller().isStarted());
 }
 
 // A due break is withdrawn by the scheduler's own setDue(false) while onWithdraw is wired.
@@ -132,9 +126,8 @@ TEST(AppDelegateTest, TheCallbacksReachTheStatusItemNotifierAndScheduler)
     notifier.onWeekly();
     rig.breaks->onNotify(0.8);
     notifier.onLater();
-    EXPECT_EQ(rig.take(), (Record{"statusItem.startBreak", "statusItem.showWeekly", "notifier.post", "breaks.snooze",
-                                  "breaks.setDue(false)", "telemetry suggestion.later"}));
-    EXPECT_EQ(rig.breaks->snoozedUntil, rig.loop.now() + 1200.0);
+    EXPECT_EQ(rig.take(),
+              (Record{"statusItem.startBreak", "statusItem.showWeekly", "notifier.post", "breaks.snoozeBreak"}));
 
     rig.exercises->session = true;
     EXPECT_TRUE(rig.breaks->breakInProgress());

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/nudges/VeilFakes.h"
 
 namespace nulva::test {
 
@@ -56,6 +57,36 @@ void RecordingNudge::stop()
     m_record.push_back(m_name + ".stop");
 }
 
+RecordingVeil::RecordingVeil(Record& record, PostureEngine& engine, PostureSettings& settings,
+                             MeetingMonitor& meeting)
+    : m_record(record)
+{
+    auto screens = std::make_shared<platform::FakeScreenPort>();
+    screens->list = {screenAt(0)};
+    ScreenVeilController::Ports ports;
+    ports.screens = std::move(screens);
+    ports.windows = std::make_shared<RecordingVeilWindows>();
+    m_controller = std::make_unique<ScreenVeilController>(engine, settings, meeting, std::move(ports));
+}
+
+void RecordingVeil::start()
+{
+    m_record.push_back("veil.start");
+    m_controller->start();
+}
+
+void RecordingVeil::stop()
+{
+    m_record.push_back("veil.stop");
+    m_controller->stop();
+}
+
+void RecordingVeil::preview()
+{
+    m_record.push_back("veil.preview");
+    m_controller->preview();
+}
+
 RecordingSound::RecordingSound(Record& record, std::unique_ptr<SlouchSound> sound)
     : m_record(record)
     , m_sound(std::move(sound))
@@ -98,7 +129,7 @@ void RecordingBreaks::cancelSubscriptions()
 void RecordingBreaks::setDue(bool due)
 {
     m_record.push_back(due ? "breaks.setDue(true)" : "breaks.setDue(false)");
-    if (due == m_due)
+    if (due == m_due.value())
         return;
     m_due = due;
     if (onDueChange)
@@ -107,10 +138,9 @@ void RecordingBreaks::setDue(bool due)
         onWithdraw();
 }
 
-void RecordingBreaks::setSnoozedUntil(platform::Date date)
+void RecordingBreaks::snoozeBreak()
 {
-    m_record.push_back("breaks.snooze");
-    snoozedUntil = date;
+    m_record.push_back("breaks.snoozeBreak");
 }
 
 void RecordingBreaks::recordBreakTaken()
@@ -344,6 +374,16 @@ platform::ObserverToken RecordingWorkspace::addActivationObserver(Handler)
     m_record.push_back("meeting.start");
     Record* record = &m_record;
     return platform::ObserverToken([record] { record->push_back("meeting.stop"); });
+}
+
+RecordingTelemetry::RecordingTelemetry(Record& record)
+    : m_record(record)
+{
+}
+
+void RecordingTelemetry::track(const std::string& name, const Properties&)
+{
+    m_record.push_back("telemetry " + name);
 }
 
 void QuietNotificationProbe::authorizationStatus(StatusReply reply)

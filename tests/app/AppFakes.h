@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,11 +13,13 @@
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NotificationRemoval.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeilController.h"
 #include "nudges/SlouchSound.h"
 #include "nudges/WidgetCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/workspace/Workspace.h"
+#include "posture/TelemetrySink.h"
 #include "services/NotificationAuthorizationProbing.h"
 #include "services/PendingNotificationRetracting.h"
 #include "ui/pages/SettingsPresenting.h"
@@ -26,6 +29,15 @@ namespace nulva::test {
 
 // One list every fake writes to, so that tests can check whole sequences.
 using Record = std::vector<std::string>;
+
+// The parts one after another.
+inline Record concat(std::initializer_list<Record> parts)
+{
+    Record all;
+    for (const Record& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 // Log lines of interest land in the record as "log: <message>".
 class RecordingLogSink final : public platform::LogSink {
@@ -55,6 +67,22 @@ private:
     std::string m_name;
 };
 
+// The veil slot: records its start and stop and runs the real controller behind them, over
+// one fake screen and recording windows.
+class RecordingVeil final : public ScreenVeiling {
+public:
+    RecordingVeil(Record& record, PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting);
+    void start() override;
+    void stop() override;
+    void preview() override;
+
+    ScreenVeilController& controller() { return *m_controller; }
+
+private:
+    Record& m_record;
+    std::unique_ptr<ScreenVeilController> m_controller;
+};
+
 // The real slouch sound in the sound slot, its starts, stops and plays also in the record.
 class RecordingSound final : public SlouchSoundPlaying {
 public:
@@ -75,16 +103,14 @@ public:
     explicit RecordingBreaks(Record& record);
     void start() override;
     void cancelSubscriptions() override;
-    bool isDue() const override { return m_due; }
+    const platform::Published<bool>& isDue() const override { return m_due; }
     void setDue(bool due) override;
-    void setSnoozedUntil(platform::Date date) override;
+    void snoozeBreak() override;
     void recordBreakTaken() override;
-
-    std::optional<platform::Date> snoozedUntil;
 
 private:
     Record& m_record;
-    bool m_due = false;
+    platform::Published<bool> m_due{false};
 };
 
 class RecordingExercises final : public ExerciseCoordinating {
@@ -217,6 +243,16 @@ public:
         return std::vector<platform::WindowDescription>{};
     }
     std::vector<platform::Screen> screens() override { return {}; }
+
+private:
+    Record& m_record;
+};
+
+// Usage events land in the record as "telemetry <name>".
+class RecordingTelemetry final : public TelemetrySink {
+public:
+    explicit RecordingTelemetry(Record& record);
+    void track(const std::string& name, const Properties& properties) override;
 
 private:
     Record& m_record;

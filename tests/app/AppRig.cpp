@@ -1,6 +1,7 @@
 #include "AppRig.h"
 
 #include "app/OnboardingGate.h"
+#include "nudges/BreakNotifier.h"
 #include "nudges/TonePlayer.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
@@ -41,17 +42,26 @@ AppRig::AppRig(Options rigOptions)
     backends.historyFolder = dir.path() / "History";
     backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
     backends.notificationProbe = std::make_shared<QuietNotificationProbe>();
-    backends.makeBreaks = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
-        auto made = std::make_unique<RecordingBreaks>(record);
-        breaks = made.get();
-        return made;
-    };
+    if (options.realBreaks) {
+        backends.telemetry = &telemetry;
+        center.onCall = [this](const std::string& call) { record.push_back("center." + call); };
+    } else {
+        backends.makeBreaks = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
+            auto made = std::make_unique<RecordingBreaks>(record);
+            breaks = made.get();
+            return made;
+        };
+    }
     auto nudge = [this](RecordingNudge*& slot, const char* name) {
         auto made = std::make_unique<RecordingNudge>(record, name);
         slot = made.get();
         return made;
     };
-    backends.makeVeil = [this, nudge](PostureEngine&, PostureSettings&, MeetingMonitor&) { return nudge(veil, "veil"); };
+    backends.makeVeil = [this](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+        auto made = std::make_unique<RecordingVeil>(record, engine, settings, meeting);
+        veil = made.get();
+        return made;
+    };
     backends.makeSound = [this](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
         auto made = std::make_unique<RecordingSound>(
             record, std::make_unique<SlouchSound>(engine.state(), settings, meeting,
@@ -60,9 +70,8 @@ AppRig::AppRig(Options rigOptions)
         sound = made.get();
         return made;
     };
-    backends.makeDigest = [this, nudge](PostureSettings&, HistoryStore&, ravozozerir::NotificationAuthorizationCenter&) {
-        return nudge(digest, "digest");
-    };
+    backends.makeDigest = [this, nudge](PostureSettings&, HistoryStore&, ravozozerir::NotificationAuthorizationCenter&,
+                                        platform::SessionMonitor&) { return nudge(digest, "digest"); };
     backends.makeWidget = [this, nudge](PostureEngine&, HistoryStore&) { return nudge(widget, "widget"); };
     if (!options.realExercises) {
         backends.makeExercises = [this](auto&&...) -> std::unique_ptr<ExerciseCoordinating> {
@@ -84,8 +93,11 @@ AppRig::AppRig(Options rigOptions)
         statusItems.push_back(made.get());
         return made;
     };
-    dependencies.makeBreakNotifier = [this](ravozozerir::NotificationAuthorizationCenter&) {
+    dependencies.makeBreakNotifier =
+        [this](ravozozerir::NotificationAuthorizationCenter& authorization) -> std::unique_ptr<BreakNotifying> {
         record.push_back("notifier.make");
+        if (options.realBreaks)
+            return std::make_unique<BreakNotifier>(authorization, center, isAppUIAllowed, &telemetry);
         auto made = std::make_unique<RecordingNotifier>(record);
         notifiers.push_back(made.get());
         return made;
@@ -97,7 +109,10 @@ AppRig::AppRig(Options rigOptions)
     };
     dependencies.settings = &settings;
     dependencies.widgets = &widgets;
-    dependencies.notifications = &removal;
+    if (options.realBreaks)
+        dependencies.notifications = &centerRemoval;
+    else
+        dependencies.notifications = &removal;
     dependencies.pendingNotifications = &pending;
     dependencies.revealPopover = [this](StatusItemControlling&) { record.push_back("reveal"); };
     dependencies.parseURL = [](const std::string& text) -> std::optional<URLReference> {
@@ -109,7 +124,6 @@ AppRig::AppRig(Options rigOptions)
     dependencies.installTerminationSignal = [this] { record.push_back("terminationSignal.install"); };
     dependencies.detectLaunchOrigin = [this] { record.push_back("launchOrigin.detect"); };
     dependencies.wasLaunchedAtLogin = [this] { return options.loginLaunch; };
-    dependencies.track = [this](const std::string& event) { record.push_back("telemetry " + event); };
     delegate = std::make_unique<AppDelegate>(std::move(dependencies));
     application.setDelegate(delegate.get());
 }

@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "app/NulvaEnvironment.h"
 #include "platform/appkit/FakeAppPort.h"
+#include "nudges/UserNotificationRemoval.h"
 #include "nudges/VoiceCoach.h"
 #include "platform/audio/FakeAudioOutputDevices.h"
 #include "platform/audio/FakeAudioPlayback.h"
@@ -17,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
+#include "platform/notifications/FakeUserNotificationCenter.h"
 #include "platform/session/FakeSessionMonitor.h"
 #include "tests/support/TempFolder.h"
 
@@ -34,6 +36,9 @@ public:
         std::vector<std::string> arguments = {"nulva"};
         // Head-motion permission of the scripted sensor (3: authorized).
         int motionAuthorization = 3;
+        // The real break scheduler and notifier, the notifier on a recording notification
+        // centre ("center.<call>") and usage events recorded; breaks and notifiers stay empty.
+        bool realBreaks = false;
         // The real exercise coordinator over the environment's services (the status item then
         // starts its break) instead of a recording one.
         bool realExercises = false;
@@ -66,7 +71,7 @@ public:
     std::shared_ptr<RecordingWorkspace> workspace;
 
     RecordingBreaks* breaks = nullptr;
-    RecordingNudge* veil = nullptr;
+    RecordingVeil* veil = nullptr;
     // The real slouch sound, over a recording playback and speech engine.
     RecordingSound* sound = nullptr;
     std::shared_ptr<platform::FakeAudioPlayback> soundPlayback = std::make_shared<platform::FakeAudioPlayback>();
@@ -78,6 +83,9 @@ public:
     RecordingExercises* exercises = nullptr;
     std::unique_ptr<NulvaEnvironment> environment;
 
+    RecordingTelemetry telemetry{record};
+    platform::FakeUserNotificationCenter center;
+    UserNotificationRemoval centerRemoval{center};
     RecordingSettings settings{record};
     RecordingWidgets widgets{record};
     RecordingRemoval removal{record};

@@ -53,11 +53,12 @@ class RecordingBreaks final : public BreakScheduling {
 public:
     void start() override {}
     void cancelSubscriptions() override {}
-    bool isDue() const override { return false; }
+    const platform::Published<bool>& isDue() const override { return due; }
     void setDue(bool) override {}
-    void setSnoozedUntil(platform::Date) override {}
+    void snoozeBreak() override {}
     void recordBreakTaken() override { ++taken; }
 
+    platform::Published<bool> due{false};
     int taken = 0;
 };
 

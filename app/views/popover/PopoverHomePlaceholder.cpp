@@ -4,6 +4,8 @@
 
 #include "app/NulvaEnvironment.h"
 #include "app/views/popover/StatusBanner.h"
+#include "nudges/BreakScheduling.h"
+#include "nudges/views/BreakCard.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
@@ -13,11 +15,12 @@
 
 namespace nulva {
 
-PopoverHomePlaceholder::PopoverHomePlaceholder(NulvaEnvironment& environment,
+PopoverHomePlaceholder::PopoverHomePlaceholder(NulvaEnvironment& environment, PopoverRouter& router,
                                                std::function<void()> openPermissionsSettings, QWidget* parent)
     : QWidget(parent)
     , m_environment(environment)
     , m_banner(new StatusBanner(environment, std::move(openPermissionsSettings), this))
+    , m_breakCard(new BreakCard(environment.breaks(), environment.engine().load(), router, m_breakLength, this))
     , m_statusLine(new ThemedLabel(Theme::labelFont(), ThemeColor::primaryText, this))
 {
     setObjectName(QStringLiteral("popover.page.home"));
@@ -28,7 +31,9 @@ PopoverHomePlaceholder::PopoverHomePlaceholder(NulvaEnvironment& environment,
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     column->addWidget(m_banner);
+    column->addWidget(m_breakCard);
     column->addWidget(m_statusLine);
+    m_subscriptions.push_back(environment.breaks().isDue().sink([this](bool due) { m_breakCard->setVisible(due); }));
 
     m_subscribing = true;
     auto changed = [this](const auto&) {

@@ -149,7 +149,7 @@ QWidget* PopoverRootView::makePage(PopoverRoute route)
     case PopoverRoute::home:
         // Read when pressed: the pages live inside this view.
         page = new PopoverHomePlaceholder(
-            m_environment,
+            m_environment, m_router,
             [this] {
                 if (m_openPermissionsSettings)
                     m_openPermissionsSettings();

@@ -1,4 +1,3 @@
-#include <ctime>
 #include <limits>
 #include <optional>
 #include <string>
@@ -8,26 +7,15 @@
 
 #include "platform/foundation/Calendar.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/UtcDate.h"
 
 using platform::Calendar;
 using platform::Date;
+using nulva::test::utcDate;
 using platform::DateComponents;
 using platform::SkippedTime;
 
 namespace {
-
-// An instant given in UTC, computed without the calendar under test.
-Date utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    return Date(static_cast<double>(::timegm(&parts)));
-}
 
 constexpr double hour = 3600.0;
 
@@ -42,18 +30,18 @@ TEST(Calendar, BerlinInstantsAcrossBothChanges)
     };
     const std::vector<Row> table{
         // Spring forward 2026-03-29: 02:00 CET becomes 03:00 CEST.
-        {utc(2026, 3, 28, 22, 59, 59), "2026-03-28", 23 * 60 + 59, 3600},
-        {utc(2026, 3, 28, 23, 0, 0), "2026-03-29", 0, 3600},
-        {utc(2026, 3, 29, 0, 59, 0), "2026-03-29", 60 + 59, 3600},
-        {utc(2026, 3, 29, 1, 0, 0), "2026-03-29", 3 * 60, 7200},
-        {utc(2026, 3, 29, 21, 59, 0), "2026-03-29", 23 * 60 + 59, 7200},
-        {utc(2026, 3, 29, 22, 0, 0), "2026-03-30", 0, 7200},
+        {utcDate(2026, 3, 28, 22, 59, 59), "2026-03-28", 23 * 60 + 59, 3600},
+        {utcDate(2026, 3, 28, 23, 0, 0), "2026-03-29", 0, 3600},
+        {utcDate(2026, 3, 29, 0, 59, 0), "2026-03-29", 60 + 59, 3600},
+        {utcDate(2026, 3, 29, 1, 0, 0), "2026-03-29", 3 * 60, 7200},
+        {utcDate(2026, 3, 29, 21, 59, 0), "2026-03-29", 23 * 60 + 59, 7200},
+        {utcDate(2026, 3, 29, 22, 0, 0), "2026-03-30", 0, 7200},
         // Fall back 2026-10-25: 03:00 CEST becomes 02:00 CET; 02:30 happens twice.
-        {utc(2026, 10, 24, 22, 0, 0), "2026-10-25", 0, 7200},
-        {utc(2026, 10, 25, 0, 30, 0), "2026-10-25", 2 * 60 + 30, 7200},
-        {utc(2026, 10, 25, 1, 30, 0), "2026-10-25", 2 * 60 + 30, 3600},
-        {utc(2026, 10, 25, 22, 59, 59), "2026-10-25", 23 * 60 + 59, 3600},
-        {utc(2026, 10, 25, 23, 0, 0), "2026-10-26", 0, 3600},
+        {utcDate(2026, 10, 24, 22, 0, 0), "2026-10-25", 0, 7200},
+        {utcDate(2026, 10, 25, 0, 30, 0), "2026-10-25", 2 * 60 + 30, 7200},
+        {utcDate(2026, 10, 25, 1, 30, 0), "2026-10-25", 2 * 60 + 30, 3600},
+        {utcDate(2026, 10, 25, 22, 59, 59), "2026-10-25", 23 * 60 + 59, 3600},
+        {utcDate(2026, 10, 25, 23, 0, 0), "2026-10-26", 0, 3600},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.dayKey + std::string(" ") + std::to_string(row.minuteOfDay));
@@ -72,9 +60,9 @@ TEST(Calendar, BerlinDaysAroundTheChangesHaveTheirRealLength)
         double length;
     };
     const std::vector<Row> table{
-        {utc(2026, 3, 29, 10), utc(2026, 3, 28, 23), 23 * hour},
-        {utc(2026, 10, 25, 11), utc(2026, 10, 24, 22), 25 * hour},
-        {utc(2026, 7, 1, 10), utc(2026, 6, 30, 22), 24 * hour},
+        {utcDate(2026, 3, 29, 10), utcDate(2026, 3, 28, 23), 23 * hour},
+        {utcDate(2026, 10, 25, 11), utcDate(2026, 10, 24, 22), 25 * hour},
+        {utcDate(2026, 7, 1, 10), utcDate(2026, 6, 30, 22), 24 * hour},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(berlin.dayKey(row.noon));
@@ -98,16 +86,16 @@ TEST(Calendar, AddingDaysKeepsTheWallTimeAcrossChanges)
     };
     const std::vector<Row> table{
         // 12:00 CET on the 28th → 12:00 CEST on the 29th: 23 hours later.
-        {utc(2026, 3, 28, 11), 1, utc(2026, 3, 29, 10)},
-        {utc(2026, 3, 30, 10), -1, utc(2026, 3, 29, 10)},
-        {utc(2026, 3, 30, 10), -2, utc(2026, 3, 28, 11)},
+        {utcDate(2026, 3, 28, 11), 1, utcDate(2026, 3, 29, 10)},
+        {utcDate(2026, 3, 30, 10), -1, utcDate(2026, 3, 29, 10)},
+        {utcDate(2026, 3, 30, 10), -2, utcDate(2026, 3, 28, 11)},
         // 09:30 CEST on the 24th → 09:30 CET on the 25th: 25 hours later.
-        {utc(2026, 10, 24, 7, 30), 1, utc(2026, 10, 25, 8, 30)},
+        {utcDate(2026, 10, 24, 7, 30), 1, utcDate(2026, 10, 25, 8, 30)},
         // Sixty days back across the spring change (prune cutoff).
-        {utc(2026, 5, 1, 10), -60, utc(2026, 3, 2, 11)},
-        {utc(2026, 5, 1, 10), 0, utc(2026, 5, 1, 10)},
+        {utcDate(2026, 5, 1, 10), -60, utcDate(2026, 3, 2, 11)},
+        {utcDate(2026, 5, 1, 10), 0, utcDate(2026, 5, 1, 10)},
         // 02:30 on the 28th lands in the gap on the 29th and moves forward, out of the gap.
-        {utc(2026, 3, 28, 1, 30), 1, utc(2026, 3, 29, 1, 30)},
+        {utcDate(2026, 3, 28, 1, 30), 1, utcDate(2026, 3, 29, 1, 30)},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(berlin.dayKey(row.from) + " + " + std::to_string(row.days));
@@ -119,34 +107,34 @@ TEST(Calendar, WallTimeInsideTheGapMovesForward)
 {
     const Calendar berlin = Calendar::withTimeZone("Europe/Berlin");
     const Date inGap = berlin.date(2026, 3, 29, 2, 30);
-    EXPECT_GE(inGap, utc(2026, 3, 29, 1, 0));
+    EXPECT_GE(inGap, utcDate(2026, 3, 29, 1, 0));
     EXPECT_EQ(berlin.dayKey(inGap), "2026-03-29");
     EXPECT_EQ(berlin.components(inGap).hour, 3);
 
-    EXPECT_EQ(berlin.date(2026, 3, 29, 12, 0, 5), utc(2026, 3, 29, 10, 0, 5));
+    EXPECT_EQ(berlin.date(2026, 3, 29, 12, 0, 5), utcDate(2026, 3, 29, 10, 0, 5));
     // The repeated hour is read as its first occurrence.
-    EXPECT_EQ(berlin.date(2026, 10, 25, 2, 30), utc(2026, 10, 25, 0, 30));
+    EXPECT_EQ(berlin.date(2026, 10, 25, 2, 30), utcDate(2026, 10, 25, 0, 30));
 }
 
 TEST(Calendar, SkippedWallTimeCanTakeTheEndOfTheGap)
 {
     const Calendar berlin = Calendar::withTimeZone("Europe/Berlin");
-    EXPECT_EQ(berlin.date(2026, 3, 29, 2, 30, 0, SkippedTime::nextValid), utc(2026, 3, 29, 1, 0));
-    EXPECT_EQ(berlin.date(2026, 3, 29, 2, 30, 0, SkippedTime::shifted), utc(2026, 3, 29, 1, 30));
+    EXPECT_EQ(berlin.date(2026, 3, 29, 2, 30, 0, SkippedTime::nextValid), utcDate(2026, 3, 29, 1, 0));
+    EXPECT_EQ(berlin.date(2026, 3, 29, 2, 30, 0, SkippedTime::shifted), utcDate(2026, 3, 29, 1, 30));
     // Outside the gap both agree; the repeated hour is its first occurrence either way.
-    EXPECT_EQ(berlin.date(2026, 3, 29, 4, 0, 0, SkippedTime::nextValid), utc(2026, 3, 29, 2, 0));
-    EXPECT_EQ(berlin.date(2026, 10, 25, 2, 30, 0, SkippedTime::nextValid), utc(2026, 10, 25, 0, 30));
+    EXPECT_EQ(berlin.date(2026, 3, 29, 4, 0, 0, SkippedTime::nextValid), utcDate(2026, 3, 29, 2, 0));
+    EXPECT_EQ(berlin.date(2026, 10, 25, 2, 30, 0, SkippedTime::nextValid), utcDate(2026, 10, 25, 0, 30));
 
     DateComponents parts;
     parts.year = 2026;
     parts.month = 13; // rolls over into the next year
     parts.day = 1;
-    EXPECT_EQ(berlin.date(parts, SkippedTime::nextValid), std::optional<Date>(utc(2026, 12, 31, 23, 0)));
+    EXPECT_EQ(berlin.date(parts, SkippedTime::nextValid), std::optional<Date>(utcDate(2026, 12, 31, 23, 0)));
 }
 
 TEST(Calendar, ComponentsOfABerlinInstant)
 {
-    const auto parts = Calendar::withTimeZone("Europe/Berlin").components(utc(2026, 3, 29, 1, 2, 3));
+    const auto parts = Calendar::withTimeZone("Europe/Berlin").components(utcDate(2026, 3, 29, 1, 2, 3));
     EXPECT_EQ(parts.year, 2026);
     EXPECT_EQ(parts.month, 3);
     EXPECT_EQ(parts.day, 29);
@@ -167,8 +155,8 @@ TEST(Calendar, DayWithoutMidnightStartsAtItsFirstInstant)
         const char* dayKey;
     };
     const std::vector<Row> table{
-        {"America/Sao_Paulo", utc(2018, 11, 4, 15), utc(2018, 11, 3, 15), utc(2018, 11, 4, 3), "2018-11-04"},
-        {"America/Havana", utc(2024, 3, 10, 16), utc(2024, 3, 9, 17), utc(2024, 3, 10, 5), "2024-03-10"},
+        {"America/Sao_Paulo", utcDate(2018, 11, 4, 15), utcDate(2018, 11, 3, 15), utcDate(2018, 11, 4, 3), "2018-11-04"},
+        {"America/Havana", utcDate(2024, 3, 10, 16), utcDate(2024, 3, 9, 17), utcDate(2024, 3, 10, 5), "2024-03-10"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.zone);
@@ -194,8 +182,8 @@ TEST(Calendar, UnknownZoneIsUtc)
 {
     const Calendar calendar = Calendar::withTimeZone("Mars/Olympus_Mons");
     EXPECT_EQ(calendar.timeZoneId(), "UTC");
-    EXPECT_EQ(calendar.utcOffset(utc(2026, 7, 1)), 0);
-    EXPECT_EQ(calendar.dayKey(utc(2026, 7, 1, 23, 59)), "2026-07-01");
+    EXPECT_EQ(calendar.utcOffset(utcDate(2026, 7, 1)), 0);
+    EXPECT_EQ(calendar.dayKey(utcDate(2026, 7, 1, 23, 59)), "2026-07-01");
 }
 
 TEST(Calendar, CurrentFollowsTzWhenCalled)
@@ -208,7 +196,7 @@ TEST(Calendar, CurrentFollowsTzWhenCalled)
         nulva::test::ScopedEnv tz("TZ", "Asia/Tokyo");
         const Calendar tokyo = Calendar::current();
         EXPECT_EQ(tokyo.timeZoneId(), "Asia/Tokyo");
-        EXPECT_EQ(tokyo.utcOffset(utc(2026, 1, 1)), 9 * 3600);
+        EXPECT_EQ(tokyo.utcOffset(utcDate(2026, 1, 1)), 9 * 3600);
     }
     {
         nulva::test::ScopedEnv tz("TZ", "/usr/share/zoneinfo/America/New_York");

@@ -10,12 +10,16 @@
 #include "app/views/popover/PopoverHomePlaceholder.h"
 #include "app/views/popover/PopoverRootView.h"
 #include "app/views/popover/StatusBanner.h"
+#include "exercises/Routine.h"
+#include "nudges/BreakScheduling.h"
 #include "nudges/PopoverRouter.h"
+#include "nudges/views/BreakCard.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/PostureEngine.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/StatusLine.h"
 #include "ui/theme/NulvaIconButton.h"
+#include "ui/theme/NulvaTertiaryButton.h"
 #include "ui/theme/PopoverPageHeader.h"
 #include "ui/theme/ThemedLabel.h"
 
@@ -89,6 +93,34 @@ TEST_F(PopoverRootViewTest, HomeHoldsTheBannerAndTheStatusLine)
     EXPECT_LT(root.height(), withBanner);
     EXPECT_EQ(root.height(), root.sizeHint().height());
     EXPECT_EQ(root.width(), 360);
+}
+
+// Until the real home page: the break card under the banner exactly while a break is due.
+TEST_F(PopoverRootViewTest, HomeShowsTheBreakCardWhileABreakIsDue)
+{
+    rig.startTracking();
+    settle();
+    auto* home = dynamic_cast<PopoverHomePlaceholder*>(root.currentPage());
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(home->breakCard());
+    EXPECT_TRUE(home->breakCard()->isHidden());
+    const int without = root.height();
+
+    rig.env().breaks().setDue(true);
+    settle();
+    EXPECT_TRUE(home->breakCard()->isVisible());
+    EXPECT_EQ(home->breakCard()->body()->text(),
+              BreakCard::bodyText(rig.env().engine().load().value(), Routine::neckBreak().estimatedMinutes()))
+        << "the routine's own length";
+    EXPECT_GT(root.height(), without);
+    EXPECT_EQ(root.height(), root.sizeHint().height());
+    save("popover-home-break.png");
+
+    home->breakCard()->laterButton()->click();
+    settle();
+    EXPECT_FALSE(rig.env().breaks().isDue().value());
+    EXPECT_TRUE(home->breakCard()->isHidden());
+    EXPECT_EQ(root.height(), without);
 }
 
 TEST_F(PopoverRootViewTest, PermissionsButtonOpensWhatTheCallerGave)
