@@ -1,7 +1,7 @@
 #!/bin/sh
 # What Nulva costs while it sits in the tray, case by case, beside a bare Qt tray program.
 #
-#   bench/idle-cost.sh [BUILD_DIR] [CASE...]   (default: build; a Release build gives the real figures)
+#   bench/idle-cost.sh [--routine] [BUILD_DIR] [CASE...]   (default: build; a Release build gives the real figures)
 #
 # Each case runs alone in a fresh Xvfb display and private session bus (the test launcher's
 # `desktop` mode, so runs beside ctest never race for a display), in the tray of the tests' host
@@ -27,6 +27,10 @@
 #
 # MONITORS=1 adds the veil's rise and lift on two 1920 x 1080 monitors with a compositor: the CPU
 # share at rest, while the veil rises and while it stands, and PSS before, up and after.
+#
+# With --routine it measures a neck break instead of all that: the demo wearer, `nulva intent
+# start-neck-break` once settled, the popover left open on the player (its window is checked
+# before and after the minute), at QT_SCALE_FACTOR 1 and 2.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,13 +65,21 @@ CPP
     c++ -std=c++20 -O2 -fPIC "$1/bench/bare-tray.cpp" -o "$out" $(pkg-config --cflags --libs Qt6Widgets)
 }
 
-if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ]; then
+if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--player" ]; then
+    routine=
+    if [ "${1:-}" = "--routine" ]; then
+        routine=yes
+        shift
+    fi
     build=$(cd "${1:-$here/../build}" && pwd)
     [ $# -gt 0 ] && shift
     cases=${*:-$all_cases}
     for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
         [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
     done
+    if [ -n "$routine" ]; then
+        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --player "$build"
+    fi
     build_floor "$build"
     results=$(mktemp)
     trap 'rm -f "$results"' EXIT
@@ -274,6 +286,53 @@ measure_case() {
     }' >>"$results"
 }
 
+# Whether the player's popover is on the screen at scale factor $1 (360 by 572 points).
+player_shown() {
+    xwininfo -root -tree | grep -q " $((360 * $1))x$((572 * $1))+"
+}
+
+# run LABEL MOTION [SCALE]: one measured run in fresh folders; with a scale factor, a neck break
+# in the popover.
+run() {
+    label=$1
+    motion=$2
+    scale=${3:-}
+    prepare "$label"
+    before=$(grep -c '^registered' "$work/host.log" || true)
+    set -- XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}"
+    env "$@" "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
+    nulva=$!
+    sleep "$settle"
+    if ! kill -0 "$nulva" 2>/dev/null; then
+        echo "idle-cost: nulva ended early" >&2
+        cat "$home/nulva.log" >&2
+        exit 1
+    fi
+    after=$(grep -c '^registered' "$work/host.log" || true)
+    if [ -n "$scale" ]; then
+        env "$@" "$build/app/nulva" intent start-neck-break >>"$home/nulva.log" 2>&1
+        sleep 5
+        player_shown "$scale" || { echo "idle-cost: the player did not open" >&2; exit 1; }
+    fi
+    start=$(cpu_ticks "$nulva")
+    sleep "$measure"
+    end=$(cpu_ticks "$nulva")
+    if [ -n "$scale" ] && ! player_shown "$scale"; then
+        echo "idle-cost: the player closed during the measurement" >&2
+        exit 1
+    fi
+    pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
+    kill -TERM "$nulva"
+    wait "$nulva" || true
+    nulva=
+    awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
+        -v tray=$((after - before)) 'BEGIN {
+        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, in the tray: %s\n",
+            label, used / ticks / seconds * 100, seconds, used, pss / 1024, (tray > 0 ? "yes" : "NO")
+    }'
+}
+
 # Proportional memory in MB, and its anonymous, file-backed and shared-memory parts.
 pss_mb() {
     awk '/^Pss:/ { p = $2 } /^Pss_Anon:/ { a = $2 } /^Pss_File:/ { f = $2 } /^Pss_Shmem:/ { s = $2 }
@@ -355,6 +414,13 @@ veil_run() {
 
 if [ "$mode" = --veil ]; then
     veil_run
+    exit 0
+fi
+
+if [ "$mode" = --player ]; then
+    echo "Nulva during a neck break, the popover open on the player ($build; settle ${settle} s, measure ${measure} s)"
+    run ratio-1 demo 1
+    run ratio-2 demo 2
     exit 0
 fi
 
