@@ -173,33 +173,101 @@ std::vector<DayLog> HistoryStore::recentDays(int count)
     return days;
 }
 
-std::optional<DayLog> HistoryStore::loadDay(const std::string& key)
+void HistoryStore::recentDaysInBackground(int count, std::function<void(std::vector<DayLog>)> done)
 {
-    const platform::ReadResult read = m_files->read(fileOf(key, ".json"));
-    if (!read.ok) {
-        if (read.notFound)
-            return std::nullopt;
-        // Another read error: the file may well hold the day. Set it aside so that the
-        // next save cannot replace it.
-        setAside(key);
-        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), read.error.c_str()));
-        return std::nullopt;
+    struct Load {
+        std::vector<DayLog> days;
+        // Indexes into days of those read from files, with their files and what they gave.
+        std::vector<std::size_t> read;
+        std::vector<std::filesystem::path> files;
+        std::vector<DayRead> results;
+    };
+    auto load = std::make_shared<Load>();
+    const platform::Date current = now();
+    for (int k = count - 1; k >= 1; --k) {
+        const std::string key = m_calendar.dayKey(m_calendar.addingDays(current, -k));
+        if (const DayLog* kept = previousDay(key)) {
+            load->days.push_back(*kept);
+            continue;
+        }
+        load->read.push_back(load->days.size());
+        load->files.push_back(fileOf(key, ".json"));
+        load->days.push_back(DayLog::empty(key));
     }
 
+    auto finish = [this, alive = m_lifetime.watch(), load, generation = m_generation, count,
+                   done = std::move(done)]() mutable {
+        if (!alive)
+            return;
+        if (generation != m_generation) {
+            recentDaysInBackground(count, std::move(done));
+            return;
+        }
+        for (std::size_t i = 0; i < load->results.size(); ++i) {
+            DayLog& day = load->days[load->read[i]];
+            if (auto log = accept(day.day, std::move(load->results[i])))
+                day = std::move(*log);
+        }
+        load->days.push_back(m_today.value());
+        done(std::move(load->days));
+    };
+    if (load->files.empty()) {
+        platform::RunLoop::main().post(std::move(finish));
+        return;
+    }
+    m_reader.async([files = m_files, load, finish = std::move(finish)]() mutable {
+        for (const std::filesystem::path& file : load->files)
+            load->results.push_back(readDay(*files, file));
+        platform::RunLoop::main().post(std::move(finish));
+    });
+}
+
+HistoryStore::DayRead HistoryStore::readDay(HistoryFileSystem& files, const std::filesystem::path& file)
+{
+    const platform::ReadResult read = files.read(file);
+    if (!read.ok) {
+        // Another read error than a missing file: the file may well hold the day.
+        if (read.notFound)
+            return {};
+        return {std::nullopt, read.error};
+    }
     std::string error;
     std::optional<DayLog> log = DayFile::decode(read.bytes, &error);
-    if (!log) {
+    if (!log)
+        return {std::nullopt, error};
+    return {std::move(log), std::nullopt};
+}
+
+std::optional<DayLog> HistoryStore::loadDay(const std::string& key)
+{
+    return accept(key, readDay(*m_files, fileOf(key, ".json")));
+}
+
+std::optional<DayLog> HistoryStore::accept(const std::string& key, DayRead read)
+{
+    if (read.error) {
+        // Set aside so that the next save cannot replace it.
         setAside(key);
-        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), error.c_str()));
+        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), read.error->c_str()));
         return std::nullopt;
     }
-    if (log->day != key) {
+    std::optional<DayLog> log = std::move(read.log);
+    if (log && log->day != key) {
         // Saved under its own "day", it would overwrite another day's file.
         const std::string named = log->day.substr(0, 40);
         m_log.error(platform::strprintf("history %s names day %s, read as its own", key.c_str(), named.c_str()));
         log->day = key;
     }
     return log;
+}
+
+const DayLog* HistoryStore::previousDay(const std::string& key) const
+{
+    for (const DayLog& day : m_previousDays.value()) {
+        if (day.day == key)
+            return &day;
+    }
+    return nullptr;
 }
 
 DayLog HistoryStore::loadDayOrEmpty(const std::string& key)
@@ -295,6 +363,7 @@ void HistoryStore::assignToday(DayLog log)
 
 void HistoryStore::assignPreviousDays(std::vector<DayLog> days)
 {
+    ++m_generation;
     objectWillChange.send(platform::Unit{});
     m_previousDays = std::move(days);
 }
