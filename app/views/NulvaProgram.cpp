@@ -98,9 +98,9 @@ std::unique_ptr<StatusItemControlling> makeStatusItem(NulvaEnvironment& env, Set
     if (item->hasButton())
         ports.item = item;
     ports.popover = popover;
-    ports.makeContent = [weakPopover, &env, &settings](PopoverRouter& router) {
+    ports.makeContent = [weakPopover, &env, &settings, &application](PopoverRouter& router) {
         if (auto window = weakPopover.lock())
-            window->setContent(makePopoverController(router, env, &settings));
+            window->setContent(makePopoverController(router, env, &settings, [&application] { application.terminate(); }));
     };
     ports.settings = &settings;
     ports.terminate = [&application] { application.terminate(); };
@@ -151,8 +151,13 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     setSystemAppearanceIsDark(portal.readPrefersDark());
     AccessibilityOptions& accessibility = AccessibilityOptions::shared();
     accessibility.reduceMotion = portal.readReduceMotion().value_or(false);
+    accessibility.increasedContrast = portal.readHighContrast().value_or(false);
     portal.onReduceMotionChanged = [&accessibility](bool reduce) {
         accessibility.reduceMotion = reduce;
+        accessibility.displayOptionsChanged.send(platform::Unit{});
+    };
+    portal.onHighContrastChanged = [&accessibility](bool high) {
+        accessibility.increasedContrast = high;
         accessibility.displayOptionsChanged.send(platform::Unit{});
     };
     portal.watch();

@@ -5,16 +5,34 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "app/views/popover/PopoverHomePlaceholder.h"
+#include "app/NulvaEnvironment.h"
 #include "app/views/popover/PopoverPagePlaceholder.h"
+#include "app/views/popover/StatusBanner.h"
 #include "nudges/PopoverRouter.h"
 #include "platform/foundation/Bundle.h"
+#include "ui/pages/SettingsPresenting.h"
+#include "ui/pages/views/HomeView.h"
+#include "ui/pages/views/StatsView.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
 
 namespace {
+
+// Where settings go when nobody presents them (a popover on its own, in tests).
+class NoSettings final : public SettingsPresenting {
+public:
+    bool hasWindow() const override { return false; }
+    void closeWindow() override {}
+    void show(SettingsTab) override {}
+};
+
+SettingsPresenting& noSettings()
+{
+    static NoSettings none;
+    return none;
+}
 
 // The page as drawn on the window colour (its own background would be the toolkit's).
 QPixmap snapshot(QWidget* page)
@@ -99,9 +117,18 @@ private:
 };
 
 PopoverRootView::PopoverRootView(PopoverRouter& router, NulvaEnvironment& environment, QWidget* parent)
+    : PopoverRootView(router, environment, noSettings(), {}, parent)
+{
+}
+
+PopoverRootView::PopoverRootView(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting& settings,
+                                 std::function<void()> quit, QWidget* parent)
     : QWidget(parent)
     , m_router(router)
     , m_environment(environment)
+    , m_settings(settings)
+    , m_quit(std::move(quit))
+    , m_recentDays(environment.history())
     , m_overlay(new Overlay(this))
     , m_animation(new QVariantAnimation(this))
 {
@@ -141,19 +168,24 @@ QWidget* PopoverRootView::makePage(PopoverRoute route)
     auto back = [this] { m_router.go(PopoverRoute::home); };
     auto title = [](const char* key) { return QString::fromStdString(platform::Bundle::main().localizedString(key)); };
     switch (route) {
-    case PopoverRoute::home:
+    case PopoverRoute::home: {
+        NulvaEnvironment& env = m_environment;
         // Read when pressed: the pages live inside this view.
-        page = new PopoverHomePlaceholder(
-            m_environment, m_router,
-            [this] {
-                if (m_openPermissionsSettings)
-                    m_openPermissionsSettings();
-            },
-            this);
+        auto* banner = new StatusBanner(env, [this] {
+            if (m_openPermissionsSettings)
+                m_openPermissionsSettings();
+        });
+        page = new HomeView({env.engine(), env.calibrator(), env.hub(), env.pause(), env.breaks(), env.history(),
+                             env.settings(), env.mirror(), m_router, m_settings,
+                             [this] {
+                                 if (m_quit)
+                                     m_quit();
+                             }},
+                            banner, this);
         break;
+    }
     case PopoverRoute::stats:
-        page = new PopoverPagePlaceholder(title("page.stats.title"), back, this);
-        page->setObjectName(QStringLiteral("popover.page.stats"));
+        page = new StatsView(m_router, m_environment.history(), m_recentDays, m_router.statsRange().value(), this);
         break;
     case PopoverRoute::player:
         page = new PopoverPagePlaceholder(title("page.player.title"), back, this);

@@ -1,0 +1,358 @@
+#include "ui/pages/views/StageCard.h"
+
+#include <cmath>
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "exercises/HeadMirror.h"
+#include "exercises/HeadRig.h"
+#include "posture/Calibrator.h"
+#include "posture/PauseController.h"
+#include "posture/PostureEngine.h"
+#include "posture/PostureSettings.h"
+#include "ui/pages/views/CalibrationFeedback.h"
+#include "ui/pages/views/PageStyle.h"
+#include "ui/pages/views/RevealBox.h"
+#include "ui/style/StatusLine.h"
+#include "ui/theme/ContinuousCorners.h"
+#include "ui/theme/MonospacedDigits.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemedLabel.h"
+
+namespace nulva {
+
+namespace {
+
+constexpr int overlayInset = 8;
+constexpr int readoutPixels = 30;
+constexpr qreal chipDot = 7;
+constexpr qreal chipPaddingX = 8;
+constexpr qreal chipPaddingY = 4;
+constexpr qreal chipSpacing = 4;
+// Stands in for the chip's blurred material: the surface, slightly see-through.
+constexpr double chipFillOpacity = 0.85;
+
+QColor sceneColor(const platform::Color& color)
+{
+    return QColor::fromRgbF(color.r, color.g, color.b, color.a);
+}
+
+} // namespace
+
+// The head's place until the 3-D stage is drawn here: the elevated backdrop with the state's
+// glow.
+class StageCard::StagePlaceholder final : public QWidget {
+public:
+    explicit StagePlaceholder(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("popover.stage"));
+    }
+
+    void setStage(const StageCardModel::Stage& stage)
+    {
+        if (stage == m_stage)
+            return;
+        m_stage = stage;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = Theme::isDark(this);
+        const QRectF area(rect());
+        painter.setClipPath(ContinuousCorners::path(area, StageCardModel::stageRadius));
+        painter.fillRect(area, sceneColor(HeadRig::backdropColor(StageCardModel::backdrop, dark)));
+        QColor glow = sceneColor(HeadRig::tintColor(m_stage.tint, dark));
+        glow.setAlphaF(m_stage.isFaded ? 0.12f : 0.3f);
+        QRadialGradient gradient(area.center(), area.height() * 0.6);
+        gradient.setColorAt(0, glow);
+        glow.setAlphaF(0);
+        gradient.setColorAt(1, glow);
+        painter.fillRect(area, gradient);
+    }
+
+private:
+    StageCardModel::Stage m_stage;
+};
+
+// The state's name on a small capsule with its dot.
+class StageCard::Chip final : public QWidget {
+public:
+    explicit Chip(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("popover.chip"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void set(const StageCardModel::Chip& chip)
+    {
+        m_text = PageStyle::text(chip.text);
+        m_dot = chip.dot;
+        resize(sizeHint());
+        update();
+    }
+
+    const QString& text() const { return m_text; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(Theme::captionStrongFont());
+        return {int(std::ceil(2 * chipPaddingX + chipDot + chipSpacing + metrics.horizontalAdvance(m_text))),
+                int(std::ceil(2 * chipPaddingY + metrics.height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ContinuousCorners::paintCapsule(painter, QRectF(rect()),
+                                        PageStyle::color(ThemeColor::surface, this, chipFillOpacity),
+                                        Theme::color(ThemeColor::hairline, this));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::color(m_dot, this));
+        painter.drawEllipse(QRectF(chipPaddingX, (height() - chipDot) / 2, chipDot, chipDot));
+        const QFontMetricsF metrics(Theme::captionStrongFont());
+        painter.setFont(Theme::captionStrongFont());
+        painter.setPen(Theme::color(ThemeColor::primaryText, this));
+        painter.drawText(QPointF(chipPaddingX + chipDot + chipSpacing, (height() - metrics.height()) / 2 + metrics.ascent()),
+                         m_text);
+    }
+
+private:
+    QString m_text;
+    ThemeColor m_dot = ThemeColor::untracked;
+};
+
+// The drop in large figures over the limit, right-aligned; fades in and out.
+class StageCard::Readout final : public QWidget {
+public:
+    explicit Readout(QWidget* parent)
+        : QWidget(parent)
+        , m_opacity(this, 0.0, [this] {
+            update();
+            if (m_opacity.value() <= 0.0 && !m_shown)
+                hide();
+        })
+    {
+        setObjectName(QStringLiteral("popover.gauge"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+    void set(const StageCardModel& model, PostureState state)
+    {
+        m_value = PageStyle::text(model.readoutText());
+        m_limit = PageStyle::text(model.limitText());
+        m_role = StageCardModel::readoutRole(state);
+        setAccessibleName(PageStyle::text(model.readoutAccessibleText()));
+        resize(sizeHint());
+        update();
+    }
+
+    void setShown(bool shown)
+    {
+        if (shown == m_shown)
+            return;
+        m_shown = shown;
+        if (shown)
+            show();
+        m_opacity.animateTo(shown ? 1.0 : 0.0, StageCardModel::stateAnimationMilliseconds);
+    }
+
+    bool isShown() const { return m_shown; }
+    const QString& value() const { return m_value; }
+    const QString& limit() const { return m_limit; }
+
+    QSize sizeHint() const override
+    {
+        const QFont figure = PageStyle::figureFont(readoutPixels);
+        const QFontMetricsF big(figure);
+        const QFontMetricsF small(Theme::captionStrongFont());
+        const int width = std::max(MonospacedDigits::width(figure, m_value),
+                                   int(std::ceil(small.horizontalAdvance(m_limit))));
+        return {width, int(std::ceil(big.height() + small.height()))};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(std::clamp(m_opacity.value(), 0.0, 1.0));
+        const QFont figure = PageStyle::figureFont(readoutPixels);
+        const QFontMetricsF big(figure);
+        painter.setPen(Theme::color(m_role, this));
+        MonospacedDigits::draw(painter, QPointF(width() - MonospacedDigits::width(figure, m_value), big.ascent()),
+                               figure, m_value);
+        const QFontMetricsF small(Theme::captionStrongFont());
+        painter.setFont(Theme::captionStrongFont());
+        painter.setPen(Theme::color(ThemeColor::tertiaryText, this));
+        painter.drawText(QPointF(width() - small.horizontalAdvance(m_limit), big.height() + small.ascent()), m_limit);
+    }
+
+private:
+    QString m_value;
+    QString m_limit;
+    ThemeColor m_role = ThemeColor::primaryText;
+    bool m_shown = false;
+    AnimatedValue m_opacity;
+};
+
+StageCard::StageCard(StageCardServices services, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_stageView(new StagePlaceholder(this))
+    , m_chip(new Chip(m_stageView))
+    , m_readout(new Readout(m_stageView))
+    , m_statusLine(new ThemedLabel(Theme::headlineFont(), ThemeColor::primaryText, this))
+    , m_awayNote(new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText, this))
+    , m_feedback(new CalibrationFeedback)
+    , m_feedbackBox(new RevealBox(m_feedback, RevealBox::Entrance::fade, this))
+{
+    setObjectName(QStringLiteral("popover.stageCard"));
+    m_stageView->setFixedHeight(StageCardModel::stageHeight);
+    m_stageView->installEventFilter(this);
+    m_statusLine->setObjectName(QStringLiteral("popover.status"));
+    m_statusLine->setAlignment(Qt::AlignHCenter);
+    m_statusLine->setWordWrap(true);
+    m_awayNote->setObjectName(QStringLiteral("popover.awayNote"));
+    m_awayNote->setAlignment(Qt::AlignHCenter);
+    m_awayNote->setWordWrap(true);
+    m_awayNote->setText(PageStyle::localized("popover.away.body"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(StageCardModel::padding, StageCardModel::padding, StageCardModel::padding,
+                               StageCardModel::padding);
+    column->setSpacing(StageCardModel::spacing);
+    column->addWidget(m_stageView);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(8, 0, 8, 8);
+    texts->setSpacing(2);
+    texts->addWidget(m_statusLine);
+    texts->addWidget(m_awayNote);
+    texts->addWidget(m_feedbackBox);
+    column->addLayout(texts);
+
+    auto changed = m_lifetime.whileAlive([this](const auto&) { refresh(); });
+    PostureEngine& engine = m_services.engine;
+    m_subscriptions.push_back(engine.state().sink(changed));
+    m_subscriptions.push_back(engine.drop().sink(changed));
+    m_subscriptions.push_back(engine.slouchingSince().sink(changed));
+    m_subscriptions.push_back(m_services.calibrator.status().sink(changed));
+    m_subscriptions.push_back(m_services.settings.sensitivity.sink(changed));
+    m_subscriptions.push_back(m_services.settings.customThreshold.sink(changed));
+    m_subscriptions.push_back(m_services.mirror.pose().sink(changed));
+    m_subscriptions.push_back(m_services.pause.pausedUntil().sink(changed));
+}
+
+StageCard::~StageCard()
+{
+    m_lifetime.end();
+}
+
+StageCardModel StageCard::model() const
+{
+    const PostureEngine& engine = m_services.engine;
+    return StageCardModel(engine.state().value(), engine.drop().value(), m_services.settings.effectiveThreshold(),
+                          m_services.calibrator.status().value());
+}
+
+QString StageCard::chipText() const
+{
+    return m_chip->text();
+}
+
+QString StageCard::readoutText() const
+{
+    return m_readout->isShown() ? m_readout->value() : QString();
+}
+
+QString StageCard::limitText() const
+{
+    return m_readout->isShown() ? m_readout->limit() : QString();
+}
+
+void StageCard::refresh()
+{
+    const PostureState state = m_services.engine.state().value();
+    const StageCardModel card = model();
+    m_stage = StageCardModel::stage(state, m_services.mirror.pose().value());
+    static_cast<StagePlaceholder*>(m_stageView)->setStage(m_stage);
+    m_chip->set(card.stateChip());
+    m_readout->set(card, state);
+    m_readout->setShown(card.showsReadout());
+    m_awayNote->setVisible(card.showsAwayNote());
+    m_feedback->setStatus(m_services.calibrator.status().value());
+    m_feedbackBox->setRevealed(card.showsCalibrationFeedback());
+    m_statusLine->setRole(StageCardModel::statusLineRole(state));
+    refreshStatusLine();
+    placeOverlays();
+}
+
+void StageCard::refreshStatusLine()
+{
+    const PostureEngine& engine = m_services.engine;
+    const QString text = QString::fromStdString(nulva::statusLine(engine.state().value(), engine.drop().value(),
+                                                           engine.slouchingSince().value(),
+                                                           platform::RunLoop::main().now(),
+                                                           m_services.pause.pausedUntil().value()));
+    if (text != m_statusLine->text())
+        m_statusLine->setText(text);
+}
+
+void StageCard::placeOverlays()
+{
+    m_chip->move(overlayInset, overlayInset);
+    m_readout->move(m_stageView->width() - overlayInset - m_readout->width(), overlayInset);
+}
+
+bool StageCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_stageView && event->type() == QEvent::Resize)
+        placeOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StageCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshStatusLine();
+    if (!m_refresh.isActive())
+        m_refresh = platform::RunLoop::main().scheduleRepeating(StageCardModel::statusRefreshSeconds,
+                                                                m_lifetime.whileAlive([this] { refreshStatusLine(); }));
+}
+
+void StageCard::hideEvent(QHideEvent* event)
+{
+    m_refresh.cancel();
+    QWidget::hideEvent(event);
+}
+
+void StageCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ContinuousCorners::paint(painter, QRectF(rect()), StageCardModel::cornerRadius,
+                             Theme::color(ThemeColor::surface, this), Theme::color(PageStyle::cardBorder(), this));
+}
+
+QWidget* StageCard::chip() const
+{
+    return m_chip;
+}
+
+QWidget* StageCard::readout() const
+{
+    return m_readout;
+}
+
+} // namespace nulva
