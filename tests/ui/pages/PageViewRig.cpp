@@ -1,0 +1,34 @@
+#include "PageViewRig.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace nulva::test {
+
+void finishAnimations(QWidget& root)
+{
+    // A finished change may start another (a card that grows makes the page grow).
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        for (auto* animation : root.findChildren<QVariantAnimation*>()) {
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->setCurrentTime(animation->duration());
+        }
+    }
+    QCoreApplication::sendPostedEvents();
+}
+
+QWidget* popoverWindow(QWidget* page)
+{
+    auto* window = new QWidget;
+    window->setFixedWidth(360);
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    column->addStretch(1);
+    window->resize(360, 700);
+    return window;
+}
+
+} // namespace nulva::test
