@@ -24,7 +24,7 @@ QWidget* popoverWindow(QWidget* page)
     auto* window = new QWidget;
     window->setFixedWidth(360);
     auto* column = new QVBoxLayout(window);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 8, 0, 8);
     column->addWidget(page);
     column->addStretch(1);
     window->resize(360, 700);

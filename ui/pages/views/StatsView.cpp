@@ -439,7 +439,7 @@ void StatsView::rebuild()
         body = new RangeStats(m_state.loaded(), m_state.range(), m_history.today().value().day, m_history.calendar(),
                               this);
     if (m_body) {
-        m_content->replaceWidget(m_body, body);
+        delete m_content->replaceWidget(m_body, body);
         m_body->hide();
         m_body->deleteLater();
     } else {
