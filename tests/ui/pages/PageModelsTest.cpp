@@ -461,7 +461,7 @@ TEST(StatsPageModelTest, RangeScoreBestDayAndStreakTexts)
     EXPECT_EQ(StatsPageModel::rangeScore(empty), (StatsPageModel::RangeScore{"-", TC::tertiaryText}));
     EXPECT_EQ(StatsPageModel::bestDayText(empty, utc), "-");
     const auto streak = StatsPageModel::rangeMetrics(empty, utc).front();
-    EXPECT_EQ(streak.value, "0 days");
+    EXPECT_EQ(streak.value, "0 in a row");
 
     // 2026-12-08 is a Tuesday.
     const StatsSummary week({scoredDay("2026-12-07", 70), scoredDay("2026-12-08", 85)});

@@ -112,7 +112,7 @@ TEST_F(StatsViewTest, AWeekIsASnapshotTakenWhenLoaded)
     auto* grid = view->rangeStats()->grid();
     ASSERT_TRUE(grid->tile("stats.bestDay"));
     EXPECT_EQ(grid->metrics()[1].value, "Sun \u00B7 95%");
-    EXPECT_EQ(grid->metrics()[0].value, "0 days") << "an empty today is passed over, 70% ends the run";
+    EXPECT_EQ(grid->metrics()[0].value, "0 in a row") << "an empty today is passed over, 70% ends the run";
 }
 
 TEST_F(StatsViewTest, TodayFollowsTheLiveDay)

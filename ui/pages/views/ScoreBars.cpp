@@ -1,5 +1,6 @@
 #include "ui/pages/views/ScoreBars.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -161,8 +162,12 @@ void ScoreBars::paintEvent(QPaintEvent*)
         const QFont& font = column.isEmphasised ? Theme::captionStrongFont() : Theme::captionFont();
         painter.setFont(font);
         painter.setPen(Theme::color(column.isEmphasised ? ThemeColor::primaryText : ThemeColor::tertiaryText, this));
-        const QRectF label(slot.left(), area + ScoreBarsModel::labelSpacing, slot.width(), ScoreBarsModel::labelHeight);
-        const QString text = QFontMetricsF(font).elidedText(PageStyle::text(column.label), Qt::ElideNone, label.width());
+        // Centred under the bar, but never past the chart's ends: a month's narrow columns
+        // carry labels wider than themselves.
+        const QString text = PageStyle::text(column.label);
+        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
+        const qreal left = std::clamp(slot.center().x() - textWidth / 2, 0.0, std::max(width() - textWidth, 0.0));
+        const QRectF label(left, area + ScoreBarsModel::labelSpacing, textWidth, ScoreBarsModel::labelHeight);
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, text);
     }
 }
