@@ -669,7 +669,7 @@ TEST_F(HistoryStoreTest, RecentDaysInBackgroundReadsOnlyWhatTheStoreDoesNotKeep)
     EXPECT_EQ(upright((*month)[11]), 20);
     EXPECT_EQ(upright((*month)[23]), 2);
     EXPECT_EQ(upright(month->back()), 1) << "today from memory";
-    EXPECT_EQ(read("2026-11-25.corrupt"), "{") << "an unreadable file is set aside as a read on the main thread does";
+    EXPECT_EQ(setAside("2026-11-25"), "{") << "an unreadable file is set aside as a read on the main thread does";
     EXPECT_EQ(*month, store->recentDays(30));
 
     // A week needs no file: a day written behind the store's back is not read.
