@@ -33,6 +33,7 @@
 #include "app/standins/WidgetCenterStandIn.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
+#include "app/views/DesktopDisplayOptions.h"
 #include "app/views/IntentClient.h"
 #include "app/views/PopoverController.h"
 #include "app/views/QtAppearanceHost.h"
@@ -221,18 +222,7 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
 
     platform::PortalSettings portal;
     setSystemAppearanceIsDark(portal.readPrefersDark());
-    AccessibilityOptions& accessibility = AccessibilityOptions::shared();
-    accessibility.reduceMotion = portal.readReduceMotion().value_or(false);
-    accessibility.increasedContrast = portal.readHighContrast().value_or(false);
-    portal.onReduceMotionChanged = [&accessibility](bool reduce) {
-        accessibility.reduceMotion = reduce;
-        accessibility.displayOptionsChanged.send(platform::Unit{});
-    };
-    portal.onHighContrastChanged = [&accessibility](bool high) {
-        accessibility.increasedContrast = high;
-        accessibility.displayOptionsChanged.send(platform::Unit{});
-    };
-    portal.watch();
+    followDesktopDisplayOptions(portal, AccessibilityOptions::shared());
     QtAppearanceHost appearance(&portal);
     setAppearanceHost(&appearance);
 
