@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "app/AppLog.h"
 #include "app/NulvaEnvironment.h"
 #include "app/views/popover/PopoverPagePlaceholder.h"
 #include "app/views/popover/StatusBanner.h"
@@ -227,6 +228,7 @@ void PopoverRootView::showRoute(PopoverRoute route)
     m_hasShown = route;
     m_shownRoute = route;
     m_page = makePage(route);
+    appLogger().debug("popover shows " + m_page->objectName().toStdString());
     followContentHeight();
     m_page->show();
     m_lastTransition = transition;
