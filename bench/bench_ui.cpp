@@ -1,5 +1,8 @@
-// The statistics maths and the formatters the popover's pages call on every rebuild.
+// The statistics maths and the formatters the popover's pages call on every rebuild; the
+// pages themselves in bench_ui_pages.cpp.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <chrono>
 #include <cstdlib>
@@ -83,4 +86,16 @@ BENCHMARK(BM_HourLabels)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The pages' benchmarks draw widgets: an application on the offscreen platform.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "platform/foundation/RunLoop.h"
 #include "ui/pages/views/PageStyle.h"
@@ -103,14 +104,21 @@ void DayTimeline::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     const DayTimelineModel strip = model();
     const std::vector<DayTimelineModel::Bar> bars = strip.bars();
+    if (bars.empty())
+        return;
+    // Every bar is one of two shapes (tracked or not), each outlined once and moved.
+    const qreal width = bars.front().width;
+    const QPainterPath full = ContinuousCorners::path(QRectF(0, 0, width, height()), DayTimelineModel::barRadius);
+    const QPainterPath low = ContinuousCorners::path(
+        QRectF(0, 0, width, height() * DayTimelineModel::untrackedHeight), DayTimelineModel::barRadius);
     // Dimming eases in on entering and out on leaving; between spans it follows at once.
     const double dim = m_dim.value();
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const DayTimelineModel::Bar& bar = bars[i];
         const double opacity = DayTimelineModel::opacity(int(i), m_hovered);
         painter.setOpacity(1.0 - (1.0 - opacity) * dim);
-        ContinuousCorners::paint(painter, QRectF(bar.x, bar.y, bar.width, bar.height), DayTimelineModel::barRadius,
-                                 Theme::color(bar.role, this), std::nullopt);
+        const QPainterPath& shape = bar.height < height() ? low : full;
+        painter.fillPath(shape.translated(bar.x, bar.y), Theme::color(bar.role, this));
     }
 }
 
