@@ -89,7 +89,10 @@ private:
     // What reading a day file gave: the day, nothing (no file), or why it is unreadable.
     struct DayRead {
         std::optional<DayLog> log;
+        // Why the file is unreadable, as logged.
         std::optional<std::string> error;
+        // Minute keys dropped for naming no minute.
+        std::size_t stray = 0;
     };
     // Reads and decodes one file; touches nothing else, so it may run on any thread.
     static DayRead readDay(HistoryFileSystem& files, const std::filesystem::path& file);
