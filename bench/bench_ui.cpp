@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchApp.h"
 #include "bench/BenchDays.h"
 #include "platform/foundation/Date.h"
 #include "posture/DayFile.h"
@@ -89,13 +90,5 @@ BENCHMARK(BM_HourLabels)->Unit(benchmark::kMillisecond);
 // The pages' benchmarks draw widgets: an application on the offscreen platform.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nulva::bench::runWithApplication<QApplication>(argc, argv);
 }

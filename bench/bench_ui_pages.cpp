@@ -16,19 +16,15 @@
 #include <QPainter>
 
 #include "app/NulvaEnvironment.h"
+#include "bench/BenchApp.h"
 #include "bench/BenchDays.h"
 #include "bench/BenchEnvironment.h"
 #include "exercises/HeadMirror.h"
 #include "nudges/PopoverRouter.h"
-#include "platform/audio/FakeAudioOutputDevices.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/motion/FakeHeadphoneMotionManager.h"
-#include "platform/session/FakeSessionMonitor.h"
-#include "platform/workspace/FakeWorkspace.h"
 #include "posture/DayFile.h"
 #include "posture/HistoryStore.h"
 #include "posture/PostureEngine.h"
-#include "services/NotificationAuthorizationProbing.h"
 #include "ui/pages/SettingsPresenting.h"
 #include "ui/pages/views/HomeView.h"
 #include "ui/style/AccessibilityOptions.h"
@@ -74,25 +70,33 @@ struct DayFolder {
     std::filesystem::path path;
 };
 
-// recentDays(30) as the month view loads it: 29 full day files, the six the store keeps in
-// memory taken from there, the other 23 read and decoded on the store's worker, the list
-// handed back on the main loop. The time is the main thread's CPU time (the call and the
-// hand-back); wall_ms the wait until the list arrives.
+// A store over 29 full day files before today, as a month's statistics find them.
+struct MonthOfFiles {
+    MonthOfFiles()
+    {
+        bench.loop.setNow(benchNow);
+        folder.writeFullDays(utc, 29, false);
+    }
+    bench::Environment bench;
+    platform::Calendar utc = platform::Calendar::withTimeZone("UTC");
+    DayFolder folder{"nulva-bench-month"};
+    HistoryStore store{folder.path, utc};
+};
+
+// recentDays(30) as the month view loads it: the six days the store keeps in memory taken
+// from there, the other 23 read and decoded on the store's worker, the list handed back on
+// the main loop. The time is the main thread's CPU time (the call and the hand-back);
+// wall_ms the wait until the list arrives.
 void BM_MonthLoad(benchmark::State& state)
 {
-    bench::Environment bench;
-    bench.loop.setNow(benchNow);
-    const auto utc = platform::Calendar::withTimeZone("UTC");
-    DayFolder folder("nulva-bench-month");
-    folder.writeFullDays(utc, 29, false);
-    HistoryStore store(folder.path, utc);
+    MonthOfFiles month;
     double wall = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         double main = threadSeconds();
         bool done = false;
         std::vector<DayLog> days;
-        store.recentDaysInBackground(30, [&](std::vector<DayLog> loaded) {
+        month.store.recentDaysInBackground(30, [&](std::vector<DayLog> loaded) {
             days = std::move(loaded);
             done = true;
         });
@@ -100,7 +104,7 @@ void BM_MonthLoad(benchmark::State& state)
         while (!done) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             const double turn = threadSeconds();
-            bench.loop.drain();
+            month.bench.loop.drain();
             main += threadSeconds() - turn;
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -116,25 +120,13 @@ BENCHMARK(BM_MonthLoad)->UseManualTime()->Iterations(30)->Unit(benchmark::kMilli
 // would cost without the worker.
 void BM_MonthLoadOnTheMainThread(benchmark::State& state)
 {
-    bench::Environment bench;
-    bench.loop.setNow(benchNow);
-    const auto utc = platform::Calendar::withTimeZone("UTC");
-    DayFolder folder("nulva-bench-month-sync");
-    folder.writeFullDays(utc, 29, false);
-    HistoryStore store(folder.path, utc);
+    MonthOfFiles month;
     for (auto _ : state) {
-        const auto days = store.recentDays(30);
-        if (days.size() != 30)
+        if (month.store.recentDays(30).size() != 30)
             std::abort();
     }
 }
 BENCHMARK(BM_MonthLoadOnTheMainThread)->Iterations(30)->Unit(benchmark::kMillisecond);
-
-class QuietProbe final : public ravozozerir::NotificationAuthorizationProbing {
-public:
-    void authorizationStatus(StatusReply reply) override { reply(platform::NotificationAuthorizationStatus::authorized); }
-    void requestAuthorization(unsigned, GrantReply reply) override { reply(true); }
-};
 
 class NoSettings final : public SettingsPresenting {
 public:
@@ -154,15 +146,8 @@ void BM_HomePagePaint(benchmark::State& state)
     DayFolder folder("nulva-bench-home");
     folder.writeFullDays(utc, 0, true);
     platform::UserDefaults defaults;
-    NulvaEnvironment::Backends backends;
-    backends.defaults = &defaults;
-    backends.motion = std::make_shared<platform::FakeHeadphoneMotionManager>();
-    backends.session = std::make_shared<platform::FakeSessionMonitor>();
-    backends.audio = std::make_shared<platform::FakeAudioOutputDevices>();
-    backends.workspace = std::make_shared<platform::FakeWorkspace>();
-    backends.historyFolder = folder.path;
+    NulvaEnvironment::Backends backends = bench::fakeBackends(defaults, folder.path);
     backends.historyCalendar = utc;
-    backends.notificationProbe = std::make_shared<QuietProbe>();
     auto environment = std::make_unique<NulvaEnvironment>(std::move(backends));
     environment->engine().neck().load = 0.46;
     environment->engine().publishLoad(true);

@@ -10,7 +10,9 @@
 # Nulva runs as started at login (--launched-at-login): in the tray, the popover closed. Two
 # runs: the demo wearer moving its head (--motion=demo), and a still head, a recording of one
 # upright pose at the demo's 25 samples a second played with --motion=replay (the demo wearer
-# cannot hold still). SETTLE and MEASURE (seconds) may be set in the environment.
+# cannot hold still). Two more keep the popover open on its home page with the demo wearer
+# moving, at device pixel ratio 1 and 2. SETTLE and MEASURE (seconds) may be set in the
+# environment.
 #
 # A third run holds the screen veil up, on two 1920 x 1080 monitors with a compositor (the
 # launcher's `monitors` mode): a replayed head, upright, then slouched 30 degrees past its
@@ -86,21 +88,29 @@ prepare() {
 JSON
 }
 
-# run LABEL MOTION: one measured run in fresh folders.
+# run LABEL MOTION [SCALE]: one measured run in fresh folders. Without SCALE Nulva sits in the
+# tray as started at login; with it the popover stays open on its home page (a launch without
+# --launched-at-login reveals it, and nothing closes it), Qt at scale SCALE (2: every page drawn
+# at device pixel ratio 2).
 run() {
     label=$1
     motion=$2
+    scale=${3:-}
     prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
+    if [ -n "$scale" ]; then launch=; else launch=--launched-at-login; fi
     env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
-        "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb ${scale:+QT_SCALE_FACTOR=$scale NULVA_LOG_STDERR=1} \
+        "$build/app/nulva" $launch "--motion=$motion" >"$home/nulva.log" 2>&1 &
     nulva=$!
     sleep "$settle"
     if ! kill -0 "$nulva" 2>/dev/null; then
         echo "idle-cost: nulva ended early" >&2
         cat "$home/nulva.log" >&2
         exit 1
+    fi
+    if [ -n "$scale" ] && ! grep -q 'popover shows popover.page.home' "$home/nulva.log"; then
+        echo "idle-cost: the popover did not show its home page" >&2
     fi
     after=$(grep -c '^registered' "$work/host.log" || true)
     start=$(cpu_ticks "$nulva")
@@ -110,10 +120,12 @@ run() {
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=
+    if [ -n "$scale" ]; then where="home page open at ratio $scale"; elif [ $((after - before)) -gt 0 ]; then
+        where="in the tray: yes"; else where="in the tray: NO"; fi
     awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
-        -v tray=$((after - before)) 'BEGIN {
-        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, in the tray: %s\n",
-            label, used / ticks / seconds * 100, seconds, used, pss / 1024, (tray > 0 ? "yes" : "NO")
+        -v where="$where" 'BEGIN {
+        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, %s\n",
+            label, used / ticks / seconds * 100, seconds, used, pss / 1024, where
     }'
 }
 
@@ -205,3 +217,5 @@ still_recording $((settle + measure + 30)) "$work/still.motion"
 echo "Nulva at rest ($build; settle ${settle} s, measure ${measure} s)"
 run moving demo
 run still "replay:$work/still.motion"
+run open demo 1
+run open2x demo 2

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/pages/StateColor.h"
+
 
 namespace nulva {
 
@@ -85,19 +87,7 @@ StageCardModel::Stage StageCardModel::stage(PostureState state, const HeadPose& 
 
 ThemeColor StageCardModel::readoutRole(PostureState state)
 {
-    switch (state) {
-    case PostureState::upright:
-        return ThemeColor::primaryText;
-    case PostureState::drifting:
-        return ThemeColor::drifting;
-    case PostureState::slouching:
-        return ThemeColor::slouching;
-    case PostureState::learning:
-    case PostureState::exercising:
-        return ThemeColor::upright;
-    default:
-        return ThemeColor::untracked;
-    }
+    return stateColor(state, ThemeColor::primaryText);
 }
 
 ThemeColor StageCardModel::statusLineRole(PostureState state)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/pages/StateColor.h"
+
 
 namespace nulva {
 
@@ -49,35 +51,12 @@ PageText TiltGaugeModel::accessibleText() const
 
 ThemeColor TiltGaugeModel::dropRole() const
 {
-    switch (m_state) {
-    case PostureState::upright:
-        return ThemeColor::secondaryText;
-    case PostureState::drifting:
-        return ThemeColor::drifting;
-    case PostureState::slouching:
-        return ThemeColor::slouching;
-    case PostureState::learning:
-    case PostureState::exercising:
-        return ThemeColor::upright;
-    default:
-        return ThemeColor::untracked;
-    }
+    return stateColor(m_state, ThemeColor::secondaryText);
 }
 
 ThemeColor TiltGaugeModel::fillRole() const
 {
-    switch (m_state) {
-    case PostureState::upright:
-    case PostureState::learning:
-    case PostureState::exercising:
-        return ThemeColor::upright;
-    case PostureState::drifting:
-        return ThemeColor::drifting;
-    case PostureState::slouching:
-        return ThemeColor::slouching;
-    default:
-        return ThemeColor::untracked;
-    }
+    return stateColor(m_state, ThemeColor::upright);
 }
 
 } // namespace nulva

@@ -21,13 +21,13 @@
 #include "posture/PostureSettings.h"
 #include "ui/pages/HomeModel.h"
 #include "ui/pages/SettingsPresenting.h"
+#include "ui/pages/views/FadingWidget.h"
 #include "ui/pages/views/NeckLoadCard.h"
 #include "ui/pages/views/PageStyle.h"
 #include "ui/pages/views/RevealBox.h"
+#include "ui/pages/views/ShapeView.h"
 #include "ui/pages/views/StageCard.h"
 #include "ui/pages/views/TodayStrip.h"
-#include "ui/theme/AnimatedValue.h"
-#include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/NulvaDivider.h"
 #include "ui/theme/NulvaIconButton.h"
 #include "ui/theme/Theme.h"
@@ -72,23 +72,6 @@ private:
     QSvgRenderer m_renderer;
 };
 
-// A hairline 1 wide and 18 high between the quick actions and the settings.
-class Separator final : public QWidget {
-public:
-    explicit Separator(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(1, separatorHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Theme::color(ThemeColor::hairline, this));
-    }
-};
-
 // The header bar: 52 high, its divider along the bottom edge.
 class HeaderBar final : public QWidget {
 public:
@@ -113,21 +96,6 @@ private:
     NulvaDivider* m_divider;
 };
 
-// The quick actions' capsule.
-class ActionsCapsule final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ContinuousCorners::paintCapsule(painter, QRectF(rect()), Theme::color(ThemeColor::surface, this),
-                                        Theme::color(ThemeColor::hairline, this));
-    }
-};
-
 NulvaIconButton* iconButton(const char* symbol, ThemeColor tint, ThemeColor hoverTint, const char* help,
                             const char* identifier, QWidget* parent)
 {
@@ -141,37 +109,19 @@ NulvaIconButton* iconButton(const char* symbol, ThemeColor tint, ThemeColor hove
 } // namespace
 
 // The accent dot on the exercises button while a break is due; it grows in and fades.
-class HomeView::DueDot final : public QWidget {
+class HomeView::DueDot final : public FadingWidget {
 public:
     explicit DueDot(QWidget* parent)
-        : QWidget(parent)
-        , m_shown(this, 0.0, [this] {
-            update();
-            if (m_shown.value() <= 0.0 && !m_wanted)
-                hide();
-        })
+        : FadingWidget(0, parent)
     {
         setObjectName(QStringLiteral("popover.exercises.due"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(int(dotSide), int(dotSide));
-        hide();
-    }
-
-    void setShown(bool shown, bool animated)
-    {
-        m_wanted = shown;
-        if (shown)
-            show();
-        if (animated)
-            m_shown.springTo(shown ? 1.0 : 0.0, AnimatedValue::Spring::gentle);
-        else
-            m_shown.set(shown ? 1.0 : 0.0);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const double shown = std::clamp(m_shown.value(), 0.0, 1.5);
+        const double shown = std::clamp(presence(), 0.0, 1.5);
         if (shown <= 0.0)
             return;
         QPainter painter(this);
@@ -187,10 +137,6 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(dot.adjusted(dotRing / 2, dotRing / 2, -dotRing / 2, -dotRing / 2));
     }
-
-private:
-    bool m_wanted = false;
-    AnimatedValue m_shown;
 };
 
 HomeView::HomeView(HomeServices services, QWidget* banner, QWidget* parent)
@@ -252,7 +198,9 @@ QWidget* HomeView::makeHeader()
     row->addStretch(1);
     row->addWidget(makeActions(header), 0, Qt::AlignVCenter);
     row->addSpacing(2);
-    row->addWidget(new Separator(header), 0, Qt::AlignVCenter);
+    auto* separator = new ShapeView(0, ThemeColor::hairline, std::nullopt, header);
+    separator->setFixedSize(1, separatorHeight);
+    row->addWidget(separator, 0, Qt::AlignVCenter);
     row->addSpacing(2);
     m_settings = iconButton("gearshape", ThemeColor::secondaryText, ThemeColor::primaryText, "footer.settings",
                             "popover.settings", header);
@@ -270,7 +218,7 @@ QWidget* HomeView::makeHeader()
 
 QWidget* HomeView::makeActions(QWidget* parent)
 {
-    auto* capsule = new ActionsCapsule(parent);
+    auto* capsule = new ShapeView(ShapeView::capsule, ThemeColor::surface, ThemeColor::hairline, parent);
     capsule->setObjectName(QStringLiteral("popover.actions"));
     auto* row = new QHBoxLayout(capsule);
     row->setContentsMargins(actionsPadding, actionsPadding, actionsPadding, actionsPadding);
@@ -327,7 +275,7 @@ void HomeView::followServices()
 void HomeView::updateDue(bool due, bool animated)
 {
     m_breakBox->setRevealed(due, animated);
-    m_dueDot->setShown(due, animated);
+    m_dueDot->setWanted(due, animated);
 }
 
 void HomeView::updateNeckLoad(bool animated)

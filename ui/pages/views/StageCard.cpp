@@ -14,6 +14,7 @@
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
 #include "ui/pages/views/CalibrationFeedback.h"
+#include "ui/pages/views/FadingWidget.h"
 #include "ui/pages/views/PageStyle.h"
 #include "ui/pages/views/RevealBox.h"
 #include "ui/style/StatusLine.h"
@@ -133,19 +134,12 @@ private:
 };
 
 // The drop in large figures over the limit, right-aligned; fades in and out.
-class StageCard::Readout final : public QWidget {
+class StageCard::Readout final : public FadingWidget {
 public:
     explicit Readout(QWidget* parent)
-        : QWidget(parent)
-        , m_opacity(this, 0.0, [this] {
-            update();
-            if (m_opacity.value() <= 0.0 && !m_shown)
-                hide();
-        })
+        : FadingWidget(StageCardModel::stateAnimationMilliseconds, parent)
     {
         setObjectName(QStringLiteral("popover.gauge"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
     }
 
     void set(const StageCardModel& model, PostureState state)
@@ -158,17 +152,6 @@ public:
         update();
     }
 
-    void setShown(bool shown)
-    {
-        if (shown == m_shown)
-            return;
-        m_shown = shown;
-        if (shown)
-            show();
-        m_opacity.animateTo(shown ? 1.0 : 0.0, StageCardModel::stateAnimationMilliseconds);
-    }
-
-    bool isShown() const { return m_shown; }
     const QString& value() const { return m_value; }
     const QString& limit() const { return m_limit; }
 
@@ -187,7 +170,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(std::clamp(m_opacity.value(), 0.0, 1.0));
+        painter.setOpacity(std::clamp(presence(), 0.0, 1.0));
         const QFont figure = PageStyle::figureFont(readoutPixels);
         const QFontMetricsF big(figure);
         painter.setPen(Theme::color(m_role, this));
@@ -203,8 +186,6 @@ private:
     QString m_value;
     QString m_limit;
     ThemeColor m_role = ThemeColor::primaryText;
-    bool m_shown = false;
-    AnimatedValue m_opacity;
 };
 
 StageCard::StageCard(StageCardServices services, QWidget* parent)
@@ -273,12 +254,12 @@ QString StageCard::chipText() const
 
 QString StageCard::readoutText() const
 {
-    return m_readout->isShown() ? m_readout->value() : QString();
+    return m_readout->isWanted() ? m_readout->value() : QString();
 }
 
 QString StageCard::limitText() const
 {
-    return m_readout->isShown() ? m_readout->limit() : QString();
+    return m_readout->isWanted() ? m_readout->limit() : QString();
 }
 
 void StageCard::refresh()
@@ -289,7 +270,7 @@ void StageCard::refresh()
     static_cast<StagePlaceholder*>(m_stageView)->setStage(m_stage);
     m_chip->set(card.stateChip());
     m_readout->set(card, state);
-    m_readout->setShown(card.showsReadout());
+    m_readout->setWanted(card.showsReadout());
     m_awayNote->setVisible(card.showsAwayNote());
     m_feedback->setStatus(m_services.calibrator.status().value());
     m_feedbackBox->setRevealed(card.showsCalibrationFeedback());

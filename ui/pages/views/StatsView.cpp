@@ -20,6 +20,7 @@
 #include "ui/pages/views/PageStyle.h"
 #include "ui/pages/views/ScoreBars.h"
 #include "ui/pages/views/ScoreRing.h"
+#include "ui/pages/views/ShapeView.h"
 #include "ui/style/DayScore.h"
 #include "ui/style/DayTimelineMath.h"
 #include "ui/style/Formatting.h"
@@ -310,25 +311,6 @@ protected:
     }
 };
 
-namespace {
-
-// The picker's track.
-class SegmentTrack final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        ContinuousCorners::paint(painter, QRectF(rect()), segmentRadius, Theme::color(ThemeColor::track, this),
-                                 std::nullopt);
-    }
-};
-
-} // namespace
-
 StatsView::StatsView(PopoverRouter& router, HistoryStore& history, RecentDaysLoading& loader, StatsRange range,
                      QWidget* parent)
     : QWidget(parent)
@@ -358,7 +340,7 @@ StatsView::StatsView(PopoverRouter& router, HistoryStore& history, RecentDaysLoa
                                   StatsPageModel::padding);
     m_content->setSpacing(StatsPageModel::spacing);
 
-    m_rangeRow = new SegmentTrack(this);
+    m_rangeRow = new ShapeView(segmentRadius, ThemeColor::track, std::nullopt, this);
     m_rangeRow->setObjectName(QStringLiteral("stats.range"));
     m_rangeRow->setAccessibleName(PageStyle::localized("stats.title"));
     m_rangeRow->setFixedHeight(segmentHeight);
