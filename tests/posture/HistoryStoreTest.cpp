@@ -685,6 +685,24 @@ TEST_F(HistoryStoreTest, RecentDaysInBackgroundReadsOnlyWhatTheStoreDoesNotKeep)
     EXPECT_EQ(upright((*week)[1]), 0);
 }
 
+TEST_F(HistoryStoreTest, AFolderGoneBetweenTwoBackgroundReadsGivesEmptyDays)
+{
+    write("2026-11-20.json", dayFile("2026-11-20", 20));
+    const auto store = makeStore();
+    const auto load = [&] {
+        std::optional<std::vector<DayLog>> month;
+        store->recentDaysInBackground(30, [&](std::vector<DayLog> days) { month = std::move(days); });
+        EXPECT_TRUE(test::waitUntil(loop, [&] { return month.has_value(); }));
+        return month.value_or(std::vector<DayLog>{});
+    };
+    EXPECT_EQ(upright(load()[11]), 20);
+    fs::remove_all(dir.path());
+    const std::vector<DayLog> month = load();
+    ASSERT_EQ(month.size(), 30u);
+    EXPECT_EQ(upright(month[11]), 0);
+    EXPECT_EQ(month[11].day, "2026-11-20");
+}
+
 TEST_F(HistoryStoreTest, ABackgroundReadStartsAgainAfterAClearAndNeverOutlivesTheStore)
 {
     write("2026-11-20.json", dayFile("2026-11-20", 20));
