@@ -21,6 +21,9 @@ CalibrationFeedback::CalibrationFeedback(QWidget* parent)
 
 void CalibrationFeedback::setStatus(const CalibrationStatus& status)
 {
+    if (m_status == status)
+        return;
+    m_status = status;
     m_model = CalibrationFeedbackModel(status);
     m_text = m_model.kind() == CalibrationFeedbackModel::Kind::empty ? QString() : PageStyle::text(m_model.text());
     setAccessibleName(m_text);

@@ -36,6 +36,7 @@ private:
     qreal leadingWidth() const;
     qreal contentWidth() const;
 
+    CalibrationStatus m_status;
     CalibrationFeedbackModel m_model{CalibrationStatus::idle()};
     QString m_text;
 };

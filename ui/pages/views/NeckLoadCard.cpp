@@ -137,6 +137,8 @@ public:
 
     void set(const QString& text, ThemeColor role)
     {
+        if (text == m_text && role == m_role)
+            return;
         m_text = text;
         m_role = role;
         updateGeometry();

@@ -22,11 +22,17 @@ ScoreRing::ScoreRing(double lineWidth, bool showsLabel, QFont labelFont, QWidget
 
 void ScoreRing::setScore(std::optional<double> score)
 {
+    const ScoreRingModel model(score);
+    if (model.score() == m_model.score())
+        return;
     const bool first = !isVisible() && m_arc.value() == 0.0;
-    m_model = ScoreRingModel(score);
+    const double change = std::abs(model.arc() - m_arc.target());
+    m_model = model;
     setAccessibleName(QString::fromStdString(m_model.label()));
-    // The first score of a ring that is not on screen yet is simply there.
-    if (first)
+    // The first score of a ring not on screen yet is simply there, and so is the drift of a
+    // live day's score from second to second: a spring for less than a pixel of arc would run
+    // all the time.
+    if (first || change < smallestAnimatedChange)
         m_arc.set(m_model.arc());
     else
         m_arc.springTo(m_model.arc(), AnimatedValue::Spring::gentle);

@@ -16,6 +16,9 @@ class ScoreRing final : public QWidget {
     Q_OBJECT
 
 public:
+    // Changes of the arc below this share of a turn take effect at once.
+    static constexpr double smallestAnimatedChange = 0.005;
+
     ScoreRing(double lineWidth, bool showsLabel, QFont labelFont, QWidget* parent = nullptr);
 
     void setScore(std::optional<double> score);

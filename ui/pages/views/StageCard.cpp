@@ -53,9 +53,10 @@ public:
         setObjectName(QStringLiteral("popover.stage"));
     }
 
+    // The glow shows no pose: only a new tint or fade repaints it.
     void setStage(const StageCardModel::Stage& stage)
     {
-        if (stage == m_stage)
+        if (stage.tint == m_stage.tint && stage.isFaded == m_stage.isFaded)
             return;
         m_stage = stage;
         update();
@@ -95,7 +96,10 @@ public:
 
     void set(const StageCardModel::Chip& chip)
     {
-        m_text = PageStyle::text(chip.text);
+        const QString text = PageStyle::text(chip.text);
+        if (text == m_text && chip.dot == m_dot && !m_text.isEmpty())
+            return;
+        m_text = text;
         m_dot = chip.dot;
         resize(sizeHint());
         update();
@@ -144,9 +148,14 @@ public:
 
     void set(const StageCardModel& model, PostureState state)
     {
-        m_value = PageStyle::text(model.readoutText());
-        m_limit = PageStyle::text(model.limitText());
-        m_role = StageCardModel::readoutRole(state);
+        const QString value = PageStyle::text(model.readoutText());
+        const QString limit = PageStyle::text(model.limitText());
+        const ThemeColor role = StageCardModel::readoutRole(state);
+        if (value == m_value && limit == m_limit && role == m_role && !m_value.isEmpty())
+            return;
+        m_value = value;
+        m_limit = limit;
+        m_role = role;
         setAccessibleName(PageStyle::text(model.readoutAccessibleText()));
         resize(sizeHint());
         update();
@@ -231,7 +240,9 @@ StageCard::StageCard(StageCardServices services, QWidget* parent)
     m_subscriptions.push_back(m_services.calibrator.status().sink(changed));
     m_subscriptions.push_back(m_services.settings.sensitivity.sink(changed));
     m_subscriptions.push_back(m_services.settings.customThreshold.sink(changed));
-    m_subscriptions.push_back(m_services.mirror.pose().sink(changed));
+    // The pose changes up to 20 times a second and moves only the head.
+    m_subscriptions.push_back(
+        m_services.mirror.pose().sink(m_lifetime.whileAlive([this](const HeadPose&) { refreshStage(); })));
     m_subscriptions.push_back(m_services.pause.pausedUntil().sink(changed));
 }
 
@@ -266,8 +277,7 @@ void StageCard::refresh()
 {
     const PostureState state = m_services.engine.state().value();
     const StageCardModel card = model();
-    m_stage = StageCardModel::stage(state, m_services.mirror.pose().value());
-    static_cast<StagePlaceholder*>(m_stageView)->setStage(m_stage);
+    refreshStage();
     m_chip->set(card.stateChip());
     m_readout->set(card, state);
     m_readout->setWanted(card.showsReadout());
@@ -277,6 +287,16 @@ void StageCard::refresh()
     m_statusLine->setRole(StageCardModel::statusLineRole(state));
     refreshStatusLine();
     placeOverlays();
+}
+
+void StageCard::refreshStage()
+{
+    const StageCardModel::Stage stage =
+        StageCardModel::stage(m_services.engine.state().value(), m_services.mirror.pose().value());
+    if (stage == m_stage)
+        return;
+    m_stage = stage;
+    static_cast<StagePlaceholder*>(m_stageView)->setStage(m_stage);
 }
 
 void StageCard::refreshStatusLine()

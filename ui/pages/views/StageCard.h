@@ -68,6 +68,7 @@ private:
     class StagePlaceholder;
 
     void refresh();
+    void refreshStage();
     void refreshStatusLine();
     void placeOverlays();
 

@@ -25,11 +25,16 @@ TiltGauge::TiltGauge(QWidget* parent)
 void TiltGauge::setValues(double drop, double threshold, PostureState state)
 {
     m_model = TiltGaugeModel(drop, threshold, state);
-    m_dropText = PageStyle::text(m_model.dropText());
-    m_limitText = PageStyle::text(m_model.limitText());
-    setAccessibleName(PageStyle::text(m_model.accessibleText()));
+    const QString dropText = PageStyle::text(m_model.dropText());
+    const QString limitText = PageStyle::text(m_model.limitText());
+    // Only new texts can change the room the bar has.
+    if (dropText != m_dropText || limitText != m_limitText) {
+        m_dropText = dropText;
+        m_limitText = limitText;
+        setAccessibleName(PageStyle::text(m_model.accessibleText()));
+        updateGeometry();
+    }
     m_fill.animateTo(m_model.fill(), TiltGaugeModel::animationMilliseconds);
-    updateGeometry();
     update();
 }
 
