@@ -5,7 +5,7 @@
 # stime from /proc/PID/stat) and its proportional memory (Pss of /proc/PID/smaps_rollup).
 # Reports; never fails on the figures.
 #
-#   bench/idle-cost.sh [BUILD_DIR]     (default: build; a Release build gives the real figures)
+#   bench/idle-cost.sh [--routine] [BUILD_DIR]   (default: build; a Release build gives the real figures)
 #
 # Nulva runs as started at login (--launched-at-login): in the tray, the popover closed. Two
 # runs: the demo wearer moving its head (--motion=demo), and a still head, a recording of one
@@ -19,6 +19,10 @@
 # upright pose (the veil rises to full), then upright again. It reports the CPU share at rest
 # before the slouch, while the veil rises and while it stands, and PSS before, while up and 5 s
 # after it lifted.
+#
+# With --routine it measures a neck break instead: the demo wearer, `nulva intent
+# start-neck-break` once settled, the popover left open on the player (its window is checked
+# before and after the minute), at QT_SCALE_FACTOR 1 and 2.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,18 +30,27 @@ settle=${SETTLE:-20}
 measure=${MEASURE:-60}
 
 if [ "${1:-}" != "--inner" ] && [ "${1:-}" != "--veil" ]; then
+    routine=
+    if [ "${1:-}" = "--routine" ]; then
+        routine=--routine
+        shift
+    fi
     build=$(cd "${1:-$here/../build}" && pwd)
     for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
         [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
     done
     # The test launcher's display (numbered by Xvfb itself, so runs beside ctest never race for
     # one) and a session bus inside it, so that what the bus starts on demand finds the display.
+    if [ -n "$routine" ]; then
+        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build" routine
+    fi
     /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build"
     exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" monitors -- "$0" --veil "$build"
 fi
 
 mode=$1
 build=$2
+[ "${3:-}" = routine ] && mode=routine
 work=$(mktemp -d)
 host=
 nulva=
@@ -73,6 +86,11 @@ still_recording() {
     }' >"$2"
 }
 
+# Whether the player's popover is on the screen at scale factor $1 (360 by 572 points).
+player_shown() {
+    xwininfo -root -tree | grep -q " $((360 * $1))x$((572 * $1))+"
+}
+
 # prepare LABEL: fresh folders for one run, onboarding done and calibrated to the recordings'
 # upright pose; sets home.
 prepare() {
@@ -91,17 +109,17 @@ JSON
 # run LABEL MOTION [SCALE]: one measured run in fresh folders. Without SCALE Nulva sits in the
 # tray as started at login; with it the popover stays open on its home page (a launch without
 # --launched-at-login reveals it, and nothing closes it), Qt at scale SCALE (2: every page drawn
-# at device pixel ratio 2).
+# at device pixel ratio 2), or in the routine mode on the player during a neck break.
 run() {
     label=$1
     motion=$2
     scale=${3:-}
     prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
-    if [ -n "$scale" ]; then launch=; else launch=--launched-at-login; fi
-    env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb ${scale:+QT_SCALE_FACTOR=$scale NULVA_LOG_STDERR=1} \
-        "$build/app/nulva" $launch "--motion=$motion" >"$home/nulva.log" 2>&1 &
+    if [ -n "$scale" ] && [ "$mode" != routine ]; then launch=; else launch=--launched-at-login; fi
+    set -- XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}" NULVA_LOG_STDERR=1
+    env "$@" "$build/app/nulva" $launch "--motion=$motion" >"$home/nulva.log" 2>&1 &
     nulva=$!
     sleep "$settle"
     if ! kill -0 "$nulva" 2>/dev/null; then
@@ -109,18 +127,28 @@ run() {
         cat "$home/nulva.log" >&2
         exit 1
     fi
-    if [ -n "$scale" ] && ! grep -q 'popover shows popover.page.home' "$home/nulva.log"; then
+    if [ -n "$scale" ] && [ "$mode" != routine ] && ! grep -q 'popover shows popover.page.home' "$home/nulva.log"; then
         echo "idle-cost: the popover did not show its home page" >&2
     fi
     after=$(grep -c '^registered' "$work/host.log" || true)
+    if [ -n "$scale" ] && [ "$mode" = routine ]; then
+        env "$@" "$build/app/nulva" intent start-neck-break >>"$home/nulva.log" 2>&1
+        sleep 5
+        player_shown "$scale" || { echo "idle-cost: the player did not open" >&2; exit 1; }
+    fi
     start=$(cpu_ticks "$nulva")
     sleep "$measure"
     end=$(cpu_ticks "$nulva")
+    if [ -n "$scale" ] && [ "$mode" = routine ] && ! player_shown "$scale"; then
+        echo "idle-cost: the player closed during the measurement" >&2
+        exit 1
+    fi
     pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=
-    if [ -n "$scale" ]; then where="home page open at ratio $scale"; elif [ $((after - before)) -gt 0 ]; then
+    if [ "$mode" = routine ]; then where="player open at ratio $scale"; elif [ -n "$scale" ]; then
+        where="home page open at ratio $scale"; elif [ $((after - before)) -gt 0 ]; then
         where="in the tray: yes"; else where="in the tray: NO"; fi
     awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
         -v where="$where" 'BEGIN {
@@ -210,6 +238,13 @@ veil_run() {
 
 if [ "$mode" = --veil ]; then
     veil_run
+    exit 0
+fi
+
+if [ "$mode" = routine ]; then
+    echo "Nulva during a neck break, the popover open on the player ($build; settle ${settle} s, measure ${measure} s)"
+    run ratio-1 demo 1
+    run ratio-2 demo 2
     exit 0
 fi
 

@@ -1,39 +1,14 @@
 #include "exercises/views/AngleDial.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "exercises/views/HiddenFromAccessibility.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
 
 namespace {
-
-// What assistive technology is told of the dial: nothing to see. The exercise's own texts
-// say what the dial shows.
-class HiddenDial final : public QAccessibleWidget {
-public:
-    explicit HiddenDial(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::NoRole)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.invisible = true;
-        return state;
-    }
-};
-
-QAccessibleInterface* hiddenDialFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("nulva::AngleDial") && object && object->isWidgetType())
-        return new HiddenDial(static_cast<QWidget*>(object));
-    return nullptr;
-}
 
 QRectF circleRect(const AngleDialGeometry& geometry)
 {
@@ -59,11 +34,8 @@ AngleDial::AngleDial(QWidget* parent)
     : QWidget(parent)
     , m_knob(this, 0, [this] { update(); })
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(hiddenDialFactory);
-        return true;
-    }();
-    (void)installed;
+    // The exercise's own texts say what the dial shows.
+    hideFromAccessibility("nulva::AngleDial");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -43,20 +43,15 @@ PopoverPageHeader::PopoverPageHeader(const QString& title, const std::optional<Q
     }
 
     auto* titleBlock = new QVBoxLayout;
+    m_titleBlock = titleBlock;
     titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(0);
     auto* titleLabel = new ThemedLabel(Theme::headlineFont(), ThemeColor::primaryText, this);
     titleLabel->setObjectName(QStringLiteral("popover.header.title"));
     titleLabel->setText(title);
     titleBlock->addWidget(titleLabel);
-    if (subtitle) {
-        auto* subtitleLabel = new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText, this);
-        subtitleLabel->setMonospacedDigits(true);
-        subtitleLabel->setObjectName(QStringLiteral("popover.header.subtitle"));
-        subtitleLabel->setText(*subtitle);
-        titleBlock->addWidget(subtitleLabel);
-    }
     row->addLayout(titleBlock);
+    setSubtitle(subtitle);
     row->addSpacing(8);
     row->addStretch(1);
     if (m_trailing) {
@@ -75,6 +70,23 @@ void PopoverPageHeader::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_divider)
         m_divider->setGeometry(0, height() - 1, width(), 1);
+}
+
+void PopoverPageHeader::setSubtitle(const std::optional<QString>& subtitle)
+{
+    if (!subtitle) {
+        if (m_subtitle)
+            m_subtitle->hide();
+        return;
+    }
+    if (!m_subtitle) {
+        m_subtitle = new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText, this);
+        m_subtitle->setMonospacedDigits(true);
+        m_subtitle->setObjectName(QStringLiteral("popover.header.subtitle"));
+        m_titleBlock->addWidget(m_subtitle);
+    }
+    m_subtitle->setText(*subtitle);
+    m_subtitle->show();
 }
 
 void PopoverPageHeader::runLeading()

@@ -7,10 +7,9 @@
 
 #include "app/AppLog.h"
 #include "app/NulvaEnvironment.h"
-#include "app/views/popover/PopoverPagePlaceholder.h"
 #include "app/views/popover/StatusBanner.h"
+#include "exercises/views/ExercisePlayerView.h"
 #include "nudges/PopoverRouter.h"
-#include "platform/foundation/Bundle.h"
 #include "ui/pages/SettingsPresenting.h"
 #include "ui/pages/views/HomeView.h"
 #include "ui/pages/views/StatsView.h"
@@ -18,6 +17,9 @@
 #include "ui/theme/Theme.h"
 
 namespace nulva {
+
+static_assert(ExercisePlayerView::width == PopoverRootView::contentWidth
+              && ExercisePlayerView::height == PopoverRootView::playerHeight);
 
 namespace {
 
@@ -166,8 +168,6 @@ bool PopoverRootView::isTransitioning() const
 QWidget* PopoverRootView::makePage(PopoverRoute route)
 {
     QWidget* page = nullptr;
-    auto back = [this] { m_router.go(PopoverRoute::home); };
-    auto title = [](const char* key) { return QString::fromStdString(platform::Bundle::main().localizedString(key)); };
     switch (route) {
     case PopoverRoute::home: {
         NulvaEnvironment& env = m_environment;
@@ -189,9 +189,7 @@ QWidget* PopoverRootView::makePage(PopoverRoute route)
         page = new StatsView(m_router, m_environment.history(), m_recentDays, m_router.statsRange().value(), this);
         break;
     case PopoverRoute::player:
-        page = new PopoverPagePlaceholder(title("page.player.title"), back, this);
-        page->setObjectName(QStringLiteral("popover.page.player"));
-        page->setFixedHeight(playerHeight);
+        page = new ExercisePlayerView(m_environment.exerciseCoordinator(), m_router, this);
         break;
     }
     page->installEventFilter(this);
