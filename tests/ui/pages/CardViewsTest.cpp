@@ -1,5 +1,7 @@
 // The cards offscreen: the stage card over the real services, the load card, the gauge and
 // the calibration line, each drawn light and dark for a look (PNGs in the build tree).
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,11 +10,13 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
+#include <QPalette>
 #include <QVBoxLayout>
 
 #include "PageViewRig.h"
 #include "app/NulvaEnvironment.h"
 #include "exercises/HeadMirror.h"
+#include "exercises/views/HeadStageView.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/Calibrator.h"
 #include "posture/PauseController.h"
@@ -54,11 +58,47 @@ QImage drawn(QWidget& window, bool dark)
     return image;
 }
 
-void save(QWidget& window, const std::string& name)
+// The window's palette in an appearance; the program sets one with the appearance, and the
+// head hears of it so.
+QPalette windowPalette(bool dark)
 {
-    for (const bool dark : {false, true})
+    QPalette palette;
+    palette.setColor(QPalette::Window, Theme::color(ThemeColor::background, dark));
+    return palette;
+}
+
+// Both appearances as the program gives them to a window; redraw lets what draws on its own
+// (the head) catch up first.
+void save(QWidget& window, const std::string& name, const std::function<void()>& redraw = {})
+{
+    for (const bool dark : {false, true}) {
+        window.setProperty(Theme::darkAppearanceProperty, dark);
+        window.setPalette(windowPalette(dark));
+        if (redraw)
+            redraw();
         drawn(window, dark).save(QString::fromStdString(std::string(NULVA_TEST_OUTPUT "/") + name + (dark ? "-dark" : "")
                                                         + ".png"));
+    }
+    window.setProperty(Theme::darkAppearanceProperty, false);
+    window.setPalette(windowPalette(false));
+}
+
+// The head view shows the card's stage, from the side, on the raised backdrop, gliding over
+// 0.08 s, turnable, in a 196-high frame of radius 10.
+void expectHeadShows(const StageCard& card)
+{
+    const HeadStage& head = card.stageView()->stage();
+    EXPECT_EQ(head.pose, card.stage().pose);
+    EXPECT_EQ(head.tint, card.stage().tint);
+    EXPECT_EQ(head.isFaded, card.stage().isFaded);
+    EXPECT_FALSE(head.demo);
+    EXPECT_EQ(head.camera, HeadCamera::profile);
+    EXPECT_EQ(head.backdrop, HeadBackdrop::elevated);
+    EXPECT_DOUBLE_EQ(head.smoothing, 0.08);
+    EXPECT_TRUE(card.stageView()->isTurnable());
+    EXPECT_DOUBLE_EQ(card.stageView()->cornerRadius(), 10);
+    EXPECT_EQ(card.stageView()->height(), 196);
+    EXPECT_EQ(card.stageView()->objectName(), "popover.stage");
 }
 
 class StageCardTest : public ::testing::Test {
@@ -80,6 +120,16 @@ protected:
         test::finishAnimations(*window);
     }
 
+    // Lets the head finish its glides and fades and draw them, for the pictures.
+    void drawHead()
+    {
+        for (int step = 0; step < 30; ++step) {
+            QCoreApplication::processEvents();
+            rig.loop.advance(0.05);
+        }
+        QCoreApplication::processEvents();
+    }
+
     test::PopoverRig rig;
     std::unique_ptr<QWidget> window;
     StageCard* card = nullptr;
@@ -97,7 +147,8 @@ TEST_F(StageCardTest, PausedFadesTheNeutralHeadAndShowsNoReadout)
     EXPECT_EQ(card->chipText(), L("status.paused"));
     EXPECT_TRUE(card->readout()->isHidden());
     EXPECT_TRUE(card->awayNote()->isHidden());
-    save(*window, "stage-paused");
+    expectHeadShows(*card);
+    save(*window, "stage-paused", [this] { drawHead(); });
 }
 
 TEST_F(StageCardTest, DriftingShowsTheRoundedDropAgainstTheLimit)
@@ -114,11 +165,14 @@ TEST_F(StageCardTest, DriftingShowsTheRoundedDropAgainstTheLimit)
     EXPECT_EQ(card->readout()->objectName(), "popover.gauge");
     EXPECT_FALSE(card->stage().isFaded);
     EXPECT_EQ(card->stage().pose, rig.env().mirror().pose().value()) << "the wearer's own head";
+    EXPECT_NE(card->stage().pose, HeadPose::zero());
+    EXPECT_EQ(card->stage().tint, state == PostureState::drifting ? HeadTint::drifting : HeadTint::upright);
+    expectHeadShows(*card);
     EXPECT_EQ(card->statusLine()->objectName(), "popover.status");
     // The chip sits at the top left of the head, the readout at its top right.
     EXPECT_EQ(card->chip()->pos(), QPoint(8, 8));
     EXPECT_EQ(card->readout()->geometry().right() + 1, card->stageView()->width() - 8);
-    save(*window, "stage-tracking");
+    save(*window, "stage-tracking", [this] { drawHead(); });
 }
 
 TEST_F(StageCardTest, TheCalibrationFeedbackComesAndGoesAndTheStatusLineRefreshesWhileShown)
@@ -129,7 +183,7 @@ TEST_F(StageCardTest, TheCalibrationFeedbackComesAndGoesAndTheStatusLineRefreshe
     EXPECT_TRUE(card->feedback()->isVisible());
     EXPECT_EQ(card->feedback()->text(), L("calibration.holdStill"));
     EXPECT_EQ(card->feedback()->height(), 32);
-    save(*window, "stage-calibrating");
+    save(*window, "stage-calibrating", [this] { drawHead(); });
     rig.env().calibrator().cancel();
     settle();
     EXPECT_TRUE(card->feedbackBox()->isHidden());
@@ -139,6 +193,29 @@ TEST_F(StageCardTest, TheCalibrationFeedbackComesAndGoesAndTheStatusLineRefreshe
     EXPECT_FALSE(card->refreshesStatusLine()) << "no timer while hidden";
     window->show();
     EXPECT_TRUE(card->refreshesStatusLine());
+}
+
+TEST_F(StageCardTest, TheHeadFollowsTheWearerOnlyWhileShown)
+{
+    rig.startTracking();
+    rig.stream(4, -9.5);
+    settle();
+    // The wearer nods while Qt and the loop run.
+    const auto framesAfter = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.25) {
+            QCoreApplication::processEvents();
+            rig.stream(0.25, std::fmod(t, 1) < 0.5 ? -12 : -6);
+        }
+        QCoreApplication::processEvents();
+        rig.loop.drain();
+        return card->stageView()->frameCount();
+    };
+    const auto shown = card->stageView()->frameCount();
+    EXPECT_GT(framesAfter(1), shown) << "a moving head is drawn";
+    window->hide();
+    const auto hidden = card->stageView()->frameCount();
+    EXPECT_EQ(framesAfter(2), hidden) << "nothing is drawn while hidden";
+    EXPECT_EQ(card->stageView()->stage().pose, card->stage().pose) << "the stage still follows";
 }
 
 class NeckLoadCardTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 
 #include "PageViewRig.h"
 #include "app/NulvaEnvironment.h"
+#include "exercises/views/HeadStageView.h"
 #include "nudges/BreakScheduling.h"
 #include "nudges/PopoverRouter.h"
 #include "nudges/views/BreakCard.h"

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
@@ -19,6 +20,8 @@
 #include "PageViewRig.h"
 #include "SeededHistory.h"
 #include "app/NulvaEnvironment.h"
+#include "exercises/HeadRig.h"
+#include "exercises/views/HeadStageView.h"
 #include "nudges/PopoverRouter.h"
 #include "posture/HistoryStore.h"
 #include "posture/PostureEngine.h"
@@ -30,6 +33,7 @@
 #include "ui/pages/views/HomeView.h"
 #include "ui/pages/views/ScoreBars.h"
 #include "ui/pages/views/ScoreRing.h"
+#include "ui/pages/views/StageCard.h"
 #include "ui/pages/views/StatsView.h"
 #include "ui/pages/views/TodayStrip.h"
 #include "ui/style/AccessibilityOptions.h"
@@ -91,15 +95,23 @@ protected:
     }
     ~PageScreenshotTest() override { AccessibilityOptions::shared().reduceMotion = false; }
 
-    // Shows page on the display, light or dark, and takes its picture.
+    // Shows page on the display, light or dark (with the window palette the program would
+    // give it), lets the head draw, and takes its picture.
     QImage shoot(Backdrop& window, bool dark, const std::string& name)
     {
         window.setProperty(Theme::darkAppearanceProperty, dark);
+        QPalette palette;
+        palette.setColor(QPalette::Window, Theme::color(ThemeColor::background, dark));
+        window.setPalette(palette);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         test::finishAnimations(window);
         window.adjustSize();
         test::finishAnimations(window);
+        for (int step = 0; step < 30; ++step) {
+            QApplication::processEvents();
+            rig.loop.advance(0.05);
+        }
         window.update();
         QApplication::processEvents();
         const QImage image = window.grab().toImage();
@@ -147,6 +159,13 @@ TEST_F(PageScreenshotTest, TheHomePage)
         ScoreRing* ring = home->todayStrip()->ring();
         ASSERT_TRUE(ring->model().score()) << "today's seeded hours are scored";
         expectArc(image, window, ring, dark, "home");
+        // The head drawn on the raised backdrop of the window's appearance.
+        HeadStageView* stage = home->stageCard()->stageView();
+        EXPECT_GT(stage->frameCount(), 0u);
+        const QPoint corner = stage->mapTo(&window, QPoint(12, stage->height() - 12)) * image.devicePixelRatio();
+        const platform::Color backdrop = HeadRig::backdropColor(HeadBackdrop::elevated, dark);
+        EXPECT_TRUE(near(image.pixelColor(corner), QColor::fromRgbF(backdrop.r, backdrop.g, backdrop.b), 16))
+            << "stage backdrop " << describe(image.pixelColor(corner));
     }
 }
 

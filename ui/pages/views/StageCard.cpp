@@ -8,11 +8,11 @@
 #include <QPainter>
 
 #include "exercises/HeadMirror.h"
-#include "exercises/HeadRig.h"
 #include "posture/Calibrator.h"
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
+#include "exercises/views/HeadStageView.h"
 #include "ui/pages/views/CalibrationFeedback.h"
 #include "ui/pages/views/FadingWidget.h"
 #include "ui/pages/views/PageStyle.h"
@@ -36,53 +36,20 @@ constexpr qreal chipSpacing = 4;
 // Stands in for the chip's blurred material: the surface, slightly see-through.
 constexpr double chipFillOpacity = 0.85;
 
-QColor sceneColor(const platform::Color& color)
+// What the head view shows for what the card shows.
+HeadStage headStage(const StageCardModel::Stage& stage)
 {
-    return QColor::fromRgbF(color.r, color.g, color.b, color.a);
+    HeadStage head;
+    head.pose = stage.pose;
+    head.tint = stage.tint;
+    head.isFaded = stage.isFaded;
+    head.camera = StageCardModel::camera;
+    head.backdrop = StageCardModel::backdrop;
+    head.smoothing = StageCardModel::smoothing;
+    return head;
 }
 
 } // namespace
-
-// The head's place until the 3-D stage is drawn here: the elevated backdrop with the state's
-// glow.
-class StageCard::StagePlaceholder final : public QWidget {
-public:
-    explicit StagePlaceholder(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("popover.stage"));
-    }
-
-    // The glow shows no pose: only a new tint or fade repaints it.
-    void setStage(const StageCardModel::Stage& stage)
-    {
-        if (stage.tint == m_stage.tint && stage.isFaded == m_stage.isFaded)
-            return;
-        m_stage = stage;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = Theme::isDark(this);
-        const QRectF area(rect());
-        painter.setClipPath(ContinuousCorners::path(area, StageCardModel::stageRadius));
-        painter.fillRect(area, sceneColor(HeadRig::backdropColor(StageCardModel::backdrop, dark)));
-        QColor glow = sceneColor(HeadRig::tintColor(m_stage.tint, dark));
-        glow.setAlphaF(m_stage.isFaded ? 0.12f : 0.3f);
-        QRadialGradient gradient(area.center(), area.height() * 0.6);
-        gradient.setColorAt(0, glow);
-        glow.setAlphaF(0);
-        gradient.setColorAt(1, glow);
-        painter.fillRect(area, gradient);
-    }
-
-private:
-    StageCardModel::Stage m_stage;
-};
 
 // The state's name on a small capsule with its dot.
 class StageCard::Chip final : public QWidget {
@@ -200,7 +167,8 @@ private:
 StageCard::StageCard(StageCardServices services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_stageView(new StagePlaceholder(this))
+    , m_stage(StageCardModel::stage(services.engine.state().value(), services.mirror.pose().value()))
+    , m_stageView(new HeadStageView(headStage(m_stage), StageCardModel::stageRadius, true, this))
     , m_chip(new Chip(m_stageView))
     , m_readout(new Readout(m_stageView))
     , m_statusLine(new ThemedLabel(Theme::headlineFont(), ThemeColor::primaryText, this))
@@ -209,6 +177,7 @@ StageCard::StageCard(StageCardServices services, QWidget* parent)
     , m_feedbackBox(new RevealBox(m_feedback, RevealBox::Entrance::fade, this))
 {
     setObjectName(QStringLiteral("popover.stageCard"));
+    m_stageView->setObjectName(QStringLiteral("popover.stage"));
     m_stageView->setFixedHeight(StageCardModel::stageHeight);
     m_stageView->installEventFilter(this);
     m_statusLine->setObjectName(QStringLiteral("popover.status"));
@@ -296,7 +265,7 @@ void StageCard::refreshStage()
     if (stage == m_stage)
         return;
     m_stage = stage;
-    static_cast<StagePlaceholder*>(m_stageView)->setStage(m_stage);
+    m_stageView->setStage(headStage(m_stage));
 }
 
 void StageCard::refreshStatusLine()

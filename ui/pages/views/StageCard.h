@@ -15,6 +15,7 @@ namespace nulva {
 class Calibrator;
 class CalibrationFeedback;
 class HeadMirror;
+class HeadStageView;
 class PauseController;
 class PostureEngine;
 class PostureSettings;
@@ -43,7 +44,7 @@ public:
     StageCardModel model() const;
     // What the head shows now.
     const StageCardModel::Stage& stage() const { return m_stage; }
-    QWidget* stageView() const { return m_stageView; }
+    HeadStageView* stageView() const { return m_stageView; }
     QWidget* chip() const;
     QString chipText() const;
     QWidget* readout() const;
@@ -65,7 +66,6 @@ protected:
 private:
     class Chip;
     class Readout;
-    class StagePlaceholder;
 
     void refresh();
     void refreshStage();
@@ -74,7 +74,7 @@ private:
 
     StageCardServices m_services;
     StageCardModel::Stage m_stage;
-    QWidget* m_stageView;
+    HeadStageView* m_stageView;
     Chip* m_chip;
     Readout* m_readout;
     ThemedLabel* m_statusLine;
