@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -20,6 +21,7 @@
 #include "bench/BenchDays.h"
 #include "bench/BenchEnvironment.h"
 #include "exercises/HeadMirror.h"
+#include "exercises/views/HeadStageView.h"
 #include "nudges/PopoverRouter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "posture/DayFile.h"
@@ -27,6 +29,7 @@
 #include "posture/PostureEngine.h"
 #include "ui/pages/SettingsPresenting.h"
 #include "ui/pages/views/HomeView.h"
+#include "ui/pages/views/StageCard.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 
@@ -136,7 +139,9 @@ public:
 };
 
 // The whole home page, 360 wide at device pixel ratio 2, over a full seeded day and a
-// neck-load card, painted into an image as the window system would have it drawn.
+// neck-load card, painted into an image as the window system would have it drawn. The head
+// stage draws the last frame it rendered (rendered once before, at the window's ratio:
+// stage_ratio), as it does whenever the page repaints without the head having moved.
 void BM_HomePagePaint(benchmark::State& state)
 {
     bench::Environment bench;
@@ -161,9 +166,15 @@ void BM_HomePagePaint(benchmark::State& state)
                      router, settings, [] {}},
         nullptr);
     home->setFixedWidth(360);
-    home->setAttribute(Qt::WA_DontShowOnScreen);
     home->show();
     home->resize(360, home->heightForWidth(360));
+    HeadStageView* stage = home->stageCard()->stageView();
+    for (int step = 0; step < 200 && stage->frameCount() == 0; ++step) {
+        QCoreApplication::processEvents();
+        bench.loop.advance(0.05);
+    }
+    if (stage->shapedFrame().isNull())
+        std::abort();
     QImage image(home->size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     for (auto _ : state) {
@@ -172,6 +183,7 @@ void BM_HomePagePaint(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["height"] = home->height();
+    state.counters["stage_ratio"] = stage->shapedFrame().devicePixelRatio();
     home.reset();
     environment.reset();
     AccessibilityOptions::shared().reduceMotion = false;
