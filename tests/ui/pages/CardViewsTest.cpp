@@ -36,15 +36,9 @@
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
-QString F(const char* key, std::int64_t value)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedFormat(key, {value}));
-}
+using test::F;
 
 // The card in window on the window colour at 2x, light or dark.
 QImage drawn(QWidget& window, bool dark)

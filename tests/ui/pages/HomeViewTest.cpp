@@ -19,7 +19,6 @@
 #include "nudges/BreakScheduling.h"
 #include "nudges/PopoverRouter.h"
 #include "nudges/views/BreakCard.h"
-#include "platform/foundation/Bundle.h"
 #include "posture/Calibrator.h"
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
@@ -40,10 +39,7 @@
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 class HomeViewTest : public ::testing::Test {
 protected:

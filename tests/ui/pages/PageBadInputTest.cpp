@@ -30,7 +30,7 @@ namespace {
 
 constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double noNumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 bool isFinite(const PageText& text)
@@ -109,8 +109,8 @@ TEST(PageBadInputTest, ExtremeCountsAndFiguresThatAreNotNumbers)
     negative.slouchEpisodes = least;
     DayLog notNumbers = DayLog::empty("2026-12-06");
     notNumbers.minutes["540"] = bucket(100, 0, 0);
-    notNumbers.minutes["540"].dropSum = nan;
-    notNumbers.minutes["540"].peakLoad = nan;
+    notNumbers.minutes["540"].dropSum = noNumber;
+    notNumbers.minutes["540"].peakLoad = noNumber;
     DayLog infinite = DayLog::empty("2026-12-05");
     infinite.minutes["540"] = bucket(100, 0, 0);
     infinite.minutes["540"].dropSum = inf;
@@ -127,19 +127,19 @@ TEST(PageBadInputTest, ExtremeCountsAndFiguresThatAreNotNumbers)
 
     // The engine's figures: a load that is not a number is fresh with an empty track; a drop
     // that is not a number hides the readout; the gauge draws nothing it cannot place.
-    for (const double load : {nan, inf, -inf, -1.0, 1e300}) {
+    for (const double load : {noNumber, inf, -inf, -1.0, 1e300}) {
         const NeckLoadCardModel card(load, NeckLoad::Forecast::aching(std::numeric_limits<int>::max()), load);
         EXPECT_TRUE(isFinite(card.forecastLine().text));
         EXPECT_TRUE(isFinite(card.accessibleLabel()));
         const LoadTrackGeometry track(load, 200);
         EXPECT_TRUE(std::isfinite(track.fillWidth()) && std::isfinite(track.knobX()));
     }
-    const NeckLoadCardModel notANumber(nan, NeckLoad::Forecast::steady(), std::nullopt);
+    const NeckLoadCardModel notANumber(noNumber, NeckLoad::Forecast::steady(), std::nullopt);
     EXPECT_EQ(notANumber.band(), NeckLoad::Band::fresh);
-    EXPECT_DOUBLE_EQ(LoadTrackGeometry::fraction(nan), 0);
-    for (const double drop : {nan, inf, -inf}) {
+    EXPECT_DOUBLE_EQ(LoadTrackGeometry::fraction(noNumber), 0);
+    for (const double drop : {noNumber, inf, -inf}) {
         EXPECT_FALSE(StageCardModel(PostureState::drifting, drop, 15, CalibrationStatus::idle()).showsReadout());
-        for (const double threshold : {nan, 15.0, inf}) {
+        for (const double threshold : {noNumber, 15.0, inf}) {
             const TiltGaugeModel gauge(drop, threshold, PostureState::drifting);
             EXPECT_TRUE(std::isfinite(gauge.fillWidth(100)) && std::isfinite(gauge.markX(100)));
             EXPECT_TRUE(isFinite(gauge.dropText()) && isFinite(gauge.accessibleText()));

@@ -4,7 +4,19 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "platform/foundation/Bundle.h"
+
 namespace nulva::test {
+
+QString L(const char* key)
+{
+    return QString::fromStdString(platform::Bundle::main().localizedString(key));
+}
+
+QString F(const char* key, std::int64_t value)
+{
+    return QString::fromStdString(platform::Bundle::main().localizedFormat(key, {value}));
+}
 
 void finishAnimations(QWidget& root)
 {

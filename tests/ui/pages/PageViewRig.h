@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include <QString>
 #include <QWidget>
 
 #include "nudges/ExerciseCoordinating.h"
@@ -41,6 +43,10 @@ public:
 private:
     std::vector<std::string>& m_log;
 };
+
+// The text of key in the interface language, and of a format key filled with value.
+QString L(const char* key);
+QString F(const char* key, std::int64_t value);
 
 // Runs every eased change under root to its end and delivers what it posted.
 void finishAnimations(QWidget& root);

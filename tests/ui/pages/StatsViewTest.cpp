@@ -13,7 +13,6 @@
 #include "PageViewRig.h"
 #include "RecordingDaysLoader.h"
 #include "nudges/PopoverRouter.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "posture/HistoryStore.h"
 #include "tests/support/ScopedEnv.h"
@@ -36,10 +35,7 @@ namespace {
 using fixtures::dayOf;
 using fixtures::scoredDay;
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 class StatsViewTest : public ::testing::Test {
 protected:
