@@ -71,7 +71,7 @@ BENCHMARK(BM_SessionTick);
 // One frame of the player's stage while the coach demonstrates the turn: the scene moved on by
 // a thirtieth of a second, drawn with the samples the stage takes for a moving head, and laid
 // into the window's picture through the rounded corners. still=1: a frame of the head standing
-// still (the samples of that pixel ratio), as the stage draws ten times a second.
+// still (the samples of that pixel ratio), as the stage draws six times a second.
 void BM_PlayerStageFrame(benchmark::State& state)
 {
     nulva::bench::Environment environment;
@@ -92,6 +92,7 @@ void BM_PlayerStageFrame(benchmark::State& state)
     const QImage mask = nulva::HeadStageView::cornerMask(QSize(width, height), ratio, 16);
     QImage window(width, height, QImage::Format_ARGB32_Premultiplied);
     window.setDevicePixelRatio(ratio);
+    QImage shaped;
     for (auto _ : state) {
         environment.loop.advance(1.0 / 30);
         const double now = environment.loop.uptime();
@@ -100,7 +101,7 @@ void BM_PlayerStageFrame(benchmark::State& state)
         QImage shown(frame.data(), frame.width(), frame.height(), frame.bytesPerLine(),
                      QImage::Format_RGBA8888_Premultiplied);
         shown.setDevicePixelRatio(ratio);
-        const QImage shaped = nulva::HeadStageView::shapeFrame(shown, mask);
+        nulva::HeadStageView::shapeFrame(shown, mask, shaped);
         QPainter painter(&window);
         painter.drawImage(QRectF(0, 0, 328, 256), shaped);
     }

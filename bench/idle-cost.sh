@@ -20,7 +20,7 @@
 # before the slouch, while the veil rises and while it stands, and PSS before, while up and 5 s
 # after it lifted.
 #
-# With --routine it measures a neck break instead: the demo wearer, `nulva intent
+# With --routine it measures a neck break instead of all that: the demo wearer, `nulva intent
 # start-neck-break` once settled, the popover left open on the player (its window is checked
 # before and after the minute), at QT_SCALE_FACTOR 1 and 2.
 set -eu
@@ -29,10 +29,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 settle=${SETTLE:-20}
 measure=${MEASURE:-60}
 
-if [ "${1:-}" != "--inner" ] && [ "${1:-}" != "--veil" ]; then
+if [ "${1:-}" != "--inner" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--player" ]; then
     routine=
     if [ "${1:-}" = "--routine" ]; then
-        routine=--routine
+        routine=yes
         shift
     fi
     build=$(cd "${1:-$here/../build}" && pwd)
@@ -42,7 +42,7 @@ if [ "${1:-}" != "--inner" ] && [ "${1:-}" != "--veil" ]; then
     # The test launcher's display (numbered by Xvfb itself, so runs beside ctest never race for
     # one) and a session bus inside it, so that what the bus starts on demand finds the display.
     if [ -n "$routine" ]; then
-        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build" routine
+        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --player "$build"
     fi
     /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build"
     exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" monitors -- "$0" --veil "$build"
@@ -50,7 +50,6 @@ fi
 
 mode=$1
 build=$2
-[ "${3:-}" = routine ] && mode=routine
 work=$(mktemp -d)
 host=
 nulva=
@@ -86,11 +85,6 @@ still_recording() {
     }' >"$2"
 }
 
-# Whether the player's popover is on the screen at scale factor $1 (360 by 572 points).
-player_shown() {
-    xwininfo -root -tree | grep -q " $((360 * $1))x$((572 * $1))+"
-}
-
 # prepare LABEL: fresh folders for one run, onboarding done and calibrated to the recordings'
 # upright pose; sets home.
 prepare() {
@@ -106,19 +100,22 @@ prepare() {
 JSON
 }
 
-# run LABEL MOTION [SCALE]: one measured run in fresh folders. Without SCALE Nulva sits in the
-# tray as started at login; with it the popover stays open on its home page (a launch without
-# --launched-at-login reveals it, and nothing closes it), Qt at scale SCALE (2: every page drawn
-# at device pixel ratio 2), or in the routine mode on the player during a neck break.
+# Whether the player's popover is on the screen at scale factor $1 (360 by 572 points).
+player_shown() {
+    xwininfo -root -tree | grep -q " $((360 * $1))x$((572 * $1))+"
+}
+
+# run LABEL MOTION [SCALE]: one measured run in fresh folders; with a scale factor, a neck break
+# in the popover.
 run() {
     label=$1
     motion=$2
     scale=${3:-}
     prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
-    if [ -n "$scale" ] && [ "$mode" != routine ]; then launch=; else launch=--launched-at-login; fi
+    if [ -n "$scale" ] && [ "$mode" != --player ]; then launch=; else launch=--launched-at-login; fi
     set -- XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}" NULVA_LOG_STDERR=1
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}" ${scale:+NULVA_LOG_STDERR=1}
     env "$@" "$build/app/nulva" $launch "--motion=$motion" >"$home/nulva.log" 2>&1 &
     nulva=$!
     sleep "$settle"
@@ -127,11 +124,11 @@ run() {
         cat "$home/nulva.log" >&2
         exit 1
     fi
-    if [ -n "$scale" ] && [ "$mode" != routine ] && ! grep -q 'popover shows popover.page.home' "$home/nulva.log"; then
+    if [ -n "$scale" ] && [ "$mode" != --player ] && ! grep -q 'popover shows popover.page.home' "$home/nulva.log"; then
         echo "idle-cost: the popover did not show its home page" >&2
     fi
     after=$(grep -c '^registered' "$work/host.log" || true)
-    if [ -n "$scale" ] && [ "$mode" = routine ]; then
+    if [ -n "$scale" ] && [ "$mode" = --player ]; then
         env "$@" "$build/app/nulva" intent start-neck-break >>"$home/nulva.log" 2>&1
         sleep 5
         player_shown "$scale" || { echo "idle-cost: the player did not open" >&2; exit 1; }
@@ -139,7 +136,7 @@ run() {
     start=$(cpu_ticks "$nulva")
     sleep "$measure"
     end=$(cpu_ticks "$nulva")
-    if [ -n "$scale" ] && [ "$mode" = routine ] && ! player_shown "$scale"; then
+    if [ -n "$scale" ] && [ "$mode" = --player ] && ! player_shown "$scale"; then
         echo "idle-cost: the player closed during the measurement" >&2
         exit 1
     fi
@@ -147,7 +144,7 @@ run() {
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=
-    if [ "$mode" = routine ]; then where="player open at ratio $scale"; elif [ -n "$scale" ]; then
+    if [ "$mode" = --player ]; then where="player open at ratio $scale"; elif [ -n "$scale" ]; then
         where="home page open at ratio $scale"; elif [ $((after - before)) -gt 0 ]; then
         where="in the tray: yes"; else where="in the tray: NO"; fi
     awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
@@ -241,7 +238,7 @@ if [ "$mode" = --veil ]; then
     exit 0
 fi
 
-if [ "$mode" = routine ]; then
+if [ "$mode" = --player ]; then
     echo "Nulva during a neck break, the popover open on the player ($build; settle ${settle} s, measure ${measure} s)"
     run ratio-1 demo 1
     run ratio-2 demo 2

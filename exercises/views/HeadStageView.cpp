@@ -1,5 +1,7 @@
 #include "exercises/views/HeadStageView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <QEvent>
@@ -18,7 +20,8 @@ namespace nulva {
 
 namespace {
 
-constexpr double quickSeconds = 0.25;
+// Long enough for the next frame to come at once; the frames after it follow the head.
+constexpr double quickSeconds = 0.05;
 
 QColor toQColor(const platform::Color& color)
 {
@@ -72,6 +75,13 @@ void HeadStageView::setStage(const HeadStage& stage)
         quicken();
 }
 
+void HeadStageView::setUnderlay(std::optional<ThemeColor> role)
+{
+    m_underlay = role;
+    setAttribute(Qt::WA_OpaquePaintEvent, role.has_value());
+    update();
+}
+
 void HeadStageView::apply(bool force)
 {
     // Reduce Motion and the appearance are read at each application.
@@ -92,7 +102,9 @@ int HeadStageView::frameSamples() const
 
 double HeadStageView::frameIntervalAt(double now) const
 {
-    return now < m_quickUntil || m_headMoves ? frameInterval : stillFrameInterval;
+    if (now < m_quickUntil)
+        return frameInterval;
+    return m_headMoves ? movingFrameInterval : stillFrameInterval;
 }
 
 void HeadStageView::frameRendered(double now)
@@ -104,7 +116,7 @@ void HeadStageView::frameRendered(double now)
     const QImage& frame = shownFrame();
     if (m_cornerRadius > 0 && (m_mask.size() != frame.size() || m_mask.devicePixelRatio() != frame.devicePixelRatio()))
         m_mask = cornerMask(frame.size(), frame.devicePixelRatio(), m_cornerRadius);
-    m_shaped = shapeFrame(frame, m_cornerRadius > 0 ? m_mask : QImage());
+    shapeFrame(frame, m_cornerRadius > 0 ? m_mask : QImage(), m_shaped);
 }
 
 int HeadStageView::samplesAt(qreal devicePixelRatio)
@@ -146,8 +158,8 @@ void HeadStageView::resizeEvent(QResizeEvent* event)
 
 QImage HeadStageView::cornerMask(QSize pixels, qreal devicePixelRatio, qreal radius)
 {
-    QImage mask(pixels, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    QImage mask(pixels, QImage::Format_Alpha8);
+    mask.fill(0);
     QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(devicePixelRatio, devicePixelRatio);
@@ -155,25 +167,55 @@ QImage HeadStageView::cornerMask(QSize pixels, qreal devicePixelRatio, qreal rad
     // Any opaque colour: only the coverage counts.
     painter.setBrush(Theme::color(ThemeColor::background, false));
     painter.drawPath(ContinuousCorners::path(QRectF(QPointF(), QSizeF(pixels) / devicePixelRatio), radius));
+    painter.end();
+    mask.setDevicePixelRatio(devicePixelRatio);
     return mask;
 }
 
-QImage HeadStageView::shapeFrame(const QImage& frame, const QImage& mask)
+void HeadStageView::shapeFrame(const QImage& given, const QImage& mask, QImage& shaped)
 {
-    // Once per frame, so that what the window repaints over it (the puck, the dial) is a copy.
-    QImage shaped = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The renderer's own format passes as it is; anything else is read through a copy.
+    const QImage frame = given.format() == QImage::Format_RGBA8888_Premultiplied
+        ? given
+        : given.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (shaped.size() != frame.size() || shaped.format() != QImage::Format_ARGB32_Premultiplied)
+        shaped = QImage(frame.size(), QImage::Format_ARGB32_Premultiplied);
     shaped.setDevicePixelRatio(frame.devicePixelRatio());
-    if (!mask.isNull() && mask.size() == shaped.size()) {
-        QPainter painter(&shaped);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        painter.drawImage(QPoint(), mask);
+    const bool masked = mask.format() == QImage::Format_Alpha8 && mask.size() == frame.size();
+    // Once per frame, so that what the window repaints over it (the puck, the dial) is a copy.
+    for (int y = 0; y < frame.height(); ++y) {
+        const uchar* in = frame.constScanLine(y);
+        const uchar* cover = masked ? mask.constScanLine(y) : nullptr;
+        auto* out = reinterpret_cast<quint32*>(shaped.scanLine(y));
+        for (int x = 0; x < frame.width(); ++x, in += 4) {
+            quint32 r = in[0];
+            quint32 g = in[1];
+            quint32 b = in[2];
+            quint32 a = in[3];
+            if (cover && cover[x] != 255) {
+                const quint32 c = cover[x];
+                r = (r * c + 127) / 255;
+                g = (g * c + 127) / 255;
+                b = (b * c + 127) / 255;
+                a = (a * c + 127) / 255;
+            }
+            out[x] = a << 24 | r << 16 | g << 8 | b;
+        }
     }
-    return shaped;
 }
 
 void HeadStageView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    painter.setClipRegion(event->region());
+    if (m_underlay) {
+        // Round the corners only: the frame covers the rest.
+        const QColor underlay = Theme::color(*m_underlay, this);
+        const int corner = int(std::ceil(std::min({m_cornerRadius * 1.5, width() / 2.0, height() / 2.0})));
+        for (const QPoint& at : {QPoint(0, 0), QPoint(width() - corner, 0), QPoint(0, height() - corner),
+                                 QPoint(width() - corner, height() - corner)})
+            painter.fillRect(QRect(at, QSize(corner, corner)), underlay);
+    }
     if (m_shaped.isNull()) {
         // Before the first frame: the backdrop it will be drawn on.
         painter.setRenderHint(QPainter::Antialiasing);
@@ -182,7 +224,6 @@ void HeadStageView::paintEvent(QPaintEvent* event)
         painter.drawPath(ContinuousCorners::path(rect(), m_cornerRadius));
         return;
     }
-    painter.setClipRegion(event->region());
     painter.drawImage(QRectF(rect()), m_shaped);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QImage>
 
 #include "exercises/HeadRig.h"
@@ -7,30 +9,40 @@
 #include "exercises/HeadStage.h"
 #include "exercises/StageApplier.h"
 #include "platform/scene/qt/SceneView.h"
+#include "ui/style/ThemeColor.h"
 
 namespace nulva {
 
 // The coach head anywhere in the interface: a scene of its own (figure framing) kept in step
 // with the stage it is given, dark when its window is, clipped to continuous corners. It
-// draws while something moves (a demonstration, a glide, breathing): 30 frames a second while
-// the head itself moves (one sample a pixel), 10 while it stands still (breathing, a held
-// pose of a demonstration), and nothing while hidden, minimised or not exposed. A turnable stage turns
+// draws while something moves (a demonstration, a glide, breathing): 24 frames a second while
+// the head itself moves (one sample a pixel), 30 while it is dragged round, 6 while it stands
+// still (breathing, a held pose of a demonstration), and nothing while hidden, minimised or
+// not exposed. A turnable stage turns
 // its camera when dragged sideways, under a pointing hand, and keeps the clicks; another
 // passes mouse events on to its host. Hidden from accessibility.
 class HeadStageView final : public platform::SceneView {
     Q_OBJECT
 
 public:
-    // The wait between frames while the head stands still: breathing rises 3 cm in 2.3 s,
-    // under a pixel a frame at this rate, and a held demonstration needs only to be seen
-    // moving on again.
-    static constexpr double stillFrameInterval = 0.1;
+    // The wait between frames while the head stands still: breathing lifts the figure about
+    // 4 points in 2.3 s, under half a point a frame at this rate, and a held demonstration
+    // needs only to be seen moving on again.
+    static constexpr double stillFrameInterval = 1.0 / 6;
+    // The wait between frames while the head moves by itself (a demonstration, a glide to a
+    // new pose): its moves take about a second, as smooth at 24 frames as at 30 and a fifth
+    // cheaper. A drag is followed at the full 30.
+    static constexpr double movingFrameInterval = 1.0 / 24;
 
     HeadStageView(const HeadStage& stage, qreal cornerRadius, bool turnable, QWidget* parent = nullptr);
     ~HeadStageView() override;
 
     // Applies what changed since the last stage.
     void setStage(const HeadStage& stage);
+    // The colour the host shows round the corners. With one the view paints its whole
+    // rectangle, so nothing under it is drawn again with each frame; none leaves the corners
+    // clear.
+    void setUnderlay(std::optional<ThemeColor> role);
     const HeadStage& stage() const { return m_stage; }
     qreal cornerRadius() const { return m_cornerRadius; }
     bool isTurnable() const { return m_turnable; }
@@ -44,11 +56,13 @@ public:
     static int samplesAt(qreal devicePixelRatio);
     static constexpr int movingSamples = 1;
 
-    // A frame of pixels at devicePixelRatio, opaque inside continuous corners of radius points
-    // (smoothed), clear outside them.
+    // The coverage (0 ... 255) of continuous corners of radius points on a frame of pixels at
+    // devicePixelRatio, smoothed.
     static QImage cornerMask(QSize pixels, qreal devicePixelRatio, qreal radius);
-    // frame ready to lay on the window: in the window's pixel format, cut by mask (none: whole).
-    static QImage shapeFrame(const QImage& frame, const QImage& mask);
+    // frame ready to lay on the window, into shaped: in the window's pixel format, cut by a
+    // mask of cornerMask's (none: whole), in one pass for the renderer's premultiplied RGBA;
+    // shaped keeps its buffer while the size stays.
+    static void shapeFrame(const QImage& frame, const QImage& mask, QImage& shaped);
     // The last frame as drawn, cut to the corners.
     const QImage& shapedFrame() const { return m_shaped; }
 
@@ -84,6 +98,7 @@ private:
     HeadPose m_drawnPose;
     QImage m_mask;
     QImage m_shaped;
+    std::optional<ThemeColor> m_underlay;
 };
 
 } // namespace nulva

@@ -30,10 +30,10 @@ void RaisedDisc::paint(QPainter& painter, const QWidget* widget, QPointF centre,
     const QPointF shadowCentre = centre + QPointF(0, shadowDrop);
     const qreal outer = radius + shadowBlur;
     QRadialGradient shadow(shadowCentre, outer);
-    shadow.setColorAt(0, Theme::shadow(shadowOpacity));
-    shadow.setColorAt((radius - shadowBlur) / outer, Theme::shadow(shadowOpacity));
-    shadow.setColorAt(radius / outer, Theme::shadow(shadowOpacity / 2));
-    shadow.setColorAt(1, Theme::shadow(0));
+    shadow.setColorAt(0, Theme::black(shadowOpacity));
+    shadow.setColorAt((radius - shadowBlur) / outer, Theme::black(shadowOpacity));
+    shadow.setColorAt(radius / outer, Theme::black(shadowOpacity / 2));
+    shadow.setColorAt(1, Theme::black(0));
     painter.setBrush(shadow);
     painter.drawEllipse(shadowCentre, outer, outer);
 

@@ -47,6 +47,8 @@ StageBlock::StageBlock(const HeadStage& stage, QWidget* parent)
     , m_stage(new HeadStageView(stage, cornerRadius, true, this))
     , m_border(new Border(this))
 {
+    // The page's own colour round the corners.
+    m_stage->setUnderlay(ThemeColor::background);
     setFixedHeight(topPadding + stageHeight + bottomPadding);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     place();

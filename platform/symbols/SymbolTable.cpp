@@ -10,9 +10,9 @@ namespace {
 // motion figure, earbuds for both kinds of AirPods, a reclined seat for the seated figure,
 // a figure with raised arms for the cool-down, a moon for the sleeping moon, two bars for
 // the equals sign, a bathroom scale for the weight, a window with a title bar for the menu
-// bar, a play button on a screen for the played rectangle, a mirror flip for the two mirrored triangles of the side tilt, a stretching gymnast
-// for the flexibility figure, a chevron against a bar for the arrow to a line; the filled
-// symbols are the font's filled glyphs.
+// bar, a play button on a screen for the played rectangle, a mirror flip for the two mirrored
+// triangles of the side tilt, a stretching gymnast for the flexibility figure, a chevron
+// against a bar for the arrow to a line; the filled symbols are the font's filled glyphs.
 constexpr SymbolTable::Entry table[] = {
     {"airpods", "earbuds", 0xF003},
     {"airpods.gen3", "earbuds", 0xF003},

@@ -179,13 +179,6 @@ QColor Theme::white(double opacity)
     return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
 
-QColor Theme::shadow(qreal opacity)
-{
-    QColor color(Qt::black);
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
 const QFont& Theme::font(ThemeFont role)
 {
     switch (role) {

@@ -49,8 +49,6 @@ public:
     // Shades and glyphs over any background, in both appearances.
     static QColor black(double opacity);
     static QColor white(double opacity);
-    // The colour of a painted shadow: black at opacity, in both appearances.
-    static QColor shadow(qreal opacity);
 
     // The face of a font role.
     static const QFont& font(ThemeFont role);

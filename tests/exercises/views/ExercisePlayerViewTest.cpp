@@ -105,8 +105,9 @@ TEST(ExercisePlayerEscapeTest, EscapeEndsTheRoutineAndGoesHomeLeavingThePopoverO
         f.router.setOnClose([&closes] { ++closes; });
         f.coordinator.start();
         f.open();
-        if (row.phase == Phase::holding)
+        if (row.phase == Phase::holding) {
             ASSERT_TRUE(f.runUntil(Phase::holding));
+        }
         if (row.phase == Phase::paused) {
             f.run(1);
             f.session()->pause();

@@ -151,18 +151,18 @@ TEST_F(HeadStageViewTest, DrawsWhileSomethingMovesAndNeverWhileHidden)
     // Small, for speed: the rate does not depend on the size.
     HeadStageView& view = show(demoStage(), 16, true, false, {82, 64});
     const auto demo = framesOver(view, 1);
-    EXPECT_GE(demo, 28u);
-    EXPECT_LE(demo, 31u) << "at most 30 a second while the head turns";
+    EXPECT_GE(demo, 23u);
+    EXPECT_LE(demo, 26u) << "24 a second while the head turns by itself";
     framesOver(view, 0.3);
     const auto held = framesOver(view, 1);
-    EXPECT_GE(held, 9u);
-    EXPECT_LE(held, 12u) << "10 a second while the demonstration holds its pose";
+    EXPECT_GE(held, 5u);
+    EXPECT_LE(held, 7u) << "6 a second while the demonstration holds its pose";
 
     view.setStage(playerStage()); // back to rest, breathing
     framesOver(view, 0.5);
     const auto breathing = framesOver(view, 1);
-    EXPECT_GE(breathing, 9u);
-    EXPECT_LE(breathing, 12u) << "breathing alone: 10 a second";
+    EXPECT_GE(breathing, 5u);
+    EXPECT_LE(breathing, 7u) << "breathing alone: 6 a second";
 
     host->hide();
     EXPECT_EQ(framesOver(view, 1), 0u);
@@ -192,10 +192,66 @@ TEST_F(HeadStageViewTest, DrawsThroughContinuousCornersInTheWindowsAppearance)
         EXPECT_NEAR(edge.blueF(), backdrop.b, 0.1);
         EXPECT_NEAR(edge.greenF(), backdrop.g, 0.1);
 
+        rounded.setUnderlay(ThemeColor::background);
+        EXPECT_TRUE(rounded.testAttribute(Qt::WA_OpaquePaintEvent));
+        EXPECT_EQ(picture(rounded).pixelColor(0, 0), Theme::color(ThemeColor::background, dark))
+            << "the host's colour round the corners";
+
         HeadStageView& square = show(playerStage(), 0, true, dark);
         framesOver(square, 0.1);
         EXPECT_NE(picture(square).pixelColor(0, 0), QColor(Qt::magenta)) << "radius 0: nothing cut";
     }
+}
+
+// The frame as the window gets it: channels in the window's order, scaled by the corner's
+// coverage, whatever format the frame came in and whatever mask was given.
+TEST(HeadStageFrameTest, ShapingKeepsTheColoursAndScalesThemByTheCornersCoverage)
+{
+    QImage frame(3, 1, QImage::Format_RGBA8888_Premultiplied);
+    for (int x = 0; x < 3; ++x) {
+        uchar* pixel = frame.scanLine(0) + 4 * x;
+        pixel[0] = 200; // red
+        pixel[1] = 100;
+        pixel[2] = 50;
+        pixel[3] = 255;
+    }
+    QImage mask(3, 1, QImage::Format_Alpha8);
+    mask.scanLine(0)[0] = 255;
+    mask.scanLine(0)[1] = 128;
+    mask.scanLine(0)[2] = 0;
+    const quint32 whole = 0xFFC86432;
+    const quint32 half = 0x80643219; // each channel × 128 / 255, rounded
+    struct Case {
+        const char* name;
+        QImage frame;
+        QImage mask;
+        quint32 expected[3];
+    };
+    const Case cases[] = {
+        {"cut", frame, mask, {whole, half, 0}},
+        {"another format", frame.convertToFormat(QImage::Format_ARGB32_Premultiplied), mask, {whole, half, 0}},
+        {"no mask", frame, QImage(), {whole, whole, whole}},
+        {"a mask of another size", frame, QImage(2, 1, QImage::Format_Alpha8), {whole, whole, whole}},
+        {"a mask in another format", frame, mask.convertToFormat(QImage::Format_ARGB32_Premultiplied), {whole, whole, whole}},
+    };
+    QImage shaped(7, 7, QImage::Format_RGB32); // reused only when it fits
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadStageView::shapeFrame(c.frame, c.mask, shaped);
+        ASSERT_EQ(shaped.format(), QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(shaped.size(), QSize(3, 1));
+        const auto* pixels = reinterpret_cast<const quint32*>(shaped.constScanLine(0));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(pixels[x], c.expected[x]) << "pixel " << x;
+    }
+
+    test::needApplication();
+    const QImage corners = HeadStageView::cornerMask(QSize(64, 48), 2, 8);
+    ASSERT_EQ(corners.format(), QImage::Format_Alpha8);
+    EXPECT_EQ(corners.devicePixelRatio(), 2);
+    EXPECT_EQ(corners.constScanLine(0)[0], 0) << "the corner is clear";
+    EXPECT_EQ(corners.constScanLine(24)[0], 255) << "the edge's middle is covered";
+    EXPECT_EQ(corners.constScanLine(24)[32], 255);
 }
 
 TEST_F(HeadStageViewTest, TheWindowTakingAnotherAppearanceRedrawsTheBackdrop)
