@@ -8,11 +8,6 @@
 
 namespace nulva::test {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
-
 QString F(const char* key, std::int64_t value)
 {
     return QString::fromStdString(platform::Bundle::main().localizedFormat(key, {value}));

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "nudges/ExerciseCoordinating.h"
+#include "tests/support/qt/Localized.h"
 #include "ui/pages/SettingsPresenting.h"
 
 namespace nulva::test {
@@ -44,8 +45,7 @@ private:
     std::vector<std::string>& m_log;
 };
 
-// The text of key in the interface language, and of a format key filled with value.
-QString L(const char* key);
+// The text of a format key filled with value, as the views look it up (L gives a plain key's).
 QString F(const char* key, std::int64_t value);
 
 // Runs every eased change under root to its end and delivers what it posted.
