@@ -31,6 +31,8 @@ void ExerciseProgress::present(const std::vector<double>& fills, int repsDone, c
         m_fills.clear();
         for (std::size_t i = 0; i < fills.size(); ++i)
             m_fills.push_back(std::make_unique<AnimatedValue>(this, 0.0, [this] { update(); }));
+        // New segments, even empty ones, are drawn.
+        update();
     }
     for (std::size_t i = 0; i < fills.size(); ++i) {
         if (m_fills[i]->target() == fills[i])

@@ -22,7 +22,7 @@ using Dial = PlayerValues::Dial;
 using Axis = AngleDialAxis;
 
 // The neck break's exercises, by index.
-enum Exercise : int {
+enum NeckBreakExercise : int {
     lookDownUp = 0,
     turn = 1,
     sideTilt = 2,

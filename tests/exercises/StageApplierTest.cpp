@@ -19,20 +19,7 @@
 namespace nulva {
 namespace {
 
-const char* name(HeadCamera camera)
-{
-    switch (camera) {
-    case HeadCamera::profile:
-        return "profile";
-    case HeadCamera::threeQuarter:
-        return "threeQuarter";
-    case HeadCamera::front:
-        return "front";
-    }
-    return "?";
-}
-
-const char* name(HeadTint tint)
+const char* tintName(HeadTint tint)
 {
     switch (tint) {
     case HeadTint::upright:
@@ -50,7 +37,7 @@ const char* name(HeadTint tint)
 // Writes down every call, in order.
 class RecordingRig final : public StageRig {
 public:
-    void setView(HeadCamera view) override { calls.push_back(std::string("view ") + name(view)); }
+    void setView(HeadCamera view) override { calls.push_back(std::string("view ") + cameraName(view)); }
     double placeCamera() override
     {
         calls.push_back("place");
@@ -60,7 +47,7 @@ public:
     void setTurn(double radians) override { m_turn = radians; }
     void setTint(HeadTint tint, bool isDark, bool isFaded, bool animated) override
     {
-        calls.push_back(platform::strprintf("tint %s%s%s%s", name(tint), isDark ? " dark" : "", isFaded ? " faded" : "",
+        calls.push_back(platform::strprintf("tint %s%s%s%s", tintName(tint), isDark ? " dark" : "", isFaded ? " faded" : "",
                                             animated ? " animated" : ""));
     }
     void setBackdrop(HeadBackdrop backdrop, bool isDark) override

@@ -46,10 +46,13 @@ PopoverPageHeader::PopoverPageHeader(const QString& title, const std::optional<Q
     m_titleBlock = titleBlock;
     titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(0);
+    // Title and subtitle together in the middle, not spread over the header's height.
+    titleBlock->addStretch(1);
     auto* titleLabel = new ThemedLabel(Theme::headlineFont(), ThemeColor::primaryText, this);
     titleLabel->setObjectName(QStringLiteral("popover.header.title"));
     titleLabel->setText(title);
     titleBlock->addWidget(titleLabel);
+    titleBlock->addStretch(1);
     row->addLayout(titleBlock);
     setSubtitle(subtitle);
     row->addSpacing(8);
@@ -83,7 +86,8 @@ void PopoverPageHeader::setSubtitle(const std::optional<QString>& subtitle)
         m_subtitle = new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText, this);
         m_subtitle->setMonospacedDigits(true);
         m_subtitle->setObjectName(QStringLiteral("popover.header.subtitle"));
-        m_titleBlock->addWidget(m_subtitle);
+        // Under the title, above the lower stretch.
+        m_titleBlock->insertWidget(2, m_subtitle);
     }
     m_subtitle->setText(*subtitle);
     m_subtitle->show();

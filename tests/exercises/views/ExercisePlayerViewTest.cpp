@@ -50,14 +50,7 @@ protected:
     }
 
     // Skipped through every exercise to the summary.
-    void finish()
-    {
-        for (int i = 0; i < 8 && phase() != Phase::finished; ++i) {
-            session()->skip();
-            settle();
-        }
-        ASSERT_EQ(phase(), Phase::finished);
-    }
+    void finish() { ASSERT_TRUE(skipToFinished()); }
 
     HeadStageView& stage() const { return *page->running()->stage()->stage(); }
     RoundControl* control(const char* name) const { return find<RoundControl>(name); }

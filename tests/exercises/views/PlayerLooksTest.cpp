@@ -51,14 +51,7 @@ TEST(PlayerLooksTest, EveryPageInBothAppearances)
         f.rig.putOnHeadphones();
         f.wearing = true;
         f.window.hide();
-        while (f.session()->exerciseIndex().value() == 0)
-            f.run(1);
-        for (int i = 0; i < 7 && f.phase() != Phase::finished; ++i) {
-            f.session()->skip();
-            f.settle();
-        }
-        ASSERT_EQ(f.phase(), Phase::finished);
-        f.run(1); // the check springs in
+        ASSERT_TRUE(f.finishAfterTheFirst());
         save("finished");
     }
 }

@@ -96,6 +96,27 @@ public:
         return session() && phase() == wanted;
     }
 
+    // Skips through the exercises left to the summary; whether it came.
+    bool skipToFinished()
+    {
+        for (int i = 0; i < 8 && session() && phase() != ExerciseSession::Phase::finished; ++i) {
+            session()->skip();
+            settle();
+        }
+        return session() && phase() == ExerciseSession::Phase::finished;
+    }
+
+    // The wearer does the first exercise (for some relief of the load), the rest are skipped,
+    // and the check has sprung in on the summary; whether it came.
+    bool finishAfterTheFirst()
+    {
+        while (session() && session()->exerciseIndex().value() == 0)
+            run(1);
+        const bool finished = skipToFinished();
+        run(1);
+        return finished;
+    }
+
     // Whether the window stays on screen while time runs, drawing the head at every frame (slow
     // in a sanitizer build); else it is hidden meanwhile and shown again after.
     bool drawing = false;

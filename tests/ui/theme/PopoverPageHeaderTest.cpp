@@ -81,6 +81,11 @@ TEST(PopoverPageHeaderTest, BackButtonAndEscapeRunTheLeadingAction)
     const auto* themed = qobject_cast<const ThemedLabel*>(subtitle);
     ASSERT_TRUE(themed);
     EXPECT_TRUE(themed->hasMonospacedDigits());
+    const QLabel* title = header.findChild<QLabel*>("popover.header.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(subtitle->geometry().top(), title->geometry().bottom() + 1) << "the subtitle right under the title";
+    EXPECT_NEAR(title->geometry().top(), header.height() - 1 - subtitle->geometry().bottom(), 1)
+        << "the two in the middle";
 
     // The subtitle follows what the page shows: hidden, back again, new for a header without one.
     header.setSubtitle(std::nullopt);

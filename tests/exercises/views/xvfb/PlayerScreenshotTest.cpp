@@ -84,6 +84,10 @@ TEST_P(PlayerScreenshotTest, StartMidRepAndFinished)
     const QColor gradient = start.pixelColor(centreOf(f.page->running()->puck()) + QPoint(-16, -16));
     EXPECT_GT(gradient.green(), 180) << "the countdown on the brand gradient";
     EXPECT_GT(gradient.green(), gradient.blue() + 40);
+    const QWidget* progress = f.window.findChild<QWidget*>("player.progress");
+    ASSERT_TRUE(progress);
+    EXPECT_GT(distance(start.pixelColor(centreOf(progress)), Theme::color(ThemeColor::background, dark())), 15)
+        << "the progress's empty segments from the start";
 
     ASSERT_TRUE(f.runUntil(Phase::holding));
     while (f.session()->holdProgress().value() < 0.5)
@@ -101,14 +105,7 @@ TEST_P(PlayerScreenshotTest, StartMidRepAndFinished)
     }
     EXPECT_GT(band, 40) << "the target band and the knob, green while holding";
 
-    while (f.session()->exerciseIndex().value() == 0)
-        f.run(1);
-    for (int i = 0; i < 7 && f.phase() != Phase::finished; ++i) {
-        f.session()->skip();
-        f.settle();
-    }
-    ASSERT_EQ(f.phase(), Phase::finished);
-    f.run(1);
+    ASSERT_TRUE(f.finishAfterTheFirst());
     const QImage finished = shoot("finished");
     EXPECT_GT(figureShare(finished), 0.15);
 }
