@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/style/Formatting.h"
+#include "ui/style/LoadBandRole.h"
 #include "ui/style/RoundHalfAway.h"
 
 namespace nulva {
@@ -14,21 +15,6 @@ NeckLoadCardModel::NeckLoadCardModel(double load, NeckLoad::Forecast forecast, s
     , m_headWeight(headWeight)
     , m_band(NeckLoad::band(load))
 {
-}
-
-ThemeColor NeckLoadCardModel::bandRole(NeckLoad::Band band)
-{
-    switch (band) {
-    case NeckLoad::Band::fresh:
-        return ThemeColor::loadFresh;
-    case NeckLoad::Band::building:
-        return ThemeColor::loadBuilding;
-    case NeckLoad::Band::tired:
-        return ThemeColor::loadTired;
-    case NeckLoad::Band::sore:
-        return ThemeColor::loadSore;
-    }
-    return ThemeColor::loadFresh;
 }
 
 PageText NeckLoadCardModel::bandTitle() const
@@ -106,7 +92,7 @@ double LoadTrackGeometry::knobX() const
 
 ThemeColor LoadTrackGeometry::knobRingRole() const
 {
-    return NeckLoadCardModel::bandRole(NeckLoad::band(m_load));
+    return loadBandRole(NeckLoad::band(m_load));
 }
 
 } // namespace nulva

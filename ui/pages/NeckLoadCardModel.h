@@ -6,6 +6,7 @@
 
 #include "posture/NeckLoad.h"
 #include "ui/pages/PageText.h"
+#include "ui/style/LoadBandRole.h"
 #include "ui/style/ThemeColor.h"
 
 namespace nulva {
@@ -34,10 +35,8 @@ public:
 
     NeckLoadCardModel(double load, NeckLoad::Forecast forecast, std::optional<double> headWeight);
 
-    static ThemeColor bandRole(NeckLoad::Band band);
-
     NeckLoad::Band band() const { return m_band; }
-    ThemeColor bandColor() const { return bandRole(m_band); }
+    ThemeColor bandColor() const { return loadBandRole(m_band); }
     PageText bandTitle() const;
     // formatPercent of min(load, 1).
     std::string percentText() const;
