@@ -1,11 +1,13 @@
 #include "ui/pages/views/StageCard.h"
 
 #include <cmath>
+#include <functional>
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPixmap>
 
 #include "exercises/HeadMirror.h"
 #include "posture/Calibrator.h"
@@ -35,6 +37,37 @@ constexpr qreal chipPaddingY = 4;
 constexpr qreal chipSpacing = 4;
 // Stands in for the chip's blurred material: the surface, slightly see-through.
 constexpr double chipFillOpacity = 0.85;
+
+// An overlay's picture, drawn again only when its content, size, appearance or the target's
+// pixel ratio changed: the head under it repaints the overlays with every frame.
+class KeptPicture {
+public:
+    void invalidate() { m_picture = QPixmap(); }
+
+    void paint(QPainter& target, const QWidget& widget, const std::function<void(QPainter&)>& draw)
+    {
+        const qreal ratio = target.device()->devicePixelRatioF();
+        const bool dark = Theme::isDark(&widget);
+        if (m_picture.isNull() || m_ratio != ratio || m_dark != dark || m_size != widget.size()) {
+            m_ratio = ratio;
+            m_dark = dark;
+            m_size = widget.size();
+            m_picture = QPixmap(QSize(int(std::ceil(m_size.width() * ratio)), int(std::ceil(m_size.height() * ratio))));
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            QPainter painter(&m_picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter);
+        }
+        target.drawPixmap(QPointF(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    qreal m_ratio = 0;
+    bool m_dark = false;
+    QSize m_size;
+};
 
 // What the head view shows for what the card shows.
 HeadStage headStage(const StageCardModel::Stage& stage)
@@ -68,6 +101,7 @@ public:
             return;
         m_text = text;
         m_dot = chip.dot;
+        m_picture.invalidate();
         resize(sizeHint());
         update();
     }
@@ -85,7 +119,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+        m_picture.paint(painter, *this, [this](QPainter& picture) { draw(picture); });
+    }
+
+private:
+    void draw(QPainter& painter) const
+    {
         ContinuousCorners::paintCapsule(painter, QRectF(rect()),
                                         PageStyle::color(ThemeColor::surface, this, chipFillOpacity),
                                         Theme::color(ThemeColor::hairline, this));
@@ -99,9 +138,9 @@ protected:
                          m_text);
     }
 
-private:
     QString m_text;
     ThemeColor m_dot = ThemeColor::untracked;
+    KeptPicture m_picture;
 };
 
 // The drop in large figures over the limit, right-aligned; fades in and out.
@@ -123,6 +162,7 @@ public:
         m_value = value;
         m_limit = limit;
         m_role = role;
+        m_picture.invalidate();
         setAccessibleName(PageStyle::text(model.readoutAccessibleText()));
         resize(sizeHint());
         update();
@@ -145,8 +185,13 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(std::clamp(presence(), 0.0, 1.0));
+        m_picture.paint(painter, *this, [this](QPainter& picture) { draw(picture); });
+    }
+
+private:
+    void draw(QPainter& painter) const
+    {
         const QFont figure = PageStyle::figureFont(readoutPixels);
         const QFontMetricsF big(figure);
         painter.setPen(Theme::color(m_role, this));
@@ -158,10 +203,10 @@ protected:
         painter.drawText(QPointF(width() - small.horizontalAdvance(m_limit), big.height() + small.ascent()), m_limit);
     }
 
-private:
     QString m_value;
     QString m_limit;
     ThemeColor m_role = ThemeColor::primaryText;
+    KeptPicture m_picture;
 };
 
 StageCard::StageCard(StageCardServices services, QWidget* parent)
