@@ -249,7 +249,11 @@ StageCard::StageCard(StageCardServices services, QWidget* parent)
     auto changed = m_lifetime.whileAlive([this](const auto&) { refresh(); });
     PostureEngine& engine = m_services.engine;
     m_subscriptions.push_back(engine.state().sink(changed));
-    m_subscriptions.push_back(engine.drop().sink(changed));
+    // The drop changes with every sample; what the card writes of it, only by whole degrees.
+    m_subscriptions.push_back(engine.drop().sink(m_lifetime.whileAlive([this](const std::optional<double>& drop) {
+        if (shownDegrees(drop) != m_shownDrop)
+            refresh();
+    })));
     m_subscriptions.push_back(engine.slouchingSince().sink(changed));
     m_subscriptions.push_back(m_services.calibrator.status().sink(changed));
     m_subscriptions.push_back(m_services.settings.sensitivity.sink(changed));
@@ -287,9 +291,17 @@ QString StageCard::limitText() const
     return m_readout->isWanted() ? m_readout->limit() : QString();
 }
 
+std::optional<double> StageCard::shownDegrees(const std::optional<double>& drop)
+{
+    if (!drop || !std::isfinite(*drop))
+        return std::nullopt;
+    return std::round(*drop);
+}
+
 void StageCard::refresh()
 {
     const PostureState state = m_services.engine.state().value();
+    m_shownDrop = shownDegrees(m_services.engine.drop().value());
     const StageCardModel card = model();
     refreshStage();
     m_chip->set(card.stateChip());

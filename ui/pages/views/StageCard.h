@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QWidget>
@@ -67,6 +68,8 @@ private:
     class Chip;
     class Readout;
 
+    // The drop as the card writes it: whole degrees, none when it is not a number.
+    static std::optional<double> shownDegrees(const std::optional<double>& drop);
     void refresh();
     void refreshStage();
     void refreshStatusLine();
@@ -74,6 +77,7 @@ private:
 
     StageCardServices m_services;
     StageCardModel::Stage m_stage;
+    std::optional<double> m_shownDrop;
     HeadStageView* m_stageView;
     Chip* m_chip;
     Readout* m_readout;
