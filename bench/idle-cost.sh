@@ -24,6 +24,8 @@
 #   demo      --motion=demo
 #   veil      --motion=replay: slouched 30 degrees past upright, the veil standing (measured
 #             from 50 s after the slouch)
+#   home, home2x  --motion=demo, started as by hand so that the popover opens on its home page
+#             (the head moving), at device pixel ratio 1 and 2
 #
 # MONITORS=1 adds the veil's rise and lift on two 1920 x 1080 monitors with a compositor: the CPU
 # share at rest, while the veil rises and while it stands, and PSS before, up and after.
@@ -37,7 +39,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 settle=${SETTLE:-20}
 measure=${MEASURE:-60}
 rounds=${ROUNDS:-3}
-all_cases="floor idle udp60 replay25 udp250 demo veil"
+all_cases="floor idle udp60 replay25 udp250 demo veil home home2x"
 
 # The bare Qt tray program: what every figure is read against.
 build_floor() {
@@ -236,6 +238,7 @@ measure_case() {
     prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
     program="$build/app/nulva"
+    scale=1
     set -- --launched-at-login
     case "$label" in
     floor) program="$build/bench/bare-tray"; set -- ;;
@@ -243,6 +246,8 @@ measure_case() {
     udp60 | udp250) port=$(free_port); set -- "$@" "--motion=udp:$port" ;;
     replay25) still_recording $((settle + measure + 30)) "$work/still.motion"; set -- "$@" "--motion=replay:$work/still.motion" ;;
     demo) set -- "$@" --motion=demo ;;
+    home) set -- --motion=demo ;;
+    home2x) scale=2; set -- --motion=demo ;;
     veil)
         [ "$wait_settle" -lt 50 ] && wait_settle=50
         slouched_recording $((wait_settle + measure + 30)) "$work/slouch.motion"
@@ -251,7 +256,7 @@ measure_case() {
     *) echo "idle-cost: unknown case $label" >&2; exit 2 ;;
     esac
     env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb NULVA_LOG_STDERR=1 \
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" NULVA_LOG_STDERR=1 \
         "$program" "$@" >"$home/nulva.log" 2>&1 &
     nulva=$!
     case "$label" in
@@ -276,6 +281,10 @@ measure_case() {
     if [ "$label" = veil ] && ! grep -q 'veil down' "$home/nulva.log"; then
         echo "idle-cost: the veil did not come down" >&2
     fi
+    case "$label" in
+    home*) grep -q 'popover shows popover.page.home' "$home/nulva.log" ||
+        echo "idle-cost: the popover did not show its home page" >&2 ;;
+    esac
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=
@@ -299,9 +308,10 @@ run() {
     scale=${3:-}
     prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
+    if [ -n "$scale" ] && [ "$mode" != --player ]; then launch=; else launch=--launched-at-login; fi
     set -- XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}"
-    env "$@" "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}" ${scale:+NULVA_LOG_STDERR=1}
+    env "$@" "$build/app/nulva" $launch "--motion=$motion" >"$home/nulva.log" 2>&1 &
     nulva=$!
     sleep "$settle"
     if ! kill -0 "$nulva" 2>/dev/null; then
@@ -309,8 +319,11 @@ run() {
         cat "$home/nulva.log" >&2
         exit 1
     fi
+    if [ -n "$scale" ] && [ "$mode" != --player ] && ! grep -q 'popover shows popover.page.home' "$home/nulva.log"; then
+        echo "idle-cost: the popover did not show its home page" >&2
+    fi
     after=$(grep -c '^registered' "$work/host.log" || true)
-    if [ -n "$scale" ]; then
+    if [ -n "$scale" ] && [ "$mode" = --player ]; then
         env "$@" "$build/app/nulva" intent start-neck-break >>"$home/nulva.log" 2>&1
         sleep 5
         player_shown "$scale" || { echo "idle-cost: the player did not open" >&2; exit 1; }
@@ -318,7 +331,7 @@ run() {
     start=$(cpu_ticks "$nulva")
     sleep "$measure"
     end=$(cpu_ticks "$nulva")
-    if [ -n "$scale" ] && ! player_shown "$scale"; then
+    if [ -n "$scale" ] && [ "$mode" = --player ] && ! player_shown "$scale"; then
         echo "idle-cost: the player closed during the measurement" >&2
         exit 1
     fi
@@ -326,10 +339,13 @@ run() {
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=
+    if [ "$mode" = --player ]; then where="player open at ratio $scale"; elif [ -n "$scale" ]; then
+        where="home page open at ratio $scale"; elif [ $((after - before)) -gt 0 ]; then
+        where="in the tray: yes"; else where="in the tray: NO"; fi
     awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
-        -v tray=$((after - before)) 'BEGIN {
-        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, in the tray: %s\n",
-            label, used / ticks / seconds * 100, seconds, used, pss / 1024, (tray > 0 ? "yes" : "NO")
+        -v where="$where" 'BEGIN {
+        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, %s\n",
+            label, used / ticks / seconds * 100, seconds, used, pss / 1024, where
     }'
 }
 
