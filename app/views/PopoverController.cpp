@@ -1,8 +1,10 @@
 #include "app/views/PopoverController.h"
 
-#include "app/views/NulvaLocalizedRoot.h"
+#include "app/AppWindowShell.h"
 #include "app/views/popover/PopoverRootView.h"
 #include "ui/pages/SettingsPresenting.h"
+#include "ui/theme/NulvaLocalizedRoot.h"
+#include "windows/views/WindowLanguage.h"
 
 namespace nulva {
 
@@ -20,8 +22,9 @@ QWidget* makeRootView(PopoverRouter& router, NulvaEnvironment& environment, Sett
 
 QWidget* makePopoverController(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting* settings)
 {
-    return new NulvaLocalizedRoot(
-        [&router, &environment, settings](const QLocale&) { return makeRootView(router, environment, settings); });
+    return new NulvaLocalizedRoot(windowLanguage(AppWindowShell::shared()), [&router, &environment, settings](const QLocale&) {
+        return makeRootView(router, environment, settings);
+    });
 }
 
 } // namespace nulva
