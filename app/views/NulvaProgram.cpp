@@ -17,14 +17,16 @@
 #include "app/LibraryTelemetrySink.h"
 #include "app/NulvaApp.h"
 #include "app/NulvaEnvironment.h"
+#include "app/AppWindowServices.h"
+#include "app/AppWindowShell.h"
 #include "app/OnboardingGate.h"
 #include "app/UILanguage.h"
 #include "app/standins/OnboardingWindowStandIn.h"
-#include "app/standins/SettingsPresenterStandIn.h"
 #include "app/standins/WidgetCenterStandIn.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
 #include "app/views/IntentClient.h"
+#include "app/views/MenuCommandActions.h"
 #include "app/views/PopoverController.h"
 #include "app/views/QtAppearanceHost.h"
 #include "app/views/SingleInstance.h"
@@ -56,6 +58,8 @@
 #include "services/TerminationSignal.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
+#include "windows/SettingsWindowPresenter.h"
+#include "windows/views/SettingsWindow.h"
 
 namespace nulva {
 
@@ -188,7 +192,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
 
     NulvaApp::init();
 
-    SettingsPresenterStandIn settings;
+    // The settings window takes the applied look and the application menu's commands.
+    SettingsWindowPresenter settings(
+        AppWindowShell::shared(),
+        settingsWindowMaker([] { return windowServicesOf(NulvaEnvironment::shared()); }, AppWindowShell::shared(),
+                            [&settings](QWidget* window) {
+                                QtAppearanceHost::applyTo(window, appliedAppearanceMode());
+                                installMenuCommands(window, settings);
+                            }));
     WidgetCenterStandIn widgets;
     UserNotificationRemoval notificationRemoval(notificationCenter);
     ravozozerir::UserNotificationCenterRetractor retractor(notificationCenter);

@@ -1,10 +1,14 @@
 #include "WindowsFakes.h"
 
+#include "platform/foundation/Bundle.h"
+#include "ui/style/CurrentUILanguage.h"
+
 namespace nulva::test {
 
 std::string ScriptedShell::applyStoredUILanguage()
 {
-    journal.push_back("applyLanguage " + stored);
+    setCurrentUILanguageCode(stored);
+    platform::Bundle::main().setLanguage(stored);
     return stored;
 }
 

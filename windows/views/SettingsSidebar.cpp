@@ -33,7 +33,7 @@ QString localized(const std::string& key)
 QSize rowSize(const QFont& font)
 {
     const int height = std::max(QFontMetrics(font).height(), int(Theme::bodyFont().pixelSize()));
-    return {SettingsSidebar::width, height + 2 * SidebarRow::innerVertical};
+    return {SettingsSidebar::fixedWidth, height + 2 * SidebarRow::innerVertical};
 }
 
 // The symbol, then the title, in colour, inside the row's inner padding.
@@ -163,7 +163,7 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, QWidget* parent)
     , m_travel(this, 1, [this] { update(); })
 {
     setObjectName(QStringLiteral("settings.sidebar"));
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, topPadding, 0, bottomPadding);
     column->setSpacing(0);

@@ -66,7 +66,7 @@ class SettingsSidebar final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int width = 196;
+    static constexpr int fixedWidth = 196;
 
     explicit SettingsSidebar(SettingsRouter& router, QWidget* parent = nullptr);
     ~SettingsSidebar() override;

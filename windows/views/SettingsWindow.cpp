@@ -96,14 +96,14 @@ QWidget* makeSettingsPane(SettingsTab tab, const WindowServices& services, Windo
     return nullptr;
 }
 
-SettingsWindowPresenter::WindowMaker settingsWindowMaker(WindowServices services, WindowShell& shell,
-                                                         std::function<void(QWidget*)> applyAppearance)
+SettingsWindowPresenter::WindowMaker settingsWindowMaker(std::function<WindowServices()> services, WindowShell& shell,
+                                                         std::function<void(QWidget*)> prepare)
 {
-    return [services, &shell, applyAppearance = std::move(applyAppearance)](
+    return [services = std::move(services), &shell, prepare = std::move(prepare)](
                SettingsRouter& router, std::function<void()> willClose) -> std::unique_ptr<SettingsWindowing> {
-        auto* view = new SettingsWindowView(services, shell, router, std::move(willClose));
-        if (applyAppearance)
-            applyAppearance(view);
+        auto* view = new SettingsWindowView(services(), shell, router, std::move(willClose));
+        if (prepare)
+            prepare(view);
         return std::make_unique<QtSettingsWindow>(view);
     };
 }

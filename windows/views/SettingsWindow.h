@@ -40,9 +40,9 @@ private:
 // Makes the panes of the settings window.
 QWidget* makeSettingsPane(SettingsTab tab, const WindowServices& services, WindowShell& shell);
 
-// The presenter's window maker: the window over these services and shell, given its look
-// (the applied appearance) by applyAppearance before it shows.
-SettingsWindowPresenter::WindowMaker settingsWindowMaker(WindowServices services, WindowShell& shell,
-                                                         std::function<void(QWidget*)> applyAppearance);
+// The presenter's window maker: the window over these services and shell, handed to prepare
+// before it shows (the shell gives it its look and its menu commands).
+SettingsWindowPresenter::WindowMaker settingsWindowMaker(std::function<WindowServices()> services, WindowShell& shell,
+                                                         std::function<void(QWidget*)> prepare);
 
 } // namespace nulva
