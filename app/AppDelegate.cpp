@@ -17,6 +17,7 @@
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NotificationRemoval.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeiling.h"
 #include "nudges/SlouchSoundPlaying.h"
 #include "nudges/WidgetCenter.h"
 #include "platform/appkit/AppPort.h"

@@ -1,8 +1,10 @@
 #include "app/AppURLRouter.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "app/AppLog.h"
+#include "platform/foundation/Text.h"
 
 namespace nulva {
 
@@ -15,11 +17,27 @@ std::string lowercased(std::string text)
     return text;
 }
 
+// A scheme is letters, digits, "+", "-" and "." of any length: shown as it is when short and
+// plain, else quoted and cut. Only the scheme: the rest of a link may be private.
+std::string shownScheme(const std::string& scheme)
+{
+    constexpr std::size_t shown = 32;
+    if (scheme.empty())
+        return "?";
+    const bool plain = std::all_of(scheme.begin(), scheme.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+    });
+    if (plain && scheme.size() <= shown)
+        return scheme;
+    return platform::quotedForLog(scheme, shown);
+}
+
 } // namespace
 
 AppURLRouter::AppURLRouter(std::function<void()> openPopover, URLParser parser)
     : m_openPopover(std::move(openPopover))
     , m_parser(std::move(parser))
+    , m_ignored(appLogger(), platform::LogLevel::error, "Ignored links Nulva does not own")
 {
 }
 
@@ -38,8 +56,7 @@ void AppURLRouter::route(const URLReference& url)
             m_openPopover();
         return;
     }
-    const std::string scheme = url.scheme && !url.scheme->empty() ? *url.scheme : "?";
-    appLogger().error("Ignored a link Nulva does not own: " + scheme);
+    m_ignored.log("Ignored a link Nulva does not own: " + shownScheme(url.scheme.value_or("")));
 }
 
 } // namespace nulva

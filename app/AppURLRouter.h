@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/RateLimitedLine.h"
+
 namespace nulva {
 
 // A URL as far as the router reads it.
@@ -17,7 +19,8 @@ using URLParser = std::function<std::optional<URLReference>(const std::string&)>
 
 // Turns URLs handed to the running program into its one action: any URL of the "nulva"
 // scheme, in any letter case and whatever its host, path or query, opens the popover.
-// Other schemes are logged by their scheme alone and dropped. Main thread only.
+// Other schemes are logged by their scheme alone (a flood of them by a count) and dropped.
+// Main thread only.
 class AppURLRouter {
 public:
     AppURLRouter(std::function<void()> openPopover, URLParser parser);
@@ -29,6 +32,7 @@ public:
 private:
     std::function<void()> m_openPopover;
     URLParser m_parser;
+    platform::RateLimitedLine m_ignored;
 };
 
 } // namespace nulva

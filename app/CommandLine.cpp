@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <utility>
+
 namespace nulva {
 
 namespace {
@@ -42,9 +44,14 @@ std::variant<IntentRequest, CommandLineError> parseIntent(std::span<const std::s
         return CommandLineError{"unknown intent " + shown(arguments[0])};
     IntentRequest request;
     request.name = *name;
+    bool lengthGiven = false;
+    bool jsonGiven = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (request.name == IntentName::pause && (argument == "--length" || argument.starts_with(lengthPrefix))) {
+            // Taking the last of two would act on a length the caller may not have meant.
+            if (std::exchange(lengthGiven, true))
+                return CommandLineError{"--length given twice"};
             std::string value;
             if (argument == "--length") {
                 if (i + 1 >= arguments.size())
@@ -59,6 +66,8 @@ std::variant<IntentRequest, CommandLineError> parseIntent(std::span<const std::s
                                         + ": use thirtyMinutes, oneHour or untilTomorrow"};
             request.length = *length;
         } else if (request.name == IntentName::today && argument == "--json") {
+            if (std::exchange(jsonGiven, true))
+                return CommandLineError{"--json given twice"};
             request.json = true;
         } else {
             return CommandLineError{"unexpected argument " + shown(argument) + " for intent " + shown(arguments[0])};
@@ -73,6 +82,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(std::span<const std
 {
     CommandLine line;
     bool optionsEnded = false;
+    bool motionGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (!optionsEnded && argument == "--") {
@@ -80,6 +90,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(std::span<const std
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
             line.help = true;
         } else if (!optionsEnded && argument.starts_with(motionPrefix)) {
+            if (std::exchange(motionGiven, true))
+                return CommandLineError{"--motion given twice"};
             line.motion = argument.substr(motionPrefix.size());
         } else if (!optionsEnded && argument == "--ui-test") {
             line.uiTest = true;

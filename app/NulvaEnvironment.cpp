@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/standins/NudgeServiceStandIn.h"
+#include "app/standins/ScreenVeilStandIn.h"
 #include "app/standins/SlouchSoundStandIn.h"
 #include "exercises/ExerciseCoordinator.h"
 #include "exercises/ExerciseServices.h"
@@ -14,6 +15,7 @@
 #include "nudges/BreakScheduling.h"
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeiling.h"
 #include "nudges/SilentCueSpeaking.h"
 #include "nudges/SlouchSoundPlaying.h"
 #include "nudges/VoiceCoach.h"
@@ -93,8 +95,8 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     options.refreshOnInit = true;
     m_notifications = ravozozerir::NotificationAuthorizationCenter::make(std::move(options));
 
-    m_veil = makeOr<NudgeService>(backends.makeVeil, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_settings,
-                                  *m_meeting);
+    m_veil = makeOr<ScreenVeiling>(backends.makeVeil, std::make_unique<ScreenVeilStandIn>(), *m_engine, *m_settings,
+                                   *m_meeting);
     m_sound = makeOr<SlouchSoundPlaying>(backends.makeSound, std::make_unique<SlouchSoundStandIn>(), *m_engine,
                                          *m_settings, *m_meeting);
     // The presence monitor keeps the session backend for as long as the digest lives.

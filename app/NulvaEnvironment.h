@@ -38,6 +38,7 @@ class PauseController;
 class PostureEngine;
 class PostureSettings;
 class PresenceMonitor;
+class ScreenVeiling;
 class SlouchSoundPlaying;
 class TelemetrySink;
 
@@ -73,7 +74,7 @@ public:
 
         // Null: the break scheduler over the engine, with this telemetry.
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
-        std::function<std::unique_ptr<NudgeService>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
+        std::function<std::unique_ptr<ScreenVeiling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
         std::function<std::unique_ptr<SlouchSoundPlaying>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
         // Null: the weekly digest on the current notification centre, with this telemetry.
         std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
@@ -121,7 +122,7 @@ public:
     BreakScheduling& breaks() { return *m_breaks; }
     ravozozerir::NotificationAuthorizationCenter& notifications() { return *m_notifications; }
     MeetingMonitor& meeting() { return *m_meeting; }
-    NudgeService& veil() { return *m_veil; }
+    ScreenVeiling& veil() { return *m_veil; }
     SlouchSoundPlaying& sound() { return *m_sound; }
     NudgeService& digest() { return *m_digest; }
     NudgeService& widget() { return *m_widget; }
@@ -146,7 +147,7 @@ private:
     std::unique_ptr<BreakScheduling> m_breaks;
     std::shared_ptr<ravozozerir::NotificationAuthorizationCenter> m_notifications;
     std::unique_ptr<MeetingMonitor> m_meeting;
-    std::unique_ptr<NudgeService> m_veil;
+    std::unique_ptr<ScreenVeiling> m_veil;
     std::unique_ptr<SlouchSoundPlaying> m_sound;
     std::unique_ptr<NudgeService> m_digest;
     std::unique_ptr<NudgeService> m_widget;

@@ -1,6 +1,8 @@
 // The calibration table comes from the defaults file, where anyone may have edited it. The
-// reader must never crash, and after any change the table it writes must read back: a table
-// that cannot be read again would cost every device its baseline at the next start.
+// reader must never crash, never puts a baseline beyond half a turn in force, and after any
+// change the table it writes must read back: a table that cannot be read again would cost
+// every device its baseline at the next start.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -23,6 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         nulva::CalibrationStore store(defaults);
         store.selectDevice("Pods");
+        // Whatever the table held, the baseline in force is a pose a head can take.
+        if (const auto& before = store.baseline().value()) {
+            if (!std::isfinite(before->pitch) || !std::isfinite(before->roll) || std::fabs(before->pitch) > 180
+                || std::fabs(before->roll) > 180)
+                std::abort();
+        }
         store.learn(-4.25, 1.5);
     }
     nulva::CalibrationStore again(defaults);

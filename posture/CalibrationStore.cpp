@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringFormat.h"
 
 namespace nulva {
 
@@ -19,13 +20,22 @@ constexpr const char* legacyDateKey = "nulva.calibration.date";
 
 using Json = nlohmann::json;
 
+// A number, finite or not (a literal too large for a double reads as infinity).
 bool readNumber(const Json& object, const char* name, double& out)
 {
     const auto it = object.find(name);
     if (it == object.end() || !it->is_number())
         return false;
     out = it->get<double>();
-    return std::isfinite(out);
+    return true;
+}
+
+// A pose a head can take: the range the motion sources accept. The detector has no bound of
+// its own, so a baseline beyond it would judge every sample.
+bool isPlausible(double pitch, double roll)
+{
+    constexpr double halfTurn = 180.0;
+    return std::isfinite(pitch) && std::isfinite(roll) && std::fabs(pitch) <= halfTurn && std::fabs(roll) <= halfTurn;
 }
 
 platform::Date now()
@@ -44,13 +54,16 @@ CalibrationStore::CalibrationStore(platform::UserDefaults& defaults)
     republish();
 }
 
-// The stored table is all or nothing: any member of the wrong type leaves it empty, and the
-// data stays in place until the next change overwrites it.
+// The stored table is all or nothing where it is malformed: any member of the wrong type
+// leaves it empty, and the data stays in place until the next change overwrites it. An entry
+// that reads but holds no pose a head can take is refused alone: believed, it would judge the
+// wearer by a made-up upright; dropping the whole table would cost every other device its own.
 void CalibrationStore::load()
 {
     if (const auto data = m_defaults.data(devicesKey)) {
         const Json root = Json::parse(data->begin(), data->end(), nullptr, false);
         std::map<std::string, Entry> entries;
+        std::size_t implausible = 0;
         bool ok = root.is_object();
         if (ok) {
             for (const auto& [name, value] : root.items()) {
@@ -61,7 +74,6 @@ void CalibrationStore::load()
                     ok = false;
                     break;
                 }
-                entry.date = platform::Date::fromReferenceInterval(date);
                 const auto learned = value.find("learned");
                 if (learned != value.end() && !learned->is_null()) {
                     if (!learned->is_boolean()) {
@@ -70,11 +82,21 @@ void CalibrationStore::load()
                     }
                     entry.learned = learned->get<bool>();
                 }
+                if (!isPlausible(entry.pitch, entry.roll) || !std::isfinite(date)) {
+                    ++implausible;
+                    continue;
+                }
+                entry.date = platform::Date::fromReferenceInterval(date);
                 entries[name] = entry;
             }
         }
-        if (ok)
+        if (ok) {
             m_entries = std::move(entries);
+            // Pose values stay out of the log text.
+            if (implausible > 0)
+                m_log.error(platform::strprintf("calibration table: %zu of %zu entries refused, implausible",
+                                                implausible, root.size()));
+        }
     }
     m_lastDevice = m_defaults.string(lastDeviceKey);
 }
@@ -86,7 +108,7 @@ void CalibrationStore::migrateLegacy()
     if (m_entries.empty()) {
         const double pitch = m_defaults.doubleValue(legacyPitchKey).value_or(0);
         const double roll = m_defaults.doubleValue(legacyRollKey).value_or(0);
-        if (!refuseNonFinite(pitch, roll, "legacy calibration")) {
+        if (!refuseImplausible(pitch, roll, "legacy calibration")) {
             Entry entry;
             entry.pitch = pitch;
             entry.roll = roll;
@@ -183,12 +205,14 @@ std::string CalibrationStore::currentKey() const
 }
 
 // JSON has no NaN or infinity: one such value would make the stored table unreadable and
-// lose every device's baseline, so it is refused before it reaches the table.
-bool CalibrationStore::refuseNonFinite(double pitch, double roll, const char* what) const
+// lose every device's baseline; and a pose beyond half a turn is no head's. Refused before
+// either reaches the table.
+bool CalibrationStore::refuseImplausible(double pitch, double roll, const char* what) const
 {
-    if (std::isfinite(pitch) && std::isfinite(roll))
+    if (isPlausible(pitch, roll))
         return false;
-    m_log.error(std::string(what) + " refused: not finite");
+    const bool finite = std::isfinite(pitch) && std::isfinite(roll);
+    m_log.error(std::string(what) + (finite ? " refused: beyond half a turn" : " refused: not finite"));
     return true;
 }
 
@@ -207,7 +231,7 @@ void CalibrationStore::selectDevice(const std::optional<std::string>& name)
 
 void CalibrationStore::save(const HeadAttitude& attitude)
 {
-    if (refuseNonFinite(attitude.pitch, attitude.roll, "calibration"))
+    if (refuseImplausible(attitude.pitch, attitude.roll, "calibration"))
         return;
     const std::string key = currentKey();
     m_entries[key] = Entry{attitude.pitch, attitude.roll, now(), false};
@@ -222,7 +246,7 @@ void CalibrationStore::save(const HeadAttitude& attitude)
 
 void CalibrationStore::learn(double pitch, double roll)
 {
-    if (refuseNonFinite(pitch, roll, "learned baseline"))
+    if (refuseImplausible(pitch, roll, "learned baseline"))
         return;
     const std::string key = currentKey();
     const auto old = m_entries.find(key);

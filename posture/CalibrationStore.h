@@ -60,7 +60,7 @@ private:
     void republish();
     void persist();
     std::string currentKey() const;
-    bool refuseNonFinite(double pitch, double roll, const char* what) const;
+    bool refuseImplausible(double pitch, double roll, const char* what) const;
 
     platform::Published<std::optional<HeadAttitude>> m_baseline;
     platform::Published<std::optional<platform::Date>> m_calibratedAt;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -151,6 +152,100 @@ DayLog readDayLog(const Json& root)
     return log;
 }
 
+// Builds the document as the plain parser would, but skips the members of "minutes" whose key
+// names no minute as it reads them: a file of made-up keys is never held in memory.
+class MinutesFilter {
+public:
+    Json root;
+    std::size_t stray = 0;
+
+    bool null() { return value(nullptr); }
+    bool boolean(bool v) { return value(v); }
+    bool number_integer(Json::number_integer_t v) { return value(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
+    bool number_float(Json::number_float_t v, const std::string&) { return value(v); }
+    bool string(std::string& v) { return value(std::move(v)); }
+    bool binary(Json::binary_t& v) { return value(std::move(v)); }
+
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(std::string& name)
+    {
+        if (m_skipDepth > 0)
+            return true;
+        // The day's own members sit at depth 1, the minutes' keys at depth 2.
+        if (m_open.size() == 1)
+            m_member = name;
+        if (m_open.size() == 2 && m_member == "minutes" && m_open.back()->is_object() && !DayLog::minuteOfKey(name)) {
+            ++stray;
+            m_skipNext = true;
+            return true;
+        }
+        m_key = std::move(name);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    template<typename Value>
+    bool value(Value&& v)
+    {
+        if (m_skipDepth > 0)
+            return true;
+        if (m_skipNext) {
+            m_skipNext = false;
+            return true;
+        }
+        place(Json(std::forward<Value>(v)));
+        return true;
+    }
+
+    bool open(Json container)
+    {
+        if (m_skipDepth > 0 || m_skipNext) {
+            m_skipNext = false;
+            ++m_skipDepth;
+            return true;
+        }
+        m_open.push_back(place(std::move(container)));
+        return true;
+    }
+
+    bool close()
+    {
+        if (m_skipDepth > 0)
+            --m_skipDepth;
+        else
+            m_open.pop_back();
+        return true;
+    }
+
+    // The containers being filled stay put: a parent takes no other child until this one closes.
+    Json* place(Json v)
+    {
+        if (m_open.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Json& parent = *m_open.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        return &(parent[m_key] = std::move(v));
+    }
+
+    std::vector<Json*> m_open;
+    std::string m_member;
+    std::string m_key;
+    std::size_t m_skipDepth = 0;
+    bool m_skipNext = false;
+};
+
 bool isWritable(double number)
 {
     // JSON has no NaN or infinity.
@@ -223,16 +318,19 @@ std::optional<std::string> DayFile::encode(const DayLog& log, std::string* error
     }
 }
 
-std::optional<DayLog> DayFile::decode(std::string_view bytes, std::string* error)
+std::optional<DayLog> DayFile::decode(std::string_view bytes, std::string* error, std::size_t* strayMinutes)
 {
-    const Json root = Json::parse(bytes, nullptr, false);
-    if (root.is_discarded()) {
+    MinutesFilter filter;
+    const bool parsed = Json::sax_parse(bytes, &filter);
+    if (strayMinutes)
+        *strayMinutes = filter.stray;
+    if (!parsed) {
         if (error)
             *error = "not valid JSON";
         return std::nullopt;
     }
     try {
-        return readDayLog(root);
+        return readDayLog(filter.root);
     } catch (const DecodeError& decodeError) {
         if (error)
             *error = decodeError.what();

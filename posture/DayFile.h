@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,16 @@ public:
     // Fails (with a reason in error) on a number that is not finite, a date outside the years
     // 0000 ... 9999 or text that is not UTF-8.
     static std::optional<std::string> encode(const DayLog& log, std::string* error = nullptr);
+    // A file larger than any real day can be (1440 full buckets and many routines are
+    // ~150 KB); the caller sets it aside unread.
+    static constexpr std::size_t maxBytes = 4 * 1024 * 1024;
+
     // The "day" is taken as written; comparing it with the file's name is the caller's job.
-    static std::optional<DayLog> decode(std::string_view bytes, std::string* error = nullptr);
+    // Minutes whose key names no minute of the day (see DayLog::minuteOfKey) are dropped as
+    // they are read, whatever they hold, and counted in strayMinutes: the rest of the day is
+    // kept, and a file of made-up keys costs no memory.
+    static std::optional<DayLog> decode(std::string_view bytes, std::string* error = nullptr,
+                                        std::size_t* strayMinutes = nullptr);
 };
 
 } // namespace nulva

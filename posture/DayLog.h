@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Calendar.h"
@@ -29,6 +31,9 @@ struct DayLog {
 
     // The minute key of date in calendar: "545" for 09:05.
     static std::string minuteKey(const platform::Calendar& calendar, platform::Date date);
+    // The minute a key names, read as the statistics read it: decimal digits with an optional
+    // sign ("+435" is 435); nullopt for anything else or a value outside 0 ... 1439.
+    static std::optional<int> minuteOfKey(std::string_view key);
 
     // One bucket summing the whole day: counts and drop sum added, the highest peak load.
     // Counts saturate instead of overflowing: a file may hold any 64-bit values.

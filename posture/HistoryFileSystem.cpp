@@ -41,9 +41,9 @@ std::optional<std::vector<std::string>> HistoryFileSystem::list(const std::files
     return names;
 }
 
-platform::ReadResult HistoryFileSystem::read(const std::filesystem::path& file)
+platform::ReadResult HistoryFileSystem::read(const std::filesystem::path& file, std::size_t limit)
 {
-    return platform::readFile(file);
+    return platform::readFile(file, limit);
 }
 
 platform::FileResult HistoryFileSystem::write(const std::filesystem::path& file, std::string_view bytes)

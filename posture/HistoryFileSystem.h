@@ -21,7 +21,8 @@ public:
     // The names of the folder's entries: none for a missing folder, nullopt when it exists
     // but cannot be listed.
     virtual std::optional<std::vector<std::string>> list(const std::filesystem::path& folder);
-    virtual platform::ReadResult read(const std::filesystem::path& file);
+    // A file of more than limit bytes is not read (ReadResult::tooLarge).
+    virtual platform::ReadResult read(const std::filesystem::path& file, std::size_t limit = std::string::npos);
     // Atomic replacement.
     virtual platform::FileResult write(const std::filesystem::path& file, std::string_view bytes);
     // Replaces an existing target.

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "platform/foundation/SetAside.h"
 #include "platform/foundation/StringFormat.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Xdg.h"
 #include "posture/DayFile.h"
 
@@ -16,11 +18,6 @@ constexpr double midnightDelay = 1.0;
 // Files of days before (today - keptDays) are deleted.
 constexpr int keptDays = 60;
 constexpr int previousDayCount = 6;
-
-std::filesystem::path defaultFolder()
-{
-    return platform::xdg::applicationSupport() / "Nulva" / "History";
-}
 
 // A day key is a file name: nothing that could reach outside the folder.
 bool isPlainName(const std::string& name)
@@ -46,6 +43,19 @@ HistoryStore::HistoryStore(std::optional<std::filesystem::path> folder, std::opt
 }
 
 HistoryStore::~HistoryStore() = default;
+
+std::filesystem::path HistoryStore::defaultFolder()
+{
+    return platform::xdg::applicationSupport() / "Nulva" / "History";
+}
+
+void HistoryStore::saveNow()
+{
+    if (!m_isDirty)
+        return;
+    m_isDirty = false;
+    saveDay(m_today.value());
+}
 
 void HistoryStore::modifyToday(const std::function<void(DayLog&)>& change)
 {
@@ -175,28 +185,32 @@ std::vector<DayLog> HistoryStore::recentDays(int count)
 
 std::optional<DayLog> HistoryStore::loadDay(const std::string& key)
 {
-    const platform::ReadResult read = m_files->read(fileOf(key, ".json"));
+    const platform::ReadResult read = m_files->read(fileOf(key, ".json"), DayFile::maxBytes);
     if (!read.ok) {
         if (read.notFound)
             return std::nullopt;
-        // Another read error: the file may well hold the day. Set it aside so that the
-        // next save cannot replace it.
+        // Another read error, or a file larger than a day can be: it may well hold the day.
+        // Set it aside whole so that the next save cannot replace it.
         setAside(key);
-        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), read.error.c_str()));
+        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(),
+                                        read.tooLarge ? "larger than any day" : read.error.c_str()));
         return std::nullopt;
     }
 
     std::string error;
-    std::optional<DayLog> log = DayFile::decode(read.bytes, &error);
+    std::size_t stray = 0;
+    std::optional<DayLog> log = DayFile::decode(read.bytes, &error, &stray);
     if (!log) {
         setAside(key);
-        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), error.c_str()));
+        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), platform::quotedForLog(error).c_str()));
         return std::nullopt;
     }
+    if (stray > 0)
+        m_log.notice(platform::strprintf("history %s: %zu minute keys that name no minute dropped", key.c_str(), stray));
     if (log->day != key) {
         // Saved under its own "day", it would overwrite another day's file.
-        const std::string named = log->day.substr(0, 40);
-        m_log.error(platform::strprintf("history %s names day %s, read as its own", key.c_str(), named.c_str()));
+        m_log.error(platform::strprintf("history %s names day %s, read as its own", key.c_str(),
+                                        platform::quotedForLog(log->day, 40).c_str()));
         log->day = key;
     }
     return log;
@@ -218,7 +232,8 @@ void HistoryStore::saveDay(const DayLog& log)
         return;
     }
     if (m_heldDays.count(log.day)) {
-        const platform::ReadResult existing = m_files->read(fileOf(log.day, ".json"));
+        // Whether it is there; its content is not needed.
+        const platform::ReadResult existing = m_files->read(fileOf(log.day, ".json"), 0);
         if (existing.notFound || setAside(log.day)) {
             m_heldDays.erase(log.day);
         } else {
@@ -274,12 +289,18 @@ void HistoryStore::prune()
 
 bool HistoryStore::setAside(const std::string& key)
 {
-    const std::filesystem::path aside = fileOf(key, ".corrupt");
-    m_files->remove(aside);
-    if (m_files->move(fileOf(key, ".json"), aside))
-        return true;
-    m_heldDays.insert(key);
-    return false;
+    std::vector<std::string> names = m_files->list(m_directory).value_or(std::vector<std::string>{});
+    const std::string aside = platform::setAside::newName(key, platform::setAside::stamp(m_calendar, now()), names);
+    if (!m_files->move(fileOf(key, ".json"), m_directory / aside)) {
+        m_heldDays.insert(key);
+        return false;
+    }
+    names.push_back(aside);
+    for (const std::string& old : platform::setAside::beyondKept(key, names)) {
+        if (m_files->remove(m_directory / old))
+            m_log.notice(platform::strprintf("history %s: oldest set-aside file %s removed", key.c_str(), old.c_str()));
+    }
+    return true;
 }
 
 std::filesystem::path HistoryStore::fileOf(const std::string& key, const char* extension) const

@@ -41,6 +41,9 @@ public:
                           std::shared_ptr<HistoryFileSystem> files = nullptr);
     ~HistoryStore();
 
+    // "Nulva/History" in Application Support.
+    static std::filesystem::path defaultFolder();
+
     HistoryStore(const HistoryStore&) = delete;
     HistoryStore& operator=(const HistoryStore&) = delete;
 
@@ -64,6 +67,8 @@ public:
 
     void start();
     void stop();
+    // Writes today at once when it has unsaved changes, as a stop would; nothing else changes.
+    void saveNow();
     // Makes the day of date today, saving the old one first; nothing when it already is.
     void rollOver(platform::Date date);
     // Adds a finished run to the current day and saves it at once.
@@ -85,7 +90,8 @@ private:
     void scheduleMidnight();
     void handleCalendarChange();
 
-    // Moves <key>.json to <key>.corrupt; false when the file is still in place.
+    // Moves <key>.json aside to <key>.<stamp>.corrupt, keeping the newest three set-asides of
+    // the day; false when the file is still in place.
     bool setAside(const std::string& key);
     std::filesystem::path fileOf(const std::string& key, const char* extension) const;
     void assignToday(DayLog log);

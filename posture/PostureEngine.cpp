@@ -184,6 +184,15 @@ void PostureEngine::stop()
     m_log.info("engine stopped");
 }
 
+void PostureEngine::saveProgress()
+{
+    if (!m_isRunning)
+        return;
+    saveWorkingSeconds();
+    saveNeckLoad();
+    m_history.saveNow();
+}
+
 void PostureEngine::handleSample(const MotionSample& sample)
 {
     if (!m_isRunning)

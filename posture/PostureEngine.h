@@ -50,6 +50,9 @@ public:
     // A second call in a row does nothing; a stopped engine can start again.
     void start();
     void stop();
+    // Writes what a stop writes (the counters, today's unsaved minutes) and changes nothing
+    // else: for a process that ends without a stop. Nothing when not running.
+    void saveProgress();
 
     // By the exercise session when an exercise starts and ends.
     void setExercising(bool on, bool keepProgress);

@@ -1,6 +1,7 @@
 #include "posture/VeilSpeed.h"
 
 #include <array>
+#include <cmath>
 
 namespace nulva {
 
@@ -11,6 +12,10 @@ constexpr std::array allVeilSpeeds{
     VeilSpeed::normal,
     VeilSpeed::firm,
 };
+
+// Indexed by the case's position, like allVeilSpeeds.
+constexpr std::array rateFactors{0.6, 1.0, 1.6};
+constexpr std::array riseSteps{0.03, 0.05, 0.05 * 1.6};
 
 } // namespace
 
@@ -41,6 +46,27 @@ template<>
 std::span<const VeilSpeed> allCases<VeilSpeed>()
 {
     return allVeilSpeeds;
+}
+
+double rateFactor(VeilSpeed speed)
+{
+    return rateFactors[static_cast<std::size_t>(speed)];
+}
+
+double riseStep(VeilSpeed speed)
+{
+    return riseSteps[static_cast<std::size_t>(speed)];
+}
+
+std::int64_t nominalSeconds(VeilSpeed speed)
+{
+    // std::round takes halves away from zero; round-to-even would make 12.5 into 12.
+    return static_cast<std::int64_t>(std::round(20.0 / rateFactor(speed)));
+}
+
+std::string titleKey(VeilSpeed speed)
+{
+    return "veil.speed." + std::string(rawValue(speed));
 }
 
 } // namespace nulva

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -20,6 +21,19 @@ namespace {
 
 std::atomic<int> g_writeFd{-1};
 bool g_installed = false;
+
+// Whether requests reach the run loop; held while one is handed over, so that stop() returns
+// only when none is on its way. Never destroyed: the reader outlives the program's statics.
+struct Routing {
+    std::mutex mutex;
+    bool on = false;
+};
+
+Routing& routing()
+{
+    static Routing* state = new Routing;
+    return *state;
+}
 
 void onSignal(int)
 {
@@ -40,6 +54,9 @@ void readRequests(int fd)
             continue;
         if (count <= 0)
             return;
+        std::lock_guard lock(routing().mutex);
+        if (!routing().on)
+            continue;
         for (ssize_t i = 0; i < count; ++i)
             platform::RunLoop::main().post([] { platform::AppPort::shared().terminate(); });
     }
@@ -60,6 +77,10 @@ void handle(int signal)
 
 void install()
 {
+    {
+        std::lock_guard lock(routing().mutex);
+        routing().on = true;
+    }
     if (g_installed)
         return;
     int fds[2];
@@ -86,6 +107,12 @@ void route(int signal)
 bool isInstalled()
 {
     return g_installed;
+}
+
+void stop()
+{
+    std::lock_guard lock(routing().mutex);
+    routing().on = false;
 }
 
 } // namespace ravozozerir::TerminationSignal

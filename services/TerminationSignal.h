@@ -14,6 +14,10 @@ void install();
 // Sends another signal (the shell's SIGINT) through the same pipe; installs first if needed.
 void route(int signal);
 bool isInstalled();
+// Ends the requests once the run loop has finished: a signal from now on is absorbed (the
+// quit is done), so one that comes as the program ends never reaches a loop that is gone.
+// install() starts them again.
+void stop();
 
 } // namespace TerminationSignal
 

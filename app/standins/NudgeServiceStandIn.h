@@ -4,8 +4,8 @@
 
 namespace nulva {
 
-// Until the veil, the weekly digest and the widget bridge land: starts
-// nothing, shows, posts and writes nothing.
+// Until the weekly digest and the widget bridge land: starts nothing, posts and writes
+// nothing.
 class NudgeServiceStandIn final : public NudgeService {
 public:
     void start() override {}

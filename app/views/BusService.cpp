@@ -32,6 +32,8 @@ void answer(const QDBusConnection& connection, const QDBusMessage& call, const I
 BusService::BusService(Handlers handlers, QObject* parent)
     : QObject(parent)
     , m_handlers(std::move(handlers))
+    , m_linkLine(appLogger(), platform::LogLevel::debug, "link handed over")
+    , m_reopenLine(appLogger(), platform::LogLevel::debug, "reopen handed over")
 {
     new ApplicationAdaptor(this);
     new IntentsAdaptor(this);
@@ -42,14 +44,14 @@ BusService::~BusService() = default;
 void BusService::OpenURL(const QString& url)
 {
     // The link itself is not logged: the router logs a foreign one by its scheme alone.
-    appLogger().debug("link handed over");
+    m_linkLine.log();
     if (m_handlers.openURL)
         m_handlers.openURL(url.toStdString());
 }
 
 void BusService::Reopen()
 {
-    appLogger().debug("reopen handed over");
+    m_reopenLine.log();
     if (m_handlers.reopen)
         m_handlers.reopen();
 }

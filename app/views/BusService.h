@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/foundation/RateLimitedLine.h"
+
 namespace nulva {
 
 // The running program on the session bus: the URL hand-off and the five intents. Intent
@@ -44,6 +46,9 @@ public Q_SLOTS:
 
 private:
     Handlers m_handlers;
+    // Anyone on the bus can call these as fast as they like.
+    platform::RateLimitedLine m_linkLine;
+    platform::RateLimitedLine m_reopenLine;
 };
 
 } // namespace nulva

@@ -1,17 +1,25 @@
 #include "app/views/NulvaProgram.h"
 
+#include <atomic>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLocale>
 
 #include "app/AppDelegate.h"
+#include "app/AppLog.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/LibraryTelemetrySink.h"
@@ -21,6 +29,7 @@
 #include "app/AppWindowShell.h"
 #include "app/OnboardingGate.h"
 #include "app/UILanguage.h"
+#include "app/UnfinishedWrites.h"
 #include "app/standins/OnboardingWindowStandIn.h"
 #include "app/standins/WidgetCenterStandIn.h"
 #include "app/statusitem/StatusItemController.h"
@@ -33,19 +42,23 @@
 #include "app/views/StatusItemImage.h"
 #include "app/views/StrictURLParser.h"
 #include "nudges/BreakNotifier.h"
-#include "nudges/UserNotificationRemoval.h"
-#include "platform/appkit/qt/QtAppPort.h"
-#include "platform/appkit/qt/QtPopoverWindow.h"
-#include "platform/appkit/qt/QtStatusItem.h"
+#include "nudges/ScreenVeilController.h"
 #include "nudges/SlouchSound.h"
 #include "nudges/TonePlayer.h"
+#include "nudges/UserNotificationRemoval.h"
 #include "nudges/VoiceCoach.h"
+#include "nudges/views/QtVeilWindowFactory.h"
+#include "platform/appkit/qt/QtAppPort.h"
+#include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/QtScreenPort.h"
+#include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/audio/EspeakSpeechSynthesizer.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/SystemClockWatcher.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/qt/QtRunLoop.h"
 #include "platform/motion/MotionManagerChoice.h"
 #include "platform/notifications/qt/FreedesktopNotificationCenter.h"
@@ -76,6 +89,61 @@ public:
             VoiceCoach::shared().stop(boundary);
     }
 };
+
+// libdbus starts a private bus of its own (autolaunch) when the address is unset or empty and
+// the user's bus socket is not there: a Nulva on it is one nobody can reach, and an intent
+// would start one and call it done. Name the user's bus instead, there or not: when it is
+// not, the program runs alone and an intent says it cannot reach Nulva.
+void settleSessionBusAddress()
+{
+    const auto address = platform::ProcessInfo::environment("DBUS_SESSION_BUS_ADDRESS");
+    if (address && !address->empty())
+        return;
+    const auto runtime = platform::ProcessInfo::environment("XDG_RUNTIME_DIR");
+    const std::string socket = runtime && !runtime->empty() ? *runtime + "/bus"
+                                                            : "/run/user/" + std::to_string(::getuid()) + "/bus";
+    // The address syntax escapes every byte but a few.
+    std::string escaped;
+    for (const unsigned char c : socket) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '/' || c == '.' || c == '\\' || c == '*') {
+            escaped += char(c);
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02x", c);
+            escaped += hex;
+        }
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + escaped).c_str(), 1);
+}
+
+// Qt's X11 plugin ends the process with exit(1) when the display connection breaks (the X
+// server went away at logout): no quit request, no tear-down, and the minutes since the last
+// save would be lost. While armed, an exit on the main thread writes what a stop would first.
+std::atomic<bool> g_saveAtExit{false};
+
+void saveAtExit()
+{
+    if (!g_saveAtExit.exchange(false) || !platform::RunLoop::hasMain() || !platform::RunLoop::main().isMainThread())
+        return;
+    const AppDelegate* delegate = AppDelegate::shared();
+    if (!delegate || !delegate->appUIInstalled() || !NulvaEnvironment::hasShared())
+        return;
+    appLogger().error("ending without a quit request: the day and the counters are saved first");
+    NulvaEnvironment::shared().engine().saveProgress();
+}
+
+void armSaveAtExit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // What the save touches is made first, so it is destroyed after the hook has run.
+        appLogger();
+        platform::log::keepUntilExit();
+        platform::UserDefaults::standard();
+        std::atexit(saveAtExit);
+    });
+    g_saveAtExit = true;
+}
 
 // A Wayland client can neither place the popover nor keep overlays above other windows:
 // take XWayland when it is there, unless the user chose a platform.
@@ -140,10 +208,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     BusService service(std::move(handlers));
     const SingleInstance::Role role = SingleInstance::claim(&service);
     if (role == SingleInstance::Role::secondary) {
-        if (!SingleInstance::forward(line.urls, line.launchedAtLogin))
+        if (!SingleInstance::forward(line.urls, line.launchedAtLogin)) {
+            // Nothing of this start runs on: saying so is all it can do.
             std::cerr << "nulva: the running Nulva did not take the hand-off\n";
+            return exitUnavailable;
+        }
         return 0;
     }
+    UnfinishedWrites::removeAll();
 
     platform::QtAppPort appPort;
     platform::AppPort::setShared(&appPort);
@@ -178,6 +250,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
         backends.telemetry = &telemetry;
+        backends.makeVeil = [](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+            ScreenVeilController::Ports ports;
+            ports.screens = std::make_shared<platform::QtScreenPort>();
+            ports.windows = std::make_shared<QtVeilWindowFactory>(
+                [](QWidget* window) { QtAppearanceHost::applyTo(window, appliedAppearanceMode()); });
+            ports.telemetry = &telemetry;
+            return std::make_unique<ScreenVeilController>(engine, settings, meeting, std::move(ports));
+        };
         backends.speech = &speech;
         backends.makeExercises = NulvaEnvironment::makeExerciseCoordinator;
         backends.makeSound = [playback](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
@@ -223,6 +303,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         ravozozerir::TerminationSignal::install();
         // Ctrl-C in the terminal quits the same orderly way, keeping the unsaved minutes.
         ravozozerir::TerminationSignal::route(SIGINT);
+        // The hang-up a session sends as it ends, often right behind SIGTERM.
+        ravozozerir::TerminationSignal::route(SIGHUP);
     };
     dependencies.detectLaunchOrigin = [] { ravozozerir::LaunchOrigin::detect(); };
     dependencies.wasLaunchedAtLogin = [] { return ravozozerir::LaunchOrigin::wasLaunchedAtLogin().value_or(false); };
@@ -239,7 +321,11 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
             primary->urlRouter()->handleGetURLEvent(url);
     });
 
+    armSaveAtExit();
     const int status = QApplication::exec();
+    g_saveAtExit = false;
+    // The quit is done; a signal still coming (SIGHUP behind SIGTERM) finds no loop to reach.
+    ravozozerir::TerminationSignal::stop();
 
     appPort.setTerminationHandler(nullptr);
     NulvaEnvironment::releaseShared();
@@ -271,6 +357,7 @@ int runNulva(int argc, char** argv)
     platform::ProcessInfo::setArguments(arguments);
     if (line.logStderr)
         platform::log::setStderrCopy(true);
+    settleSessionBusAddress();
 
     if (line.intent) {
         QCoreApplication application(argc, argv);

@@ -11,6 +11,7 @@ public:
     std::vector<ScreenInfo> screens() const override { return {}; }
     std::optional<ScreenInfo> mainScreen() const override { return std::nullopt; }
     Point mouseLocation() const override { return {}; }
+    ObserverToken addScreensChangedObserver(std::function<void()>) override { return {}; }
 };
 
 std::atomic<ScreenPort*> g_installed{nullptr};

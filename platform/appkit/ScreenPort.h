@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "platform/appkit/Geometry.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace platform {
 
@@ -28,6 +30,9 @@ public:
     // The screen the system treats as main; nullopt when there is none.
     virtual std::optional<ScreenInfo> mainScreen() const = 0;
     virtual Point mouseLocation() const = 0;
+    // Called once on a later run-loop turn after screens were added, removed, resized or
+    // moved, however many changes that turn saw.
+    [[nodiscard]] virtual ObserverToken addScreensChangedObserver(std::function<void()> handler) = 0;
 };
 
 } // namespace platform

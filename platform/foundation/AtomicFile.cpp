@@ -1,11 +1,15 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <random>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +67,75 @@ std::string atomicTemporaryName(const std::filesystem::path& target)
         + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000);
 }
 
+namespace {
+
+// A run of decimal digits that fits in an unsigned long long, as the name writer makes them.
+bool isNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 19)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool runs(int pid)
+{
+    // EPERM: it runs, as another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+} // namespace
+
+std::optional<AtomicTemporaryNameParts> parseAtomicTemporaryName(std::string_view name)
+{
+    constexpr std::string_view marker = ".tmp-";
+    if (name.size() < 2 || name.front() != '.')
+        return std::nullopt;
+    const std::size_t at = name.rfind(marker);
+    if (at == std::string_view::npos || at < 2)
+        return std::nullopt;
+    // "<pid>-<sequence>-<random>"
+    std::string_view numbers = name.substr(at + marker.size());
+    std::string_view fields[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t dash = i < 2 ? numbers.find('-') : numbers.size();
+        if (dash == std::string_view::npos)
+            return std::nullopt;
+        fields[i] = numbers.substr(0, dash);
+        if (!isNumber(fields[i]))
+            return std::nullopt;
+        numbers.remove_prefix(i < 2 ? dash + 1 : dash);
+    }
+    int pid = 0;
+    const auto parsed = std::from_chars(fields[0].data(), fields[0].data() + fields[0].size(), pid);
+    if (parsed.ec != std::errc() || pid <= 0)
+        return std::nullopt;
+    return AtomicTemporaryNameParts{std::string(name.substr(1, at - 1)), pid};
+}
+
+std::vector<std::string> removeStaleTemporaries(const std::filesystem::path& folder,
+                                                const std::function<bool(std::string_view target)>& owns)
+{
+    std::vector<std::string> removed;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    const std::filesystem::directory_iterator end;
+    for (; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const auto parts = parseAtomicTemporaryName(name);
+        if (!parts || parts->pid == int(::getpid()) || (owns && !owns(parts->target)) || runs(parts->pid))
+            continue;
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind))
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            removed.push_back(name);
+    }
+    return removed;
+}
+
 FileResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                const AtomicWriteOptions& options)
 {
@@ -110,7 +183,7 @@ FileResult writeFileAtomically(const std::filesystem::path& path, std::string_vi
     return FileResult{};
 }
 
-ReadResult readFile(const std::filesystem::path& path)
+ReadResult readFile(const std::filesystem::path& path, std::size_t limit)
 {
     ReadResult result;
     int fd;
@@ -136,6 +209,13 @@ ReadResult readFile(const std::filesystem::path& path)
         }
         if (count == 0)
             break;
+        if (static_cast<std::size_t>(count) > limit - std::min(limit, result.bytes.size())) {
+            result.error = "larger than " + std::to_string(limit) + " bytes";
+            result.tooLarge = true;
+            result.bytes.clear();
+            ::close(fd);
+            return result;
+        }
         result.bytes.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(fd);

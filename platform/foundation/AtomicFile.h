@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -33,13 +35,30 @@ FileResult writeFileAtomically(const std::filesystem::path& path, std::string_vi
 // finished, and only then is it safe to remove.
 std::string atomicTemporaryName(const std::filesystem::path& target);
 
-// Reads a whole file. notFound tells "no such file" apart from other failures.
+// What a name of atomicTemporaryName's pattern tells: the (shortened) target's file name and
+// the writer's pid. nullopt for any other name.
+struct AtomicTemporaryNameParts {
+    std::string target;
+    int pid = 0;
+};
+std::optional<AtomicTemporaryNameParts> parseAtomicTemporaryName(std::string_view name);
+
+// Removes the temporaries of writes that never finished from folder (not its subfolders):
+// regular files of atomicTemporaryName's pattern whose pid is not this process and runs no
+// more. owns, when given, narrows it to the targets it accepts (a folder other programs write
+// too). Returns the names removed; one that cannot be removed is left.
+std::vector<std::string> removeStaleTemporaries(const std::filesystem::path& folder,
+                                                const std::function<bool(std::string_view target)>& owns = {});
+
+// Reads a whole file. notFound tells "no such file" apart from other failures; tooLarge, a
+// file of more than limit bytes (none are kept then).
 struct ReadResult {
     bool ok = false;
     bool notFound = false;
     std::string error;
     std::string bytes;
+    bool tooLarge = false;
 };
-ReadResult readFile(const std::filesystem::path& path);
+ReadResult readFile(const std::filesystem::path& path, std::size_t limit = std::string::npos);
 
 } // namespace platform

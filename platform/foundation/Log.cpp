@@ -119,6 +119,14 @@ void setStderrCopy(bool enabled)
     stderrCopy().store(enabled, std::memory_order_relaxed);
 }
 
+void keepUntilExit()
+{
+    sinkMutex();
+    installedSink();
+    defaultSink();
+    stderrCopy();
+}
+
 } // namespace log
 
 CapturingLogSink::CapturingLogSink()

@@ -76,6 +76,9 @@ namespace log {
 LogSink* setSink(LogSink* sink);
 // Also copy every line to stderr (the programs' "--log-stderr" or NULVA_LOG_STDERR=1).
 void setStderrCopy(bool enabled);
+// Makes logging's own statics now, so that they outlive an exit hook registered after this
+// call: such a hook may still log.
+void keepUntilExit();
 } // namespace log
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/foundation/Text.h"
 
+#include <cstdio>
+
 namespace platform {
 
 Utf8Decoded decodeUtf8(std::string_view text, std::size_t at) noexcept
@@ -63,6 +65,39 @@ std::string asciiLowercased(std::string_view text)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return lower;
+}
+
+std::string quotedForLog(std::string_view text, std::size_t maxBytes)
+{
+    std::string out = "\"";
+    std::size_t at = 0;
+    const auto hex = [&out](unsigned char byte) {
+        char escaped[5];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+        out += escaped;
+    };
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const std::size_t length = byte < 0x80 ? 1 : decodeUtf8(text, at).length;
+        const std::size_t taken = length == 0 ? 1 : length;
+        if (at + taken > maxBytes)
+            break;
+        if (length == 0)
+            hex(byte);
+        else if (byte == '"' || byte == '\\')
+            out += {'\\', char(byte)};
+        else if (byte == '\n')
+            out += "\\n";
+        else if (byte < 0x20 || byte == 0x7f)
+            hex(byte);
+        else
+            out.append(text.substr(at, length));
+        at += taken;
+    }
+    out += '"';
+    if (at < text.size())
+        out += "... (" + std::to_string(text.size() - at) + " more bytes)";
+    return out;
 }
 
 } // namespace platform

@@ -18,6 +18,12 @@ struct Utf8Decoded {
 Utf8Decoded decodeUtf8(std::string_view text, std::size_t at) noexcept;
 bool isValidUtf8(std::string_view text) noexcept;
 
+// Outside input (a file's text, a link, a bus argument) as a log line may show it: in double
+// quotes, at most maxBytes of it, quotes, backslashes, control characters and bytes that are
+// not UTF-8 escaped (\" \\ \n \x1b \xff); a longer text is cut at a code point and says how
+// many bytes were left out. One hostile file must not make one enormous journal line.
+std::string quotedForLog(std::string_view text, std::size_t maxBytes = 200);
+
 // text without the code points that trim accepts at either end. Trimming stops at an
 // ill-formed sequence.
 template<typename Predicate>

@@ -8,7 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SetAside.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Xdg.h"
 
 namespace platform {
@@ -320,7 +325,7 @@ void UserDefaults::load()
                 for (const auto& [key, item] : root.items()) {
                     auto value = decode(item);
                     if (!value) {
-                        reason = "value of unknown shape for key \"" + key + "\"";
+                        reason = "value of unknown shape for key " + quotedForLog(key, 80);
                         break;
                     }
                     values.emplace(key, std::move(*value));
@@ -330,18 +335,41 @@ void UserDefaults::load()
                     return;
                 }
             }
+        } catch (const json::parse_error& error) {
+            // Its text quotes the offending token, which may be the whole file.
+            reason = "not valid JSON at byte " + std::to_string(error.byte);
         } catch (const json::exception& error) {
-            reason = error.what();
+            reason = quotedForLog(error.what());
         }
     }
+    setAside(reason);
+}
 
-    std::filesystem::path aside = m_file;
-    aside += ".corrupt";
+// Under a name of its own: a file damaged twice keeps both copies.
+void UserDefaults::setAside(const std::string& reason)
+{
+    const std::filesystem::path folder = m_file.parent_path();
+    const std::string base = m_file.filename().string();
+    std::vector<std::string> names;
     std::error_code error;
-    std::filesystem::rename(m_file, aside, error);
-    logger().error("defaults file unreadable, set aside: " + reason);
-    if (error)
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+
+    const Date now = RunLoop::hasMain() ? RunLoop::main().now() : SystemClock().now();
+    const std::string aside = setAside::newName(base, setAside::stamp(Calendar::current(), now), names);
+    error.clear();
+    std::filesystem::rename(m_file, folder / aside, error);
+    logger().error("defaults file unreadable, set aside as " + aside + ": " + reason);
+    if (error) {
         logger().error("defaults file could not be set aside: " + error.message());
+        return;
+    }
+    names.push_back(aside);
+    for (const std::string& old : setAside::beyondKept(base, names)) {
+        std::error_code removeError;
+        if (std::filesystem::remove(folder / old, removeError))
+            logger().notice("oldest set-aside defaults file removed: " + old);
+    }
 }
 
 void UserDefaults::persist()

@@ -25,8 +25,8 @@ public:
 
     // In memory only.
     UserDefaults();
-    // Backed by a JSON file. A damaged file is set aside as "<file>.corrupt", logged,
-    // and the store starts empty.
+    // Backed by a JSON file. A damaged file is set aside as "<file>.<stamp>.corrupt" (the
+    // three newest are kept), logged, and the store starts empty.
     explicit UserDefaults(std::filesystem::path file);
 
     // The process-wide store: $XDG_CONFIG_HOME/studio.quorvale.Nulva/defaults.json,
@@ -71,6 +71,7 @@ public:
 
 private:
     void load();
+    void setAside(const std::string& reason);
     void persist();
 
     std::filesystem::path m_file;

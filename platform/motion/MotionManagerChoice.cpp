@@ -26,7 +26,11 @@ std::variant<std::shared_ptr<HeadphoneMotionManager>, std::string> makeMotionMan
         const std::string file = choice.substr(7);
         if (file.empty())
             return std::string("--motion=replay:FILE needs a file");
-        return std::shared_ptr<HeadphoneMotionManager>(std::make_shared<ReplayMotionManager>(file));
+        // Opened now: a file that cannot be played is a bad choice, told before anything starts.
+        auto opened = ReplayMotionManager::open(file);
+        if (auto* why = std::get_if<std::string>(&opened))
+            return "--motion=replay: " + *why;
+        return std::shared_ptr<HeadphoneMotionManager>(std::get<std::shared_ptr<ReplayMotionManager>>(std::move(opened)));
     }
     return std::string("unknown --motion choice \"" + choice + "\": use demo, udp, udp:PORT or replay:FILE");
 }

@@ -1,8 +1,14 @@
 #include "platform/motion/ReplayMotionManager.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/Text.h"
@@ -38,12 +44,137 @@ bool isSkippable(const std::string& line)
 
 } // namespace
 
+// Lines of a regular file, a bounded chunk at a time.
+class ReplayMotionManager::LineReader {
+public:
+    enum class Next {
+        line,
+        tooLong,
+        // No whole line yet: read again on the next step.
+        more,
+        end,
+        failed,
+    };
+
+    explicit LineReader(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~LineReader() { ::close(m_fd); }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // One step: at most one read of the file.
+    Next next(std::string& line)
+    {
+        for (;;) {
+            const std::size_t newline = m_buffer.find('\n');
+            if (m_discarding) {
+                // The rest of a line already counted as too long.
+                if (newline == std::string::npos) {
+                    m_buffer.clear();
+                } else {
+                    m_buffer.erase(0, newline + 1);
+                    m_discarding = false;
+                    continue;
+                }
+            } else if (newline != std::string::npos) {
+                if (newline > maxLineBytes)
+                    return tooLong(newline + 1);
+                line.assign(m_buffer, 0, newline);
+                m_buffer.erase(0, newline + 1);
+                return Next::line;
+            } else if (m_buffer.size() > maxLineBytes) {
+                m_discarding = true;
+                return tooLong(m_buffer.size());
+            }
+            break;
+        }
+        if (m_atEnd) {
+            if (m_buffer.empty() || m_discarding)
+                return Next::end;
+            line = std::move(m_buffer);
+            m_buffer.clear();
+            return Next::line;
+        }
+        char chunk[4096];
+        ssize_t count;
+        do {
+            count = ::read(m_fd, chunk, sizeof chunk);
+        } while (count < 0 && errno == EINTR);
+        if (count < 0)
+            return Next::failed;
+        if (count == 0)
+            m_atEnd = true;
+        m_buffer.append(chunk, std::size_t(count));
+        return Next::more;
+    }
+
+private:
+    Next tooLong(std::size_t consumed)
+    {
+        m_buffer.erase(0, consumed);
+        return Next::tooLong;
+    }
+
+    int m_fd;
+    std::string m_buffer;
+    bool m_discarding = false;
+    bool m_atEnd = false;
+};
+
+namespace {
+
+// Reads of one turn of the loop: at most this many chunks of the file.
+constexpr int stepsPerTurn = 64;
+
+} // namespace
+
 ReplayMotionManager::ReplayMotionManager(std::filesystem::path file)
     : m_file(std::move(file))
 {
 }
 
 ReplayMotionManager::~ReplayMotionManager() = default;
+
+std::variant<std::shared_ptr<ReplayMotionManager>, std::string> ReplayMotionManager::open(const std::filesystem::path& file)
+{
+    auto manager = std::make_shared<ReplayMotionManager>(file);
+    if (auto why = manager->openFile())
+        return strprintf("%s %s", quotedForLog(file.string()).c_str(), why->c_str());
+    return manager;
+}
+
+std::optional<std::string> ReplayMotionManager::openFile()
+{
+    // Non-blocking: opening a pipe nobody writes would wait for a writer.
+    const int fd = ::open(m_file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return strprintf("cannot be read: %s", std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::string("is not a regular file");
+    }
+    m_reader = std::make_unique<LineReader>(fd);
+    // A regular file: the header is at most a couple of chunks away.
+    std::string first;
+    LineReader::Next next;
+    while ((next = m_reader->next(first)) == LineReader::Next::more) {
+    }
+    if (next == LineReader::Next::failed) {
+        const std::string why = strprintf("cannot be read: %s", std::strerror(errno));
+        m_reader.reset();
+        return why;
+    }
+    if (!first.empty() && first.back() == '\r')
+        first.pop_back();
+    if (next != LineReader::Next::line || first != header) {
+        m_reader.reset();
+        return std::string("is not a head-motion recording");
+    }
+    return std::nullopt;
+}
 
 std::optional<ReplayMotionManager::Row> ReplayMotionManager::parseRow(const std::string& line)
 {
@@ -85,21 +216,14 @@ void ReplayMotionManager::fail(const std::string& why)
 
 void ReplayMotionManager::startInput()
 {
-    if (m_finished || m_in.is_open())
+    if (m_finished || m_started)
         return; // played once
-    m_in.open(m_file);
-    if (!m_in) {
-        fail("cannot be read");
-        return;
-    }
-    std::string first;
-    std::getline(m_in, first);
-    if (!first.empty() && first.back() == '\r')
-        first.pop_back();
-    if (first != header) {
-        fail("is not a head-motion recording");
-        m_in.close();
-        return;
+    m_started = true;
+    if (!m_reader) {
+        if (auto why = openFile()) {
+            fail(*why);
+            return;
+        }
     }
     m_startUptime = RunLoop::main().uptime();
     m_lastT = 0;
@@ -112,27 +236,47 @@ void ReplayMotionManager::stopInput()
     // Samples simply go nowhere while nobody listens.
 }
 
+void ReplayMotionManager::skipBadRow()
+{
+    ++m_skipped;
+    if (!m_warned) {
+        m_warned = true;
+        log().notice(strprintf("motion replay %s: skipping bad rows", m_file.string().c_str()));
+    }
+}
+
 void ReplayMotionManager::scheduleNext()
 {
     std::string line;
-    while (!m_pending) {
-        if (!std::getline(m_in, line)) {
-            if (!m_in.eof())
-                log().error(strprintf("motion replay %s: read failed", m_file.string().c_str()));
+    for (int step = 0; !m_pending; ++step) {
+        if (step == stepsPerTurn) {
+            // The rest on a later turn: a long run of lines to skip must not hold the loop.
+            RunLoop::main().post(lifetime().whileAlive([this] { scheduleNext(); }));
+            return;
+        }
+        switch (m_reader->next(line)) {
+        case LineReader::Next::more:
+            continue;
+        case LineReader::Next::tooLong:
+            skipBadRow();
+            continue;
+        case LineReader::Next::failed:
+            log().error(strprintf("motion replay %s: read failed: %s", m_file.string().c_str(), std::strerror(errno)));
+            [[fallthrough]];
+        case LineReader::Next::end:
             log().info(strprintf("motion replay finished: %llu rows played, %llu skipped", (unsigned long long)m_played,
                 (unsigned long long)m_skipped));
             m_finished = true;
+            m_reader.reset();
             return;
+        case LineReader::Next::line:
+            break;
         }
         if (isSkippable(line) || line.rfind("t,", 0) == 0)
             continue;
         auto row = parseRow(line);
         if (!row || row->t < m_lastT) {
-            ++m_skipped;
-            if (!m_warned) {
-                m_warned = true;
-                log().notice(strprintf("motion replay %s: skipping bad rows", m_file.string().c_str()));
-            }
+            skipBadRow();
             continue;
         }
         m_pending = row;

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "platform/motion/LocalMotionManager.h"
 
@@ -19,12 +20,23 @@ namespace platform {
 // t: seconds from the start, never decreasing; angles in degrees within ±180, with
 // Nulva's signs (pitch falls as the head drops). Blank lines and lines starting with '#'
 // are skipped. Gaps between rows and the end of the file are silence.
+//
+// Only a regular file is played: a pipe or a device could block the main thread or never end.
+// Lines are read a bounded chunk per turn of the loop, and a line longer than
+// maxLineBytes is a bad row.
 class ReplayMotionManager final : public LocalMotionManager {
 public:
+    // A data row; longer ones are refused by parseRow.
     static constexpr std::size_t maxLineLength = 256;
+    // Any line, a comment included; longer is a bad row.
+    static constexpr std::size_t maxLineBytes = 4096;
 
+    // The file is opened when the source starts; one that cannot be played is then an error.
     explicit ReplayMotionManager(std::filesystem::path file);
     ~ReplayMotionManager() override;
+
+    // A manager with file opened and its header checked now, or why it cannot be played.
+    static std::variant<std::shared_ptr<ReplayMotionManager>, std::string> open(const std::filesystem::path& file);
 
     struct Row {
         double t;
@@ -40,19 +52,25 @@ public:
     bool finished() const { return m_finished; }
 
 private:
+    class LineReader;
+
     void startInput() override;
     void stopInput() override;
+    // Opens the file and reads its header; why not, when it cannot be played.
+    std::optional<std::string> openFile();
     void scheduleNext();
+    void skipBadRow();
     void fail(const std::string& why);
 
     std::filesystem::path m_file;
-    std::ifstream m_in;
+    std::unique_ptr<LineReader> m_reader;
     double m_startUptime = 0;
     double m_lastT = 0;
     std::optional<Row> m_pending;
     TimerToken m_timer;
     std::uint64_t m_played = 0;
     std::uint64_t m_skipped = 0;
+    bool m_started = false;
     bool m_warned = false;
     bool m_finished = false;
 };

@@ -10,7 +10,8 @@ namespace {
 // motion figure, earbuds for both kinds of AirPods, a reclined seat for the seated figure,
 // a figure with raised arms for the cool-down, a moon for the sleeping moon, two bars for
 // the equals sign, a bathroom scale for the weight, a window with a title bar for the menu
-// bar; the filled symbols are the font's filled glyphs.
+// bar, a play button on a screen for the played rectangle; the filled symbols are the font's
+// filled glyphs.
 constexpr SymbolTable::Entry table[] = {
     {"airpods.gen3", "earbuds", 0xF003},
     {"airpods.pro", "earbuds", 0xF003},
@@ -18,6 +19,7 @@ constexpr SymbolTable::Entry table[] = {
     {"arrow.down.circle", "arrow_circle_down", 0xF181},
     {"arrow.down.right", "south_east", 0xF1E4},
     {"arrow.triangle.2.circlepath", "sync", 0xE627},
+    {"arrow.up", "arrow_upward", 0xE5D8},
     {"arrow.up.left.and.arrow.down.right", "open_in_full", 0xF1CE},
     {"arrow.up.right", "north_east", 0xF1E1},
     {"bell.badge", "notifications_active", 0xE7F7},
@@ -55,6 +57,7 @@ constexpr SymbolTable::Entry table[] = {
     {"music.note", "music_note", 0xE405},
     {"pause.circle", "pause_circle_outline", 0xE036},
     {"play.circle.fill", "play_circle_filled", 0xE038},
+    {"play.rectangle", "smart_display", 0xF06A},
     {"plus.app", "add_box", 0xE146},
     {"power", "power_settings_new", 0xE8AC},
     {"rectangle.bottomhalf.inset.filled", "call_to_action", 0xE06C},

@@ -61,6 +61,7 @@ TEST(AppDelegateTest, ALaunchWithOnboardingDoneInstallsTheAppUIInOrderAndReveals
     EXPECT_EQ(AppDelegate::shared(), rig.delegate.get());
     EXPECT_EQ(rig.appPort.policyChanges, std::vector{platform::ActivationPolicy::accessory});
     EXPECT_TRUE(rig.environment->engine().isRunning());
+    EXPECT_TRUE(rig.veil->controller().isStarted());
 }
 
 // The status item and the notifier are stored only once every service has started.
@@ -91,6 +92,7 @@ TEST(AppDelegateTest, QuitTearsDownInOrderOnceTheCentreHasAnswered)
     EXPECT_FALSE(rig.delegate->appUIInstalled());
     EXPECT_EQ(rig.delegate->menuBar(), nullptr);
     EXPECT_FALSE(rig.environment->engine().isRunning());
+    EXPECT_FALSE(rig.veil->controller().isStarted());
 }
 
 // A due break is withdrawn by the scheduler's own setDue(false) while onWithdraw is wired.

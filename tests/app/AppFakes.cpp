@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tests/nudges/VeilFakes.h"
 
 namespace nulva::test {
 
@@ -54,6 +55,36 @@ void RecordingNudge::start()
 void RecordingNudge::stop()
 {
     m_record.push_back(m_name + ".stop");
+}
+
+RecordingVeil::RecordingVeil(Record& record, PostureEngine& engine, PostureSettings& settings,
+                             MeetingMonitor& meeting)
+    : m_record(record)
+{
+    auto screens = std::make_shared<platform::FakeScreenPort>();
+    screens->list = {screenAt(0)};
+    ScreenVeilController::Ports ports;
+    ports.screens = std::move(screens);
+    ports.windows = std::make_shared<RecordingVeilWindows>();
+    m_controller = std::make_unique<ScreenVeilController>(engine, settings, meeting, std::move(ports));
+}
+
+void RecordingVeil::start()
+{
+    m_record.push_back("veil.start");
+    m_controller->start();
+}
+
+void RecordingVeil::stop()
+{
+    m_record.push_back("veil.stop");
+    m_controller->stop();
+}
+
+void RecordingVeil::preview()
+{
+    m_record.push_back("veil.preview");
+    m_controller->preview();
 }
 
 RecordingSound::RecordingSound(Record& record, std::unique_ptr<SlouchSound> sound)

@@ -13,6 +13,7 @@
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NotificationRemoval.h"
 #include "nudges/NudgeService.h"
+#include "nudges/ScreenVeilController.h"
 #include "nudges/SlouchSound.h"
 #include "nudges/WidgetCenter.h"
 #include "platform/foundation/Log.h"
@@ -64,6 +65,22 @@ public:
 private:
     Record& m_record;
     std::string m_name;
+};
+
+// The veil slot: records its start and stop and runs the real controller behind them, over
+// one fake screen and recording windows.
+class RecordingVeil final : public ScreenVeiling {
+public:
+    RecordingVeil(Record& record, PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting);
+    void start() override;
+    void stop() override;
+    void preview() override;
+
+    ScreenVeilController& controller() { return *m_controller; }
+
+private:
+    Record& m_record;
+    std::unique_ptr<ScreenVeilController> m_controller;
 };
 
 // The real slouch sound in the sound slot, its starts, stops and plays also in the record.

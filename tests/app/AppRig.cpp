@@ -57,7 +57,11 @@ AppRig::AppRig(Options rigOptions)
         slot = made.get();
         return made;
     };
-    backends.makeVeil = [this, nudge](PostureEngine&, PostureSettings&, MeetingMonitor&) { return nudge(veil, "veil"); };
+    backends.makeVeil = [this](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
+        auto made = std::make_unique<RecordingVeil>(record, engine, settings, meeting);
+        veil = made.get();
+        return made;
+    };
     backends.makeSound = [this](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
         auto made = std::make_unique<RecordingSound>(
             record, std::make_unique<SlouchSound>(engine.state(), settings, meeting,

@@ -71,7 +71,7 @@ public:
     std::shared_ptr<RecordingWorkspace> workspace;
 
     RecordingBreaks* breaks = nullptr;
-    RecordingNudge* veil = nullptr;
+    RecordingVeil* veil = nullptr;
     // The real slouch sound, over a recording playback and speech engine.
     RecordingSound* sound = nullptr;
     std::shared_ptr<platform::FakeAudioPlayback> soundPlayback = std::make_shared<platform::FakeAudioPlayback>();

@@ -90,6 +90,11 @@ TEST(CommandLineTest, RefusedArgumentsGiveAMessage)
         {"intent", "today", "--length", "oneHour"},
         {"intent", "resume", "--json"},
         {"intent", "today", "extra"},
+        // An option given twice: which one was meant is not for us to guess.
+        {"intent", "pause", "--length", "oneHour", "--length", "thirtyMinutes"},
+        {"intent", "pause", "--length=oneHour", "--length", "oneHour"},
+        {"intent", "today", "--json", "--json"},
+        {"--motion=demo", "--motion=udp"},
     };
     for (const Args& args : rows) {
         const auto parsed = parse(args);

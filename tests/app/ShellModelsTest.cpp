@@ -15,6 +15,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/VirtualRunLoop.h"
 #include "platform/login/AutostartEntry.h"
 #include "services/LaunchAtLogin.h"
 #include "ui/style/AppearanceMode.h"
@@ -146,6 +147,7 @@ TEST(AppearanceTest, ASystemThemeChangeRepaintsFollowingWindowsAndPosts)
 
 TEST(AppURLRouterTest, RoutesItsSchemeInAnyCaseAndLogsOthersByScheme)
 {
+    platform::VirtualRunLoop loop;
     platform::CapturingLogSink logs;
     int opened = 0;
     AppURLRouter router([&] { ++opened; }, [](const std::string& text) -> std::optional<URLReference> {
@@ -184,6 +186,21 @@ TEST(AppURLRouterTest, RoutesItsSchemeInAnyCaseAndLogsOthersByScheme)
             EXPECT_TRUE(logs.entries().empty()) << row.text.value_or("(none)");
         }
     }
+
+    // A scheme of a megabyte is shown cut and quoted; a flood of links is told by a count.
+    loop.advance(10.0);
+    logs.clear();
+    router.handleGetURLEvent(std::string(1 << 20, 'x') + "\x1b:y");
+    ASSERT_EQ(logs.entries().size(), 1u);
+    EXPECT_EQ(logs.entries()[0].message,
+              "Ignored a link Nulva does not own: \"" + std::string(32, 'x') + "\"... (1048545 more bytes)");
+    for (int i = 0; i < 1000; ++i)
+        router.handleGetURLEvent("https://example.org/" + std::to_string(i));
+    EXPECT_EQ(logs.entries().size(), 5u);
+    loop.advance(10.0);
+    EXPECT_EQ(logs.count("Ignored links Nulva does not own (996 more in 10 s)"), 1u);
+    loop.advance(30.0);
+    EXPECT_EQ(logs.entries().size(), 6u) << "a flood that ended is told once";
 }
 
 // A login item whose status and failures the test scripts.

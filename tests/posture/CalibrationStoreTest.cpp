@@ -368,6 +368,49 @@ TEST_F(CalibrationStoreTest, NonFiniteBaselineIsNeverWritten)
     EXPECT_FALSE(defaults.contains("nulva.calibration.pitch"));
 }
 
+// A table that reads but holds a pose no head can take (1e308 made an upright wearer a
+// sloucher): that entry alone is refused, once logged without values, and is gone at the next
+// write; the other devices keep theirs.
+TEST_F(CalibrationStoreTest, ImplausibleEntriesAreRefusedAloneAndTheOthersKept)
+{
+    defaults.set(devicesKey, bytes(R"({"A": {"pitch": 1e308, "roll": 0, "date": 700000000},
+                                       "B": {"pitch": -4, "roll": 1, "date": 700000000, "learned": true},
+                                       "C": {"pitch": 2, "roll": 7e307, "date": 700000000},
+                                       "D": {"pitch": 181, "roll": 0, "date": 700000000},
+                                       "E": {"pitch": -180, "roll": 180, "date": 700000000}})"));
+    defaults.set(lastDeviceKey, "A");
+    defaults.set("nulva.other", "kept");
+
+    CalibrationStore& s = makeStore();
+    s.selectDevice("A");
+    ASSERT_TRUE(s.baseline().value());
+    EXPECT_NE(s.baseline().value()->pitch, 1e308) << "the refused entry is not in force";
+    EXPECT_TRUE(s.isBorrowed().value());
+    s.selectDevice("B");
+    EXPECT_EQ(baselinePitch(), -4);
+    s.selectDevice("E");
+    EXPECT_EQ(baselinePitch(), -180);
+    EXPECT_EQ(log.count("calibration table: 3 of 5 entries refused, implausible"), 1u);
+    for (const std::string& line : log.messages())
+        EXPECT_EQ(line.find("e+30"), std::string::npos) << line;
+    EXPECT_EQ(defaults.string("nulva.other"), "kept");
+
+    // Learning for A writes the table without the refused entries.
+    s.selectDevice("A");
+    s.learn(-3, 0.5);
+    const json table = storedTable();
+    EXPECT_EQ(table.size(), 3u) << table.dump();
+    EXPECT_TRUE(table.contains("A") && table.contains("B") && table.contains("E")) << table.dump();
+    EXPECT_EQ(table["A"]["roll"], 0.5);
+
+    // Nor does a calibration or a learned value beyond half a turn get in.
+    s.learn(0, 200);
+    s.save(HeadAttitude{-181, 0, 0});
+    EXPECT_EQ(storedTable(), table);
+    EXPECT_EQ(log.count("learned baseline refused: beyond half a turn"), 1u);
+    EXPECT_EQ(log.count("calibration refused: beyond half a turn"), 1u);
+}
+
 // Seeded random damage of a good table: the reader never crashes, and whatever it made of
 // the input, the table it writes after a change reads back.
 TEST_F(CalibrationStoreTest, DamagedTablesNeverCrashAndWhatIsWrittenReadsBack)

@@ -228,15 +228,36 @@ TEST(DayFileDecode, AbsentOptionalRoutineMembersStayAbsentWhenWrittenBack)
                           R"("startedAt":"2026-12-08T09:05:00Z"})"));
 }
 
-TEST(DayFileDecode, TakesTheDayAsWrittenAndAnyMinuteKey)
+// Keys are read as the statistics read them; one that names no minute is dropped with its
+// value, whatever that is, and the rest of the day is kept: a stray key must never cost a day.
+TEST(DayFileDecode, TakesTheDayAsWrittenAndOnlyKeysThatNameAMinute)
 {
     // Comparing with the file name is the store's business.
     const auto log = DayFile::decode(
-        R"({"day":"2026-12-01","minutes":{"abc":{"upright":1}},"routines":[],"slouchEpisodes":-4})");
+        R"({"day":"2026-12-01","minutes":{"1":{"upright":1}},"routines":[],"slouchEpisodes":-4})");
     ASSERT_TRUE(log);
     EXPECT_EQ(log->day, "2026-12-01");
-    EXPECT_EQ(log->minutes.at("abc").upright, 1);
     EXPECT_EQ(log->slouchEpisodes, -4);
+
+    const char* kept[] = {"0", "1439", "+435", "0435", "-0", "00000000000000000000000007"};
+    const char* dropped[] = {"1440", "-5", "abc", "", " 5", "5 ", "+", "0x10", "1e3", "4.5", "99999999999999999999",
+                             "\u0661"};
+    std::string text = R"({"day":"2026-12-01","routines":[],"slouchEpisodes":0,"minutes":{)";
+    for (const char* key : kept)
+        text += "\"" + std::string(key) + R"(":{"upright":2},)";
+    for (const char* key : dropped)
+        text += "\"" + std::string(key) + R"(":"not a bucket",)";
+    text += R"("600":{"upright":3,"x":{"1":2}}}})";
+    std::size_t stray = 0;
+    const auto read = DayFile::decode(text, nullptr, &stray);
+    ASSERT_TRUE(read) << text;
+    EXPECT_EQ(stray, std::size(dropped));
+    for (const char* key : kept)
+        EXPECT_EQ(read->minutes.count(key), 1u) << key << ": kept under its own text";
+    EXPECT_EQ(read->minutes.size(), std::size(kept) + 1);
+    EXPECT_EQ(read->minutes.at("600").upright, 3);
+    EXPECT_EQ(DayLog::minuteOfKey("+435"), 435);
+    EXPECT_EQ(DayLog::minuteOfKey("-0"), 0);
 }
 
 TEST(DayLogTotals, SumsCountsAndDropsAndTakesTheHighestPeak)

@@ -13,6 +13,7 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SetAside.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "posture/DayFile.h"
 #include "posture/HistoryStore.h"
@@ -35,11 +36,11 @@ public:
     bool listFails = false;
     bool writeFails = false;
 
-    platform::ReadResult read(const fs::path& file) override
+    platform::ReadResult read(const fs::path& file, std::size_t limit) override
     {
         if (unreadable.count(file.filename().string()))
             return platform::ReadResult{false, false, "Input/output error", {}};
-        return HistoryFileSystem::read(file);
+        return HistoryFileSystem::read(file, limit);
     }
     platform::FileResult move(const fs::path& from, const fs::path& to) override
     {
@@ -104,6 +105,18 @@ protected:
         return text.str();
     }
     bool exists(const std::string& name) const { return fs::exists(dir / name); }
+    // The day's files set aside, oldest first.
+    std::vector<std::string> setAsides(const std::string& day) const
+    {
+        const auto names = entries();
+        return platform::setAside::existing(day, std::vector<std::string>(names.begin(), names.end()));
+    }
+    // What the day's newest set-aside holds.
+    std::string setAside(const std::string& day) const
+    {
+        const auto names = setAsides(day);
+        return names.empty() ? std::string("(none)") : read(names.back());
+    }
     std::set<std::string> entries() const
     {
         std::set<std::string> names;
@@ -207,20 +220,98 @@ TEST_F(HistoryStoreTest, AnUndecodableFileIsSetAsideAndTheDayStartsAfresh)
 {
     const std::string broken = R"({"day":"2026-12-08","minutes":{},"routines":[]})";
     write("2026-12-08.json", broken);
-    write("2026-12-08.corrupt", "an older one");
 
     const auto store = makeStore();
     EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
-    EXPECT_EQ(read("2026-12-08.corrupt"), broken);
+    EXPECT_EQ(setAsides("2026-12-08"), std::vector<std::string>{"2026-12-08.20261208T100000.corrupt"});
+    EXPECT_EQ(setAside("2026-12-08"), broken);
     EXPECT_FALSE(exists("2026-12-08.json"));
-    ASSERT_EQ(log.count("history 2026-12-08 unreadable: slouchEpisodes: missing"), 1u);
+    ASSERT_EQ(log.count("history 2026-12-08 unreadable: \"slouchEpisodes: missing\""), 1u);
     EXPECT_EQ(log.entries().back().level, platform::LogLevel::error);
     EXPECT_EQ(log.entries().back().category, "app");
 
     track(*store);
     store->stop();
     EXPECT_EQ(savedUpright("2026-12-08"), 1);
-    EXPECT_EQ(read("2026-12-08.corrupt"), broken);
+    EXPECT_EQ(setAside("2026-12-08"), broken);
+}
+
+// A day damaged twice keeps both copies, each under its own name that the 60-day prune still
+// knows; past three the oldest goes, logged. A set-aside of earlier versions counts as oldest.
+TEST_F(HistoryStoreTest, EachSetAsideKeepsItsOwnNameAndTheNewestThreeStay)
+{
+    write("2026-12-08.corrupt", "from an earlier version");
+    for (int i = 0; i < 4; ++i) {
+        write("2026-12-08.json", "damaged " + std::to_string(i));
+        makeStore();
+        loop.advance(i == 1 ? 0.2 : 60);
+    }
+    const std::vector<std::string> kept = setAsides("2026-12-08");
+    EXPECT_EQ(kept, (std::vector<std::string>{"2026-12-08.20261208T100100.corrupt", "2026-12-08.20261208T100100-2.corrupt",
+                                              "2026-12-08.20261208T100200.corrupt"}));
+    std::vector<std::string> contents;
+    for (const std::string& name : kept)
+        contents.push_back(read(name));
+    EXPECT_EQ(contents, (std::vector<std::string>{"damaged 1", "damaged 2", "damaged 3"}));
+    EXPECT_EQ(log.count("history 2026-12-08: oldest set-aside file 2026-12-08.corrupt removed"), 1u);
+    EXPECT_EQ(log.count("history 2026-12-08: oldest set-aside file 2026-12-08.20261208T100000.corrupt removed"), 1u);
+
+    // Sixty days on, the prune takes them with the day.
+    loop.advance(61 * 86400.0);
+    makeStore()->start();
+    EXPECT_TRUE(setAsides("2026-12-08").empty());
+}
+
+// A stray key must not cost the day: it is dropped as the file is read, logged once, and the
+// next save writes the day without it.
+TEST_F(HistoryStoreTest, KeysThatNameNoMinuteAreDroppedAndTheDayKept)
+{
+    write("2026-12-08.json", R"({"day":"2026-12-08","slouchEpisodes":2,"routines":[],"minutes":{)"
+                             R"("600":{"upright":30},"+435":{"upright":5},"1440":{"upright":9},"-5":{"upright":9},)"
+                             R"("abc":"not even a bucket","9999999999999999999999":{"upright":9}}})");
+    const auto store = makeStore();
+    EXPECT_EQ(upright(*store->today()), 35);
+    EXPECT_EQ(store->today()->slouchEpisodes, 2);
+    EXPECT_EQ(store->today()->minutes.count("+435"), 1u);
+    EXPECT_TRUE(setAsides("2026-12-08").empty());
+    EXPECT_EQ(log.count("history 2026-12-08: 4 minute keys that name no minute dropped"), 1u);
+
+    track(*store);
+    store->stop();
+    const auto saved = readDay("2026-12-08");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->minutes.size(), 2u);
+    EXPECT_EQ(upright(*saved), 36);
+}
+
+// A file larger than any day can be (a million made-up keys took a gigabyte to read) is set
+// aside whole without being parsed; one of many stray keys within the limit reads with the
+// strays dropped as they come.
+TEST_F(HistoryStoreTest, AFileLargerThanADayIsSetAsideUnreadAndStraysCostNoMemory)
+{
+    std::string huge = R"({"day":"2026-12-08","slouchEpisodes":0,"routines":[],"minutes":{"600":{"upright":7})";
+    for (int i = 0; i < 1'000'000; ++i)
+        huge += ",\"k" + std::to_string(i) + "\":{\"upright\":1,\"dropSum\":1.5}";
+    huge += "}}";
+    ASSERT_GT(huge.size(), DayFile::maxBytes);
+    write("2026-12-08.json", huge);
+    std::string stray = R"({"day":"2026-12-07","slouchEpisodes":0,"routines":[],"minutes":{"600":{"upright":7})";
+    while (stray.size() < DayFile::maxBytes - 100)
+        stray += ",\"k\":{}";
+    stray += "}}";
+    write("2026-12-07.json", stray);
+
+    const auto store = makeStore();
+    EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
+    EXPECT_EQ(setAside("2026-12-08"), huge) << "set aside byte for byte";
+    EXPECT_EQ(log.count("history 2026-12-08 unreadable: larger than any day"), 1u);
+    ASSERT_EQ(store->previousDays()->size(), 6u);
+    EXPECT_EQ(upright(store->previousDays()->back()), 7);
+    EXPECT_TRUE(exists("2026-12-07.json"));
+
+    track(*store);
+    store->stop();
+    EXPECT_EQ(savedUpright("2026-12-08"), 1);
 }
 
 // Saved under its own "day", such a file would replace another day's file at every step.
@@ -233,7 +324,7 @@ TEST_F(HistoryStoreTest, AFileNamingAnotherDayIsReadAsTheDayOfItsName)
     const auto store = makeStore();
     EXPECT_EQ(store->today()->day, "2026-12-08");
     EXPECT_EQ(upright(*store->today()), 5);
-    EXPECT_TRUE(log.contains("history 2026-12-08 names day 2026-12-01, read as its own"));
+    EXPECT_TRUE(log.contains("history 2026-12-08 names day \"2026-12-01\", read as its own"));
 
     track(*store);
     store->rollOver(loop.now());
@@ -255,7 +346,7 @@ TEST_F(HistoryStoreTest, OnlyAMissingFileIsAnEmptyDayOtherReadErrorsSetTheFileAs
     const auto store = makeStore(files);
     files->unreadable.clear();
     EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
-    EXPECT_EQ(read("2026-12-08.corrupt"), kept);
+    EXPECT_EQ(setAside("2026-12-08"), kept);
     EXPECT_TRUE(log.contains("history 2026-12-08 unreadable: Input/output error"));
     // A missing file is no error.
     EXPECT_EQ(log.messages().size(), 1u);
@@ -263,7 +354,7 @@ TEST_F(HistoryStoreTest, OnlyAMissingFileIsAnEmptyDayOtherReadErrorsSetTheFileAs
     track(*store);
     store->stop();
     EXPECT_EQ(savedUpright("2026-12-08"), 1);
-    EXPECT_EQ(read("2026-12-08.corrupt"), kept);
+    EXPECT_EQ(setAside("2026-12-08"), kept);
 }
 
 TEST_F(HistoryStoreTest, AnUnreadableFileThatCannotBeSetAsideIsNotOverwritten)
@@ -284,7 +375,7 @@ TEST_F(HistoryStoreTest, AnUnreadableFileThatCannotBeSetAsideIsNotOverwritten)
     files->moveFails = false;
     track(*store);
     store->stop();
-    EXPECT_EQ(read("2026-12-08.corrupt"), kept);
+    EXPECT_EQ(setAside("2026-12-08"), kept);
     EXPECT_EQ(savedUpright("2026-12-08"), 2);
 }
 
@@ -295,7 +386,8 @@ TEST_F(HistoryStoreTest, AFolderInPlaceOfADayFileIsSetAsideWhole)
 
     const auto store = makeStore();
     EXPECT_EQ(*store->today(), DayLog::empty("2026-12-08"));
-    EXPECT_EQ(read("2026-12-08.corrupt/inside"), "data");
+    ASSERT_EQ(setAsides("2026-12-08").size(), 1u);
+    EXPECT_EQ(read(setAsides("2026-12-08").front() + "/inside"), "data");
     track(*store);
     store->stop();
     EXPECT_EQ(savedUpright("2026-12-08"), 1);
@@ -550,7 +642,7 @@ TEST_F(HistoryStoreTest, RecentDaysReadsThePastFromDiskAndTodayFromMemory)
     EXPECT_EQ(upright(week[0]), 2);
     EXPECT_EQ(upright(week[3]), 5);
     EXPECT_EQ(upright(week[6]), 1);
-    EXPECT_EQ(read("2026-12-06.corrupt"), "{");
+    EXPECT_EQ(setAside("2026-12-06"), "{");
     EXPECT_FALSE(exists("2026-12-08.json"));
 
     for (int count : {1, 0, -3})

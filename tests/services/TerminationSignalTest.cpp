@@ -81,4 +81,28 @@ TEST(TerminationSignalTest, keepsErrnoOfTheInterruptedCodeAndRoutesMoreSignals)
     platform::AppPort::setShared(previous);
 }
 
+// A second signal that comes as the program ends (SIGHUP right behind SIGTERM at logout) must
+// not reach a run loop that is already gone.
+TEST(TerminationSignalTest, afterStopASignalIsAbsorbedEvenWithTheLoopGone)
+{
+    {
+        platform::VirtualRunLoop loop;
+        TerminationSignal::install();
+    }
+    TerminationSignal::stop();
+    ::kill(::getpid(), SIGTERM);
+    // Time for the reader to take the byte; with a request on its way this process would end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    platform::VirtualRunLoop loop;
+    platform::FakeAppPort app;
+    auto* previous = platform::AppPort::setShared(&app);
+    TerminationSignal::install();
+    ::kill(::getpid(), SIGTERM);
+    ASSERT_TRUE(waitForPostedTasks(loop, 1));
+    loop.drain();
+    EXPECT_EQ(app.terminations, 1) << "install starts the requests again";
+    platform::AppPort::setShared(previous);
+}
+
 } // namespace

@@ -33,6 +33,8 @@ enum class ThemeColor {
     hairline,
     border,
     borderStrong,
+    // The system red: the screen veil's top edge.
+    systemRed,
     upright,
     loadFresh,
     loadTired,

@@ -74,6 +74,8 @@ DynamicColor basePair(ThemeColor role)
         return {0xC9CDD0, 0x3B3E42};
     case ThemeColor::borderStrong:
         return {0xA9AEB2, 0x4E5256};
+    case ThemeColor::systemRed:
+        return {0xFF3B30, 0xFF453A};
     }
     return {0xFFFFFF, 0x141516};
 }
@@ -165,6 +167,16 @@ QLinearGradient Theme::brandGradient(const QRectF& rect)
 QColor Theme::onBrandGradient()
 {
     return srgb(fixedColors::onBrandGradient);
+}
+
+QColor Theme::black(double opacity)
+{
+    return QColor::fromRgbF(0, 0, 0, float(opacity));
+}
+
+QColor Theme::white(double opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
 }
 
 const QFont& Theme::font(ThemeFont role)

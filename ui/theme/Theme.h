@@ -46,6 +46,9 @@ public:
     // ink drawn on it: the same in both appearances.
     static QLinearGradient brandGradient(const QRectF& rect);
     static QColor onBrandGradient();
+    // Shades and glyphs over any background, in both appearances.
+    static QColor black(double opacity);
+    static QColor white(double opacity);
 
     // The face of a font role.
     static const QFont& font(ThemeFont role);

@@ -2,35 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-
-#include <xcb/xcb.h>
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
+
+#include "platform/appkit/qt/Compositor.h"
 
 namespace platform {
 
 namespace {
 
 constexpr double gap = 4;
-
-// The X screen number of $DISPLAY (":0.1" is screen 1), 0 when it names none.
-int displayScreenNumber()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display)
-        return 0;
-    const char* colon = std::strrchr(display, ':');
-    const char* dot = colon ? std::strchr(colon, '.') : nullptr;
-    return dot ? std::atoi(dot + 1) : 0;
-}
 
 } // namespace
 
@@ -54,6 +41,11 @@ public:
         } else if (event->type() == QEvent::Resize && m_popover->m_shown) {
             // The content changed its height: hang from the same anchor again.
             m_popover->place();
+        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+                   && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            // Reached the window: no page took it (a page's own Escape goes back a page).
+            m_popover->performClose();
+            return true;
         }
         return false;
     }
@@ -145,7 +137,7 @@ void QtPopoverWindow::performClose()
 {
     if (!m_window || !m_window->isVisible() || m_fade)
         return;
-    if (!m_fades.value_or(compositorRuns())) {
+    if (!m_fades.value_or(platform::compositorRuns())) {
         close();
         return;
     }
@@ -230,33 +222,6 @@ void QtPopoverWindow::updateAppearance()
 {
     if (m_window && m_applyAppearance)
         m_applyAppearance(m_window);
-}
-
-bool QtPopoverWindow::compositorRuns()
-{
-    const QString platformName = QGuiApplication::platformName();
-    if (platformName.startsWith(QLatin1String("wayland")))
-        return true;
-    if (platformName != QLatin1String("xcb"))
-        return false;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return false;
-    const std::string name = "_NET_WM_CM_S" + std::to_string(displayScreenNumber());
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t selection = atom->atom;
-    std::free(atom);
-    if (selection == XCB_ATOM_NONE)
-        return false; // never interned: nobody ever owned it
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    const bool owned = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    return owned;
 }
 
 } // namespace platform

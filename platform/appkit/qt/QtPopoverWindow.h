@@ -18,8 +18,8 @@ namespace platform {
 // The tray popover: a frameless Qt::Tool window, not a Qt::Popup (Qt closes those on every
 // outside click; here the application and PopoverFocusDismissal decide). Shown below its
 // anchor, or above when there is no room, kept inside the screen's available area; it
-// follows its content's size and stays hung from the same anchor. Wayland places windows
-// itself. Main thread.
+// follows its content's size and stays hung from the same anchor. Escape that no page takes
+// closes it. Wayland places windows itself. Main thread.
 class QtPopoverWindow final : public PopoverWindowPort {
 public:
     // How long the closing fade takes where a compositor can fade windows.
@@ -59,9 +59,6 @@ public:
     QWidget* window() const;
     // The top-left corner for a popover of size hanging from anchor within area.
     static Point placement(const Rect& anchor, Size size, const Rect& area);
-    // Whether a compositing manager runs on the display (X11: the _NET_WM_CM_S<n> selection
-    // has an owner; Wayland always; offscreen never).
-    static bool compositorRuns();
 
 private:
     class Watcher;

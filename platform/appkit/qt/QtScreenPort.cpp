@@ -1,8 +1,13 @@
 #include "platform/appkit/qt/QtScreenPort.h"
 
+#include <utility>
+
 #include <QCursor>
 #include <QGuiApplication>
+#include <QObject>
 #include <QScreen>
+
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 
@@ -14,6 +19,14 @@ Rect rectOf(const QRect& rect)
 }
 
 } // namespace
+
+QtScreenPort::QtScreenPort() = default;
+
+QtScreenPort::~QtScreenPort()
+{
+    m_lifetime.end();
+    delete m_context;
+}
 
 ScreenInfo QtScreenPort::infoOf(const QScreen& screen)
 {
@@ -40,6 +53,49 @@ Point QtScreenPort::mouseLocation() const
 {
     const QPoint position = QCursor::pos();
     return Point{double(position.x()), double(position.y())};
+}
+
+ObserverToken QtScreenPort::addScreensChangedObserver(std::function<void()> handler)
+{
+    watchScreens();
+    return m_changed.add(std::move(handler));
+}
+
+void QtScreenPort::watchScreens()
+{
+    if (m_context)
+        return;
+    m_context = new QObject;
+    auto* application = qGuiApp;
+    if (!application)
+        return;
+    QObject::connect(application, &QGuiApplication::screenAdded, m_context, [this](QScreen* screen) {
+        watch(screen);
+        changed();
+    });
+    QObject::connect(application, &QGuiApplication::screenRemoved, m_context, [this](QScreen*) { changed(); });
+    // The primary screen comes first in the list: a new one reorders it.
+    QObject::connect(application, &QGuiApplication::primaryScreenChanged, m_context, [this](QScreen*) { changed(); });
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+}
+
+void QtScreenPort::watch(QScreen* screen)
+{
+    QObject::connect(screen, &QScreen::geometryChanged, m_context, [this](const QRect&) { changed(); });
+}
+
+// A monitor plugged in brings an added screen, a new primary and geometry changes in one go:
+// the observers hear of them once.
+void QtScreenPort::changed()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    RunLoop::main().post(m_lifetime.whileAlive([this] {
+        m_pending = false;
+        m_changed.deliver();
+    }));
 }
 
 } // namespace platform

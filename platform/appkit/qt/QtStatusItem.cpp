@@ -66,13 +66,14 @@ void addEntries(QMenu& menu, const std::vector<MenuEntry>& entries)
 QtStatusItem::QtStatusItem()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // The item is made all the same: Qt docks it in a tray that turns up later. Until then
+        // its button is the anchor's fallback corner, so that every reveal still shows the
+        // popover: a program nobody can see is no use.
         static bool told = false;
         if (!told) {
             told = true;
-            logger().info("No system tray: the status item has no button");
+            logger().notice("No system tray found: the popover opens at the corner of the screen");
         }
-        m_anchor = std::make_shared<QtTrayAnchorSource>(nullptr);
-        return;
     }
     // Qt picked StatusNotifierItem or XEmbed just now, once per process, by this question.
     static const bool statusNotifier = statusNotifierHostRegistered();

@@ -30,8 +30,9 @@ public:
     static constexpr const char* watcherService = "org.kde.StatusNotifierWatcher";
     static constexpr const char* watcherPath = "/StatusNotifierWatcher";
 
-    // Takes an item in the tray when one is there now (it shows with its first picture);
-    // otherwise the item has no button.
+    // Takes an item in the tray (it shows with its first picture). Without a tray it has a
+    // button all the same: its anchor is the fallback corner, and Qt docks the item in an
+    // XEmbed tray that turns up later.
     QtStatusItem();
     ~QtStatusItem() override;
     QtStatusItem(const QtStatusItem&) = delete;

@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
@@ -138,6 +140,49 @@ TEST_F(HandOffTest, WithoutAPrimaryAnIntentStartsOneAndIsAnswered)
     EXPECT_EQ(defaultsOf(rig).value("nulva.onboardingCompleted", false), true);
 }
 
+// Anyone on the bus can call as fast as they like: a flood of hand-offs is counted, not
+// written line by line into the journal.
+TEST_F(HandOffTest, AFloodOfHandOffsIsCountedNotLogged)
+{
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const auto call = [](const char* method) {
+        return QDBusMessage::createMethodCall(serviceName, "/studio/quorvale/Nulva", "studio.quorvale.Nulva.Application",
+                                              QLatin1String(method));
+    };
+    for (int i = 0; i < 300; ++i) {
+        QDBusMessage link = call("OpenURL");
+        link << QStringLiteral("flood:%1").arg(i);
+        bus.send(link);
+        bus.send(call("Reopen"));
+    }
+    // Answered after all the others: one sender's calls arrive in order.
+    EXPECT_EQ(bus.call(call("Reopen")).type(), QDBusMessage::ReplyMessage);
+    rig.letRun(500);
+    EXPECT_EQ(rig.logCount("link handed over"), 5u) << rig.primaryLog().substr(0, 2000);
+    EXPECT_EQ(rig.logCount("reopen handed over"), 5u);
+    EXPECT_EQ(rig.logCount("Ignored a link Nulva does not own: flood"), 5u);
+    EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+// The name held by a process that answers no hand-off: the later start must not say all went
+// well while no Nulva runs.
+TEST_F(HandOffTest, AHandOffNobodyTakesIsAFailure)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.registerService(serviceName));
+    ProgramRig rig;
+    const auto link = rig.run({"nulva://open"});
+    const auto reopen = rig.run({});
+    bus.unregisterService(serviceName);
+    EXPECT_EQ(link.status, 69) << link.err;
+    EXPECT_NE(link.err.find("did not take the hand-off"), std::string::npos) << link.err;
+    EXPECT_EQ(reopen.status, 69) << reopen.err;
+}
+
 // xdg-open hands a link to the registered handler only where there is a display.
 class DesktopHandOffTest : public HandOffTest {};
 
@@ -182,6 +227,51 @@ TEST(NoSessionBusTest, TheProgramRunsAloneAndTheClientTellsItCannotReachIt)
     EXPECT_EQ(today.status, 69);
     EXPECT_FALSE(today.err.empty());
     EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+// Without a session bus a Nulva cannot be reached: however the address is missing, the
+// client says so and nothing starts a bus of its own (libdbus would launch one on the display).
+class DesktopNoSessionBusTest : public testing::TestWithParam<bool> {};
+
+TEST_P(DesktopNoSessionBusTest, NoBusIsStartedAndTheIntentCannotReachNulva)
+{
+    ProgramRig rig;
+    if (GetParam())
+        rig.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "");
+    else
+        rig.unsetEnvironment("DBUS_SESSION_BUS_ADDRESS");
+    const auto today = rig.run({"intent", "today"}, 30000);
+    EXPECT_EQ(today.status, 69) << today.out << today.err;
+    EXPECT_NE(today.err.find("no session bus"), std::string::npos) << today.err;
+
+    rig.seedOnboardedAndCalibrated();
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+    EXPECT_EQ(rig.logCount("no session bus: running alone"), 1u) << rig.primaryLog();
+    EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Address, DesktopNoSessionBusTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Empty") : std::string("Unset");
+                         });
+
+// A replay source that could hang the program (a pipe nobody writes, an endless device) or
+// that is not there is refused like any bad --motion value, before anything starts.
+TEST(CommandLineProgramTest, AReplaySourceThatCannotBePlayedIsRefusedAtStart)
+{
+    ProgramRig rig;
+    const std::filesystem::path fifo = rig.data() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {std::string("/dev/zero"), fifo.string(), std::string("/nonexistent"),
+                                    (rig.data() / "folder-that-is-no-file").string()}) {
+        std::filesystem::create_directories(rig.data() / "folder-that-is-no-file");
+        const auto started = rig.run({QString::fromStdString("--motion=replay:" + file)}, 20000);
+        EXPECT_FALSE(started.crashed) << file;
+        EXPECT_EQ(started.status, 2) << file << ": " << started.err;
+        EXPECT_NE(started.err.find("--motion=replay"), std::string::npos) << started.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(rig.config() / "studio.quorvale.Nulva"));
 }
 
 TEST(CommandLineProgramTest, BadArgumentsAreRefusedBeforeAnythingStarts)

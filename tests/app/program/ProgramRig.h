@@ -57,6 +57,7 @@ public:
     const std::filesystem::path& data() const { return m_data; }
     QProcessEnvironment environment() const { return m_environment; }
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
+    void unsetEnvironment(const QString& name) { m_environment.remove(name); }
 
     static QString program();
 

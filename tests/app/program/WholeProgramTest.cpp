@@ -1,7 +1,10 @@
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -32,23 +35,43 @@ long trackedSeconds(const std::filesystem::path& folder)
     return tracked;
 }
 
-class WholeProgramTest : public testing::TestWithParam<int> {};
+// How the program is told to end: one signal, or a second one after a pause (a session that
+// ends sends SIGTERM and at once SIGHUP).
+struct Ending {
+    const char* name;
+    int first;
+    int second = 0;
+    int pauseMs = 0;
+};
 
-// The demo wearer through the whole program; the signal ends it the ordinary way, keeping
-// the minutes not yet saved.
+class WholeProgramTest : public testing::TestWithParam<Ending> {};
+
+// The demo wearer through the whole program; every signal a session or a terminal sends ends it
+// the ordinary way, a second one during the quit changes nothing, and the minutes not yet saved
+// are in the day file. A temporary file a killed run left behind is gone once it started.
 TEST_P(WholeProgramTest, RunsTheDemoWearerAndKeepsItsMinutesOnTheSignal)
 {
+    const Ending ending = GetParam();
     ProgramRig rig;
     rig.seedOnboardedAndCalibrated();
+    const std::filesystem::path leftOver = rig.historyFolder() / ".2026-12-12.json.tmp-4194305-7-100";
+    std::filesystem::create_directories(rig.historyFolder());
+    std::ofstream(leftOver) << "half a day";
     rig.startPrimary();
     ASSERT_TRUE(rig.waitForLog("launched")) << rig.primaryLog();
     ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
     ASSERT_TRUE(rig.waitForLog("engine started")) << rig.primaryLog();
     ASSERT_TRUE(rig.waitForLog("state upright")) << rig.primaryLog();
+    EXPECT_FALSE(std::filesystem::exists(leftOver));
     // Some ticks of the one-second clock.
-    rig.letRun(4000);
+    rig.letRun(2500);
 
-    const auto stopped = rig.stopPrimary(GetParam());
+    if (ending.second) {
+        ::kill(pid_t(rig.primaryPid()), ending.first);
+        if (ending.pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ending.pauseMs));
+    }
+    const auto stopped = rig.stopPrimary(ending.second ? ending.second : ending.first);
     EXPECT_FALSE(stopped.crashed) << rig.primaryLog();
     EXPECT_EQ(stopped.status, 0);
     EXPECT_EQ(rig.logCount("App UI torn down"), 1u) << rig.primaryLog();
@@ -56,10 +79,36 @@ TEST_P(WholeProgramTest, RunsTheDemoWearerAndKeepsItsMinutesOnTheSignal)
     EXPECT_GT(trackedSeconds(rig.historyFolder()), 0) << rig.primaryLog();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, WholeProgramTest, testing::Values(SIGTERM, SIGINT),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return info.param == SIGTERM ? std::string("SIGTERM") : std::string("SIGINT");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, WholeProgramTest,
+                         testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGINT", SIGINT}, Ending{"SIGHUP", SIGHUP},
+                                         Ending{"SIGTERMThenSIGHUPAtOnce", SIGTERM, SIGHUP, 0},
+                                         Ending{"SIGTERMThenSIGHUPAfter1ms", SIGTERM, SIGHUP, 1},
+                                         Ending{"SIGTERMThenSIGHUPAfter50ms", SIGTERM, SIGHUP, 50}),
+                         [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+// The X server going away (the end of a session) ends the program at once, from inside Qt:
+// the day and the counters are written first.
+TEST(LostDisplayTest, TheUnsavedMinutesAreKeptWhenTheDisplayGoes)
+{
+    const char* server = std::getenv("NULVA_TEST_XVFB_PID");
+    ASSERT_NE(server, nullptr) << "run under the launcher's desktop mode";
+    ProgramRig rig;
+    // Qt ends the process from inside, its own objects still held: nothing to learn from leaks.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    rig.setEnvironment("ASAN_OPTIONS", QString::fromUtf8(sanitizer ? sanitizer : "") + ":detect_leaks=0");
+    rig.seedOnboardedAndCalibrated();
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("state upright")) << rig.primaryLog();
+    rig.letRun(4000);
+
+    ::kill(pid_t(std::atol(server)), SIGKILL);
+    const auto ended = rig.stopPrimary(0);
+    EXPECT_FALSE(ended.crashed) << rig.primaryLog();
+    EXPECT_EQ(ended.status, 1) << "as Qt ends it";
+    EXPECT_EQ(rig.logCount("ending without a quit request: the day and the counters are saved first"), 1u)
+        << rig.primaryLog();
+    EXPECT_GT(trackedSeconds(rig.historyFolder()), 0) << rig.primaryLog();
+}
 
 TEST(WholeProgramFirstLaunchTest, FromAnEmptyConfigOnboardingIsMarkedAndTheUIInstalled)
 {

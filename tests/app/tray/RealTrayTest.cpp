@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QWindow>
 
 #include <nlohmann/json.hpp>
 
@@ -289,23 +290,60 @@ TEST(XEmbedTrayTest, theIconDocksAndThePopoverAndTheMenuHangBelowIt)
     tray.waitForFinished(5000);
 }
 
-TEST(NoTrayTest, withoutATrayThereIsNoButtonAndARevealDoesNothing)
+// A desktop without a tray (GNOME's default): the program must not be invisible. The first
+// launch, a link, a second start all open the popover at the corner where a tray would be, an
+// ordinary window that closes on Escape and when another window takes the focus.
+TEST(NoTrayTest, withoutATrayThePopoverOpensAtTheCornerAndClosesAsFromATray)
 {
     ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QStringLiteral("org.kde.StatusNotifierWatcher")));
+    ASSERT_FALSE(TrayDisplay::selectionOwned("_NET_SYSTEM_TRAY_S0"));
     ProgramRig rig;
     rig.seedOnboardedAndCalibrated();
     rig.startPrimary();
-    ASSERT_TRUE(rig.waitForLog("No system tray: the status item has no button")) << rig.primaryLog();
+    ASSERT_TRUE(rig.waitForLog("No system tray found: the popover opens at the corner of the screen"))
+        << rig.primaryLog();
+
+    // The launch reveal, top right on a display without a panel.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::optional<QRect> frame;
+    ASSERT_TRUE(spinUntil([&] { return (frame = TrayDisplay::shownWindow(popoverRole)).has_value(); }, 60s))
+        << "no launch reveal without a tray\n" << rig.primaryLog();
+    EXPECT_EQ(frame->width(), 360);
+    EXPECT_EQ(frame->right(), screen.right());
+    EXPECT_EQ(frame->top(), screen.top() + 1 + 4);
+    spinFor(500ms);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(artefact("popover-no-tray.png"));
+
+    TrayDisplay::pressEscape();
+    ASSERT_TRUE(spinUntil([&] { return !TrayDisplay::shownWindow(popoverRole).has_value(); })) << "Escape";
 
     const ProgramRig::Result opened = rig.run({QStringLiteral("nulva://open")});
     EXPECT_EQ(opened.status, 0) << opened.err;
-    rig.letRun(1500);
-    EXPECT_FALSE(TrayDisplay::shownWindow(popoverRole).has_value());
+    ASSERT_TRUE(spinUntil([&] { return TrayDisplay::shownWindow(popoverRole).has_value(); })) << "nulva://open";
+    // A revealed popover is held open while it follows the anchor (2.5 s), then is transient.
+    spinFor(3500ms);
+    {
+        // Another program's window takes the focus, as a click on it would.
+        QWindow other;
+        other.setGeometry(screen.left() + 50, screen.bottom() - 250, 200, 200);
+        other.show();
+        other.requestActivate();
+        ASSERT_TRUE(spinUntil([&] { return !TrayDisplay::shownWindow(popoverRole).has_value(); })) << "focus elsewhere";
+    }
+
+    // A second start, as the desktop entry makes one.
+    const ProgramRig::Result again = rig.run({});
+    EXPECT_EQ(again.status, 0) << again.err;
+    ASSERT_TRUE(spinUntil([&] { return TrayDisplay::shownWindow(popoverRole).has_value(); })) << "a second start";
+    spinFor(500ms);
+    TrayDisplay::pressEscape();
+    ASSERT_TRUE(spinUntil([&] { return !TrayDisplay::shownWindow(popoverRole).has_value(); }));
 
     const ProgramRig::Result ended = rig.stopPrimary(SIGTERM);
     EXPECT_FALSE(ended.crashed) << rig.primaryLog();
     EXPECT_EQ(ended.status, 0) << rig.primaryLog();
+    EXPECT_EQ(rig.logCount("No system tray found"), 1u) << "told once";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/AppURLRouter.h"
 #include "app/views/StrictURLParser.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/VirtualRunLoop.h"
 
 namespace nulva {
 namespace {
@@ -43,6 +44,7 @@ TEST(StrictURLParserTest, ReadsSchemesAndRefusesWhatIsNoURL)
 // Mutated links through the real parser and the router: no crash, at most one log line each.
 TEST(StrictURLParserTest, MutatedLinksLogAtMostOneLineEach)
 {
+    platform::VirtualRunLoop loop;
     platform::CapturingLogSink logs;
     int opened = 0;
     AppURLRouter router([&] { ++opened; }, parseURLStrict);
@@ -63,6 +65,8 @@ TEST(StrictURLParserTest, MutatedLinksLogAtMostOneLineEach)
             else if (!text.empty())
                 text[random() % text.size()] = alphabet[random() % alphabet.size()];
         }
+        // Each in an interval of its own: a flood is told by a count.
+        loop.advance(10.0);
         logs.clear();
         opened = 0;
         router.handleGetURLEvent(text);

@@ -22,6 +22,9 @@ MODE is one of
                  bus, its capabilities the words of NULVA_NOTIFY_CAPS (default "body actions"; the
                  test sees the value used)
 
+A mode with an Xvfb display names its server's pid in NULVA_TEST_XVFB_PID, for a test that takes
+the display away from under a program.
+
 In every mode the caller's buses, display and sound server are hidden, and HOME and the XDG folders
 point into the private folder. Xvfb picks its display number itself (-displayfd) and the buses listen
 on sockets in the private folder, so parallel tests never race for either. Every service started here
@@ -168,6 +171,8 @@ class Environment:
                                    '-nolisten', 'tcp', '-noreset'], pass_fds=(write_end,))
         os.close(write_end)
         self.env['DISPLAY'] = ':' + self.read_line('xvfb', xvfb, read_end)
+        # For a test that takes the display away from under a program.
+        self.env['NULVA_TEST_XVFB_PID'] = str(xvfb.pid)
 
     def bus(self, name='session_bus', bare=False):
         """A dbus-daemon listening in the private folder; returns its address."""

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -34,6 +35,15 @@ std::vector<std::string> namesIn(const std::filesystem::path& dir)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A pid that no process has: beyond the kernel's largest.
+int pidNotRunning()
+{
+    std::ifstream limit("/proc/sys/kernel/pid_max");
+    int largest = 4194304;
+    limit >> largest;
+    return largest + 1;
 }
 
 unsigned modeOf(const std::filesystem::path& path)
@@ -188,6 +198,48 @@ TEST(AtomicFile, TemporaryNameCarriesThePidAndFitsAnyFileName)
         EXPECT_LE(temporary.size(), 255u);
     }
     EXPECT_NE(platform::atomicTemporaryName("a"), platform::atomicTemporaryName("a"));
+}
+
+TEST(AtomicFile, TheTemporaryNameParsesBackAndNothingElseDoes)
+{
+    const std::string made = platform::atomicTemporaryName("/some/folder/2026-12-12.json");
+    const auto parts = platform::parseAtomicTemporaryName(made);
+    ASSERT_TRUE(parts) << made;
+    EXPECT_EQ(parts->target, "2026-12-12.json");
+    EXPECT_EQ(parts->pid, int(::getpid()));
+    const auto dotted = platform::parseAtomicTemporaryName(".a.tmp-1-2-3.tmp-77-7-123456");
+    ASSERT_TRUE(dotted);
+    EXPECT_EQ(dotted->target, "a.tmp-1-2-3");
+    EXPECT_EQ(dotted->pid, 77);
+    for (const char* other : {"2026-12-12.json", ".2026-12-12.json", "2026-12-12.json.tmp-1-2-3", ".x.tmp-1-2",
+                              ".x.tmp-1-2-3-4", ".x.tmp-a-2-3", ".x.tmp-0-2-3", ".x.tmp--2-3", ".x.tmp-1-2-",
+                              ".x.tmp-99999999999-2-3", "..tmp-1-2-3", ".x.tmp-1-2-3 ", ".x.TMP-1-2-3"})
+        EXPECT_FALSE(platform::parseAtomicTemporaryName(other)) << other;
+}
+
+// A write killed halfway leaves its temporary file (megabytes for a day file) that nothing
+// else ever removes. Only those of a writer that runs no more go.
+TEST(AtomicFile, StaleTemporariesOfWritersThatRunNoMoreAreRemoved)
+{
+    nulva::test::TempFolder dir;
+    const std::string gone = std::to_string(pidNotRunning());
+    const std::string own = std::to_string(::getpid());
+    const std::string running = std::to_string(::getppid());
+    const auto plant = [&](const std::string& name) { std::ofstream(dir / name) << "half a day"; };
+    for (const std::string& name : std::vector<std::string>{".2026-12-12.json.tmp-" + gone + "-7-123", ".defaults.json.tmp-" + gone + "-0-9",
+                                    ".other.desktop.tmp-" + gone + "-1-1", ".2026-12-12.json.tmp-" + own + "-7-123",
+                                    ".2026-12-12.json.tmp-" + running + "-7-123", "2026-12-12.json",
+                                    "notes.tmp-" + gone + "-1-1"})
+        plant(name);
+    std::filesystem::create_directories(dir / (".folder.tmp-" + gone + "-1-1"));
+    std::filesystem::create_symlink("2026-12-12.json", dir / (".link.tmp-" + gone + "-1-1"));
+
+    auto removed = platform::removeStaleTemporaries(dir.path(), [](std::string_view target) { return target != "other.desktop"; });
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{".2026-12-12.json.tmp-" + gone + "-7-123",
+                                                 ".defaults.json.tmp-" + gone + "-0-9"}));
+    EXPECT_EQ(namesIn(dir.path()).size(), 7u);
+    EXPECT_TRUE(platform::removeStaleTemporaries(dir / "missing").empty());
 }
 
 // Where the disk or the file-size limit runs out, the write fails and loses nothing.

@@ -111,4 +111,30 @@ TEST(AsciiLowercased, LowersOnlyTheAsciiLetters)
     EXPECT_EQ(platform::asciiLowercased(""), "");
 }
 
+// Outside input in a log line: short, quoted, escaped, valid UTF-8 whatever came in.
+TEST(QuotedForLog, CutsEscapesAndSaysWhatWasLeftOut)
+{
+    struct Row {
+        std::string text;
+        std::size_t maxBytes;
+        std::string expected;
+    };
+    const Row table[] = {
+        {"https", 200, "\"https\""},
+        {"", 200, "\"\""},
+        {"say \"hi\"\\", 200, "\"say \\\"hi\\\"\\\\\""},
+        {"a\nb\x1b[2J\x7f", 200, "\"a\\nb\\x1b[2J\\x7f\""},
+        {"caf\xC3\xA9 \xFF\xC3", 200, "\"caf\xC3\xA9 \\xff\\xc3\""},
+        {std::string(10, 'x'), 4, "\"xxxx\"... (6 more bytes)"},
+        // Cut before a code point that would not fit whole.
+        {"ab\xC3\xA9", 3, "\"ab\"... (2 more bytes)"},
+        {std::string("\0z", 2), 200, "\"\\x00z\""},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(platform::quotedForLog(row.text, row.maxBytes), row.expected) << row.text;
+    const std::string huge = platform::quotedForLog(std::string(10'000'000, '\xFF'));
+    EXPECT_LT(huge.size(), 1000u);
+    EXPECT_TRUE(platform::isValidUtf8(huge));
+}
+
 } // namespace

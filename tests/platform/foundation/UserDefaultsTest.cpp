@@ -9,7 +9,10 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SetAside.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/VirtualRunLoop.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -32,9 +35,20 @@ std::string contentsOf(const std::filesystem::path& path)
 
 class UserDefaultsFile : public ::testing::Test {
 protected:
+    // The set-asides of the defaults file, oldest first.
+    std::vector<std::string> setAsides() const
+    {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error))
+            names.push_back(entry.path().filename().string());
+        return platform::setAside::existing("defaults.json", names);
+    }
+
     nulva::test::TempFolder dir;
     nulva::test::ScopedEnv config{"XDG_CONFIG_HOME", (dir / "config").string()};
     nulva::test::ScopedEnv data{"XDG_DATA_HOME", (dir / "data").string()};
+    nulva::test::ScopedEnv zone{"TZ", "UTC"};
     std::filesystem::path file = dir / "config" / "studio.quorvale.Nulva" / "defaults.json";
 };
 
@@ -181,8 +195,8 @@ TEST_F(UserDefaultsFile, DamagedFileIsSetAsideLoggedAndTheStoreStartsEmpty)
     };
     for (const auto& damage : table) {
         SCOPED_TRACE(damage.name);
-        const std::filesystem::path corrupt = file.string() + ".corrupt";
-        std::filesystem::remove(corrupt);
+        for (const std::string& old : setAsides())
+            std::filesystem::remove(file.parent_path() / old);
         ASSERT_TRUE(platform::writeFileAtomically(file, damage.bytes));
 
         CapturingLogSink log;
@@ -190,18 +204,59 @@ TEST_F(UserDefaultsFile, DamagedFileIsSetAsideLoggedAndTheStoreStartsEmpty)
 
         EXPECT_TRUE(defaults.keys().empty());
         EXPECT_FALSE(std::filesystem::exists(file));
+        ASSERT_EQ(setAsides().size(), 1u);
+        const std::filesystem::path corrupt = file.parent_path() / setAsides().front();
         EXPECT_EQ(contentsOf(corrupt), damage.bytes);
         const auto entries = log.entries();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].level, LogLevel::error);
         EXPECT_EQ(entries[0].subsystem, "studio.quorvale.Nulva");
         EXPECT_EQ(entries[0].category, "app");
-        EXPECT_EQ(entries[0].message.rfind("defaults file unreadable, set aside: ", 0), 0u) << entries[0].message;
+        EXPECT_EQ(entries[0].message.rfind("defaults file unreadable, set aside as " + setAsides().front() + ": ", 0), 0u)
+            << entries[0].message;
 
         // The store works afresh and leaves the set-aside copy alone.
         defaults.set("fresh", true);
         EXPECT_EQ(UserDefaults(file).boolValue("fresh"), true);
         EXPECT_EQ(contentsOf(corrupt), damage.bytes);
+    }
+}
+
+// A file damaged again must not cost the first, maybe recoverable, copy: each set-aside has a
+// name of its own, and past three the oldest goes, logged.
+TEST_F(UserDefaultsFile, EachDamagedFileIsKeptUnderItsOwnNameTheNewestThreeStay)
+{
+    platform::VirtualRunLoop loop(Date(1796040000.0));
+    ASSERT_TRUE(platform::writeFileAtomically(file.string() + ".corrupt", "from an earlier version"));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(platform::writeFileAtomically(file, "damaged " + std::to_string(i)));
+        UserDefaults defaults(file);
+        loop.advance(i == 1 ? 0.5 : 60.0);
+    }
+    EXPECT_EQ(setAsides(), (std::vector<std::string>{"defaults.json.20261130T120100.corrupt",
+                                                     "defaults.json.20261130T120100-2.corrupt",
+                                                     "defaults.json.20261130T120200.corrupt"}));
+    std::vector<std::string> contents;
+    for (const std::string& name : setAsides())
+        contents.push_back(contentsOf(file.parent_path() / name));
+    EXPECT_EQ(contents, (std::vector<std::string>{"damaged 1", "damaged 2", "damaged 3"}));
+}
+
+// Ten megabytes of garbage made one ten-megabyte journal line, raw bytes and all.
+TEST_F(UserDefaultsFile, AHugeDamagedFileIsToldInAShortLine)
+{
+    std::string garbage = "{\"nulva.key\": ";
+    for (std::size_t i = 0; garbage.size() < 10'000'000; ++i)
+        garbage += char(0x80 + i % 0x7f);
+    for (const std::string& bytes : {garbage, "{\"" + std::string(10'000'000, 'k') + "\": {\"$x\": 1}}"}) {
+        ASSERT_TRUE(platform::writeFileAtomically(file, bytes));
+        CapturingLogSink log;
+        UserDefaults defaults(file);
+        ASSERT_EQ(log.entries().size(), 1u);
+        const std::string line = log.entries()[0].message;
+        EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+        EXPECT_TRUE(platform::isValidUtf8(line));
+        EXPECT_EQ(line.find('\n'), std::string::npos);
     }
 }
 

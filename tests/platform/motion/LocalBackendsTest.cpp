@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <sys/stat.h>
 #include <numbers>
 #include <sys/socket.h>
 #include <thread>
@@ -274,6 +275,63 @@ TEST_F(ReplayTest, AFileWithoutTheHeaderOrMissingIsAnError)
     }
 }
 
+// A pipe nobody writes blocked the start in open(); /dev/zero was one endless first line read on
+// the main thread. Only a regular file that starts with the header is played, and telling
+// takes no waiting.
+TEST_F(ReplayTest, OnlyARegularFileWithTheHeaderIsPlayed)
+{
+    VirtualRunLoop loop;
+    const auto fifo = m_dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto plain = m_dir / "plain.txt";
+    std::ofstream(plain) << "not a recording\n";
+    const auto longHeader = m_dir / "long.csv";
+    std::ofstream(longHeader) << std::string(1 << 20, '#');
+    const struct {
+        std::filesystem::path file;
+        const char* why;
+    } refused[] = {
+        {fifo, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {m_dir, "is not a regular file"},
+        {m_dir / "missing.csv", "cannot be read: No such file or directory"},
+        {plain / "below", "cannot be read: Not a directory"},
+        {plain, "is not a head-motion recording"},
+        {longHeader, "is not a head-motion recording"},
+    };
+    for (const auto& [file, why] : refused) {
+        const auto opened = ReplayMotionManager::open(file);
+        ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << file;
+        EXPECT_NE(std::get<std::string>(opened).find(why), std::string::npos) << std::get<std::string>(opened);
+    }
+    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<ReplayMotionManager>>(
+        ReplayMotionManager::open(write("# nulva-motion 1\n0,1,2,3\n"))));
+}
+
+// A line of any length costs one bad row, not memory; a long run of lines to skip is read over
+// many turns of the loop, so a quit request is never held up by the file.
+TEST_F(ReplayTest, ALongLineIsABadRowAndLongRunsAreReadOverManyTurns)
+{
+    VirtualRunLoop loop;
+    std::string text = "# nulva-motion 1\n";
+    text += std::string(ReplayMotionManager::maxLineBytes + 1, '1') + "\n";
+    text += "0.5," + std::string(3 << 20, '0') + "\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "bad row\n";
+    text += "1.0,-5,0,0\n";
+    auto opened = ReplayMotionManager::open(write(text));
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<ReplayMotionManager>>(opened));
+    ReplayMotionManager& manager = *std::get<std::shared_ptr<ReplayMotionManager>>(opened);
+    Recorder recorder;
+    recorder.attach(manager);
+    EXPECT_GT(loop.drain(), 100u) << "read in many turns";
+    loop.advance(1.0);
+    ASSERT_EQ(recorder.samples.size(), 1u);
+    EXPECT_NEAR(recorder.samples[0].pitch * degrees, -5, 1e-9);
+    EXPECT_EQ(manager.rowsSkipped(), 20002u);
+    EXPECT_TRUE(manager.finished());
+}
+
 TEST(ReplayRow, ParsesFourFiniteFields)
 {
     EXPECT_TRUE(ReplayMotionManager::parseRow("0.25, -3.5 ,1,2"));
@@ -430,8 +488,13 @@ TEST(MotionManagerChoice, NamesEachBackendAndRefusesOthers)
     VirtualRunLoop loop;
     for (const char* good : {"demo", "udp", "udp:5000"})
         EXPECT_TRUE(std::holds_alternative<std::shared_ptr<HeadphoneMotionManager>>(makeMotionManager(good))) << good;
-    EXPECT_TRUE(dynamic_cast<ReplayMotionManager*>(std::get<0>(makeMotionManager("replay:/tmp/x.csv")).get()));
-    for (const char* bad : {"", "udp:", "udp:0", "udp:70000", "udp:12ab", "replay:", "airpods", "UDP"})
+    nulva::test::TempFolder folder;
+    std::ofstream(folder / "x.csv") << "# nulva-motion 1\n";
+    const auto replay = makeMotionManager("replay:" + (folder / "x.csv").string());
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<HeadphoneMotionManager>>(replay));
+    EXPECT_TRUE(dynamic_cast<ReplayMotionManager*>(std::get<0>(replay).get()));
+    for (const char* bad : {"", "udp:", "udp:0", "udp:70000", "udp:12ab", "replay:", "replay:/nonexistent",
+                            "replay:/dev/zero", "airpods", "UDP"})
         EXPECT_TRUE(std::holds_alternative<std::string>(makeMotionManager(bad))) << bad;
 }
 

@@ -8,11 +8,11 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/Compositor.h"
+#include "tests/support/qt/DesktopTools.h"
 #include "tests/support/qt/SpinUntil.h"
 
 // Runs under qt_env.sh monitors: one Xvfb screen split into two 1920 x 1080 monitors, xcompmgr,
@@ -22,7 +22,9 @@
 
 namespace {
 
+using nulva::test::grabRoot;
 using nulva::test::spinUntil;
+using nulva::test::xdotool;
 
 // A frameless window in one colour that counts the clicks it gets.
 class Patch : public QWidget {
@@ -55,22 +57,6 @@ private:
     int m_clicks = 0;
 };
 
-// The whole X screen as `import -window root` grabs it.
-QImage grabRoot()
-{
-    const QString file = QStringLiteral(NULVA_QT_ARTEFACTS "/monitors.png");
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    if (!import.waitForFinished(20000) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0)
-        return {};
-    return QImage(file, "PNG");
-}
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
 TEST(MonitorsTest, twoScreensSideBySide)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
@@ -84,7 +70,7 @@ TEST(MonitorsTest, twoScreensSideBySide)
 
 TEST(MonitorsTest, aCompositorRuns)
 {
-    EXPECT_TRUE(platform::QtPopoverWindow::compositorRuns());
+    EXPECT_TRUE(platform::compositorRuns());
 }
 
 TEST(MonitorsTest, importGrabsBothMonitorsAndXdotoolClicksReachTheirWindows)
@@ -99,7 +85,7 @@ TEST(MonitorsTest, importGrabsBothMonitorsAndXdotoolClicksReachTheirWindows)
         return grab.pixelColor(patch.geometry().topLeft() + QPoint(10, 10)) == patch.colour();
     };
     ASSERT_TRUE(spinUntil([&] {
-        grab = grabRoot();
+        grab = grabRoot(QStringLiteral(NULVA_QT_ARTEFACTS "/monitors.png"));
         return !grab.isNull() && shows(left) && shows(right);
     })) << "the grab is " << grab.width() << " x " << grab.height();
     EXPECT_EQ(grab.size(), QSize(3840, 1080));
@@ -116,7 +102,7 @@ TEST(MonitorsTest, importGrabsBothMonitorsAndXdotoolClicksReachTheirWindows)
 TEST(X11CompositorTest, noneOnAPlainDisplay)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    EXPECT_FALSE(platform::QtPopoverWindow::compositorRuns());
+    EXPECT_FALSE(platform::compositorRuns());
 }
 
 } // namespace

@@ -148,7 +148,9 @@ TEST(QtStatusItemTest, entriesBecomeActionsThatRunOnALaterTurnAndARefillReplaces
     EXPECT_TRUE(stale.isNull()) << "the old submenu is not left behind";
 }
 
-TEST(QtStatusItemTest, withoutATrayThereIsNoButtonAndEveryCallIsHarmless)
+// Without a tray the item still has a button, hung from the fallback corner, so that a reveal
+// shows the popover; nothing of it shows or clicks until a tray takes it.
+TEST(QtStatusItemTest, withoutATrayTheButtonIsTheFallbackCornerAndEveryCallIsHarmless)
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "this display has a tray";
@@ -157,24 +159,23 @@ TEST(QtStatusItemTest, withoutATrayThereIsNoButtonAndEveryCallIsHarmless)
     {
         QtStatusItem first;
         QtStatusItem second;
-        EXPECT_FALSE(first.hasButton());
-        EXPECT_EQ(first.trayIcon(), nullptr);
+        EXPECT_TRUE(first.hasButton());
+        ASSERT_NE(first.anchor(), nullptr);
+        EXPECT_TRUE(first.anchor()->anchorFrame().has_value()) << "a reveal always has somewhere to hang";
         first.setImage(platform::Image(84, 84), 3);
         first.setToolTip("Sitting upright");
         first.setAccessibilityLabel("Nulva: Sitting upright");
         first.setClickHandler([&](StatusClick) { ++clicks; });
         first.setMenuProvider([] { return std::vector<MenuEntry>{entry("Quit")}; });
-        first.popUpMenu({entry("Quit")});
-        EXPECT_EQ(first.popUpMenuWidget(), nullptr);
         EXPECT_EQ(first.accessibilityLabel(), "Nulva: Sitting upright") << "kept in the model";
-        ASSERT_NE(first.anchor(), nullptr);
-        EXPECT_TRUE(first.anchor()->anchorFrame().has_value()) << "a reveal always has somewhere to hang";
         first.remove();
         first.remove();
+        EXPECT_FALSE(first.hasButton());
         spinFor(50ms);
     }
     EXPECT_EQ(clicks, 0);
-    EXPECT_LE(log.count("No system tray: the status item has no button"), 1u) << "told once a process";
+    EXPECT_LE(log.count("No system tray found: the popover opens at the corner of the screen"), 1u)
+        << "told once a process";
 }
 
 // The popover window with content, offscreen.

@@ -30,7 +30,7 @@ std::map<std::string, unsigned> readCodePoints()
 TEST(SymbolTableTest, EverySymbolHereHasItsGlyph)
 {
     for (const char* symbol : {"figure.walk.motion", "airpods.pro", "headphones", "figure.seated.side", "pause.circle",
-                               "bell.slash", "chevron.left", "xmark"})
+                               "bell.slash", "chevron.left", "xmark", "arrow.up", "play.rectangle"})
         EXPECT_TRUE(SymbolTable::codePoint(symbol).has_value()) << symbol;
     EXPECT_FALSE(SymbolTable::codePoint("no.such.symbol"));
     EXPECT_FALSE(SymbolTable::codePoint(""));

@@ -48,6 +48,13 @@ TEST(SymbolsTest, EveryCodePointOfTheTableIsInTheFont)
         EXPECT_TRUE(metrics.inFontUcs4(entry->codePoint)) << entry->symbol;
 }
 
+TEST(SymbolsTest, EverySymbolOfTheTableLeavesInk)
+{
+    ASSERT_TRUE(Symbols::isAvailable());
+    for (const auto* entry = platform::SymbolTable::begin(); entry != platform::SymbolTable::end(); ++entry)
+        EXPECT_GT(inkPixels(draw(entry->symbol, QColor(0x12, 0x9C, 0x68))), 20) << entry->symbol;
+}
+
 TEST(SymbolsTest, PaintsInTheGivenColourOrNothing)
 {
     ASSERT_TRUE(Symbols::isAvailable());

@@ -57,6 +57,7 @@ TEST_F(ThemeTest, EntriesResolvePerAppearance)
         {ThemeColor::noticeBorder, 0xEFDCB4, 0x4A3A18},
         {ThemeColor::hairline, 0xE2E4E6, 0x2A2C2F},
         {ThemeColor::loadBuilding, 0x7FA718, 0xB5DD52},
+        {ThemeColor::systemRed, 0xFF3B30, 0xFF453A},
         // Aliases: the very entry they name.
         {ThemeColor::upright, 0x1BB27A, 0x3DD597},
         {ThemeColor::loadFresh, 0x1BB27A, 0x3DD597},
