@@ -13,7 +13,7 @@ WindowServices windowServicesOf(NulvaEnvironment& environment)
         environment.route(),      environment.engine(),      environment.breaks(),
         environment.notifications(), environment.meeting(),  environment.exercises(),
         environment.calibrator(), environment.mirror(),      environment.engine().learning(),
-        environment.sound(),
+        environment.veil(),       environment.sound(),
     };
 }
 

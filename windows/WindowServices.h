@@ -19,6 +19,7 @@ class PauseController;
 class PostureEngine;
 class PostureSettings;
 class PresenceMonitor;
+class ScreenVeiling;
 class SlouchSoundPlaying;
 class UprightLearning;
 
@@ -40,7 +41,8 @@ struct WindowServices {
     Calibrator& calibrator;
     HeadMirror& mirror;
     UprightLearning& learning;
-    // Beyond the fifteen: what the sound section plays as its preview.
+    // Beyond the fifteen: what the veil pane and the sound section preview.
+    ScreenVeiling& veil;
     SlouchSoundPlaying& sound;
 };
 

@@ -8,8 +8,12 @@
 #include "platform/appkit/qt/QtWindowPort.h"
 #include "ui/theme/NulvaLocalizedRoot.h"
 #include "windows/WindowShell.h"
+#include "windows/InstalledApplications.h"
 #include "windows/views/AboutPane.h"
+#include "windows/views/ExercisesPane.h"
+#include "windows/views/GeneralPane.h"
 #include "windows/views/PermissionsPane.h"
+#include "windows/views/VeilPane.h"
 #include "windows/views/SettingsRootView.h"
 #include "windows/views/WindowLanguage.h"
 
@@ -88,11 +92,13 @@ void SettingsWindowView::closeEvent(QCloseEvent* event)
 QWidget* makeSettingsPane(SettingsTab tab, const WindowServices& services, WindowShell& shell)
 {
     switch (tab) {
+    case SettingsTab::general: return new GeneralPane(services, shell);
+    case SettingsTab::posture: break;
+    case SettingsTab::veil: return new VeilPane(services, InstalledApplications::shared());
+    case SettingsTab::exercises: return new ExercisesPane(services);
     case SettingsTab::permissions: return new PermissionsPane(services);
     case SettingsTab::about: return new AboutPane;
-    default: break;
     }
-    (void)shell;
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <QEvent>
 
 #include "app/AppWindowServices.h"
+#include "nudges/SlouchSoundPlaying.h"
 #include "services/NotificationAuthorizationProbing.h"
 #include "ui/style/AccessibilityOptions.h"
 
@@ -21,6 +22,21 @@ class AllowedProbe final : public ravozozerir::NotificationAuthorizationProbing 
 public:
     void authorizationStatus(StatusReply reply) override { reply(platform::NotificationAuthorizationStatus::authorized); }
     void requestAuthorization(unsigned, GrantReply reply) override { reply(true); }
+};
+
+// Counts the previews; the rest is silence.
+class CountingSound final : public SlouchSoundPlaying {
+public:
+    explicit CountingSound(int& plays)
+        : m_plays(plays)
+    {
+    }
+    void start() override {}
+    void stop() override {}
+    void play() override { ++m_plays; }
+
+private:
+    int& m_plays;
 };
 
 } // namespace
@@ -42,6 +58,9 @@ WindowsRig::WindowsRig(int rawAuthorization)
     backends.historyFolder = dir.path() / "History";
     backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
     backends.notificationProbe = std::make_shared<AllowedProbe>();
+    backends.makeSound = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
+        return std::make_unique<CountingSound>(soundPlays);
+    };
     environment = std::make_unique<NulvaEnvironment>(std::move(backends));
     loop.drain();
 }

@@ -43,6 +43,8 @@ public:
     std::shared_ptr<platform::FakeAudioOutputDevices> audio;
     std::shared_ptr<platform::FakeWorkspace> workspace;
     std::unique_ptr<NulvaEnvironment> environment;
+    // The slouch sound's previews.
+    int soundPlays = 0;
 
 private:
     bool m_previousReduceMotion;
