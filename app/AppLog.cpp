@@ -12,10 +12,4 @@ const platform::Logger& appLogger()
     return logger;
 }
 
-const platform::Logger& widgetLogger()
-{
-    static const platform::Logger logger(subsystem, "widget");
-    return logger;
-}
-
 } // namespace nulva

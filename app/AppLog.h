@@ -4,8 +4,7 @@
 
 namespace nulva {
 
-// The shell's log handles under the application's bundle identifier, made once.
+// The shell's log handle under the application's bundle identifier, made once.
 const platform::Logger& appLogger();
-const platform::Logger& widgetLogger();
 
 } // namespace nulva

@@ -20,6 +20,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
+#include "app/AppPreferences.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/LibraryTelemetrySink.h"
@@ -31,9 +32,9 @@
 #include "app/UILanguage.h"
 #include "app/UnfinishedWrites.h"
 #include "app/standins/OnboardingWindowStandIn.h"
-#include "app/standins/WidgetCenterStandIn.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
+#include "app/views/DesktopWidgetCenter.h"
 #include "app/views/IntentClient.h"
 #include "app/views/MenuCommandActions.h"
 #include "app/views/PopoverController.h"
@@ -48,11 +49,13 @@
 #include "nudges/UserNotificationRemoval.h"
 #include "nudges/VoiceCoach.h"
 #include "nudges/views/QtVeilWindowFactory.h"
+#include "nudges/WidgetBridge.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtScreenPort.h"
 #include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/audio/EspeakSpeechSynthesizer.h"
+#include "platform/appkit/qt/X11WindowState.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/Log.h"
@@ -64,13 +67,16 @@
 #include "platform/notifications/qt/FreedesktopNotificationCenter.h"
 #include "platform/portal/qt/PortalSettings.h"
 #include "platform/session/LinuxSessionMonitor.h"
+#include "platform/widgetkit/WidgetContainer.h"
 #include "platform/workspace/X11Workspace.h"
+#include "posture/HistoryStore.h"
 #include "posture/PostureEngine.h"
 #include "services/LaunchOrigin.h"
 #include "services/PendingNotificationRetracting.h"
 #include "services/TerminationSignal.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
+#include "widget/AppGroup.h"
 #include "windows/SettingsWindowPresenter.h"
 #include "windows/views/SettingsWindow.h"
 
@@ -145,17 +151,6 @@ void armSaveAtExit()
     g_saveAtExit = true;
 }
 
-// A Wayland client can neither place the popover nor keep overlays above other windows:
-// take XWayland when it is there, unless the user chose a platform.
-void preferX11UnderWayland()
-{
-    const auto chosen = platform::ProcessInfo::environment("QT_QPA_PLATFORM");
-    const auto wayland = platform::ProcessInfo::environment("WAYLAND_DISPLAY");
-    const auto x11 = platform::ProcessInfo::environment("DISPLAY");
-    if ((!chosen || chosen->empty()) && wayland && !wayland->empty() && x11 && !x11->empty())
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-}
-
 // The tray item, its popover and the controller between them and the posture services.
 std::unique_ptr<StatusItemControlling> makeStatusItem(NulvaEnvironment& env, SettingsPresenting& settings,
                                                       Application& application)
@@ -191,7 +186,8 @@ std::vector<std::string> qtPreferredLanguages()
 int runPrimary(int argc, char** argv, const CommandLine& line,
                std::shared_ptr<platform::HeadphoneMotionManager> motion)
 {
-    preferX11UnderWayland();
+    // The popover is placed and the overlays are kept above other windows on X11 only.
+    platform::X11WindowState::preferUnderWayland();
     QApplication qtApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Nulva"));
@@ -235,6 +231,9 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     QtAppearanceHost appearance(&portal);
     setAppearanceHost(&appearance);
 
+    // The desktop widget's snapshot folder and reload signal: the bridge writes, the gate removes.
+    DesktopWidgetCenter widgets(platform::WidgetContainer::folder(appGroupIdentifier()));
+
     static LibraryTelemetrySink telemetry;
     // The exercises' cues are spoken in the program's one voice.
     static SharedVoiceCues speech;
@@ -243,7 +242,7 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     auto playback = std::make_shared<platform::PulseAudioPlayback>();
     VoiceCoach::setSharedSynthesizerFactory(
         [playback] { return std::make_shared<platform::EspeakSpeechSynthesizer>(playback); });
-    NulvaEnvironment::setBackendsFactory([motion, playback] {
+    NulvaEnvironment::setBackendsFactory([motion, playback, &widgets] {
         NulvaEnvironment::Backends backends;
         backends.motion = motion;
         backends.session = std::make_shared<platform::LinuxSessionMonitor>();
@@ -265,6 +264,11 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
                                                  std::make_unique<TonePlayer>(playback),
                                                  []() -> VoiceCoach& { return VoiceCoach::shared(); });
         };
+        backends.makeWidget = [&widgets](PostureEngine& engine, HistoryStore& history) {
+            return std::make_unique<WidgetBridge>(
+                WidgetBridge::Sources{engine.load(), history.today(), AppPreferences::shared().language().publisher()},
+                widgets, WidgetBridge::Options{widgets.container(), {}, {}});
+        };
         return backends;
     });
     // The history rolls over when the clock is set or the zone changes.
@@ -280,7 +284,6 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
                                 QtAppearanceHost::applyTo(window, appliedAppearanceMode());
                                 installMenuCommands(window, settings);
                             }));
-    WidgetCenterStandIn widgets;
     UserNotificationRemoval notificationRemoval(notificationCenter);
     ravozozerir::UserNotificationCenterRetractor retractor(notificationCenter);
 

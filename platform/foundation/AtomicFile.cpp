@@ -223,4 +223,28 @@ ReadResult readFile(const std::filesystem::path& path, std::size_t limit)
     return result;
 }
 
+ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit)
+{
+    ReadResult result;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        result.notFound = errno == ENOENT;
+        result.error = errnoText(errno);
+        return result;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        result.error = "not a regular file";
+        ::close(fd);
+        return result;
+    }
+    // The descriptor's own name opens the very file checked, whatever the path names by now.
+    result = readFile("/proc/self/fd/" + std::to_string(fd), limit);
+    ::close(fd);
+    return result;
+}
+
 } // namespace platform

@@ -61,4 +61,9 @@ struct ReadResult {
 };
 ReadResult readFile(const std::filesystem::path& path, std::size_t limit = std::string::npos);
 
+// readFile for a file that anyone may have put in place of the expected one: opened without
+// blocking and refused unless it is a regular file (a link to one counts), so that a FIFO or a
+// device neither blocks the reader nor fills its memory.
+ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit);
+
 } // namespace platform

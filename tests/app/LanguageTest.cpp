@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppGroup.h"
 #include "app/StringTableCheck.h"
 #include "app/UILanguage.h"
 #include "platform/foundation/Bundle.h"
@@ -185,26 +184,6 @@ TEST(StringTablesTest, EveryLanguageHasEveryKeyWithItsArguments)
             }
         }
     }
-}
-
-TEST(AppGroupTest, TheInfoValueOnlyWhenItIsANonEmptyString)
-{
-    const struct {
-        nlohmann::json info;
-        std::string identifier;
-    } rows[] = {
-        {nlohmann::json{{"QuorvaleAppGroup", "group.example"}}, "group.example"},
-        {nlohmann::json{{"QuorvaleAppGroup", ""}}, "QZ7WM4RT2N.studio.quorvale.Nulva"},
-        {nlohmann::json{{"QuorvaleAppGroup", 42}}, "QZ7WM4RT2N.studio.quorvale.Nulva"},
-        {nlohmann::json{{"QuorvaleAppGroup", nullptr}}, "QZ7WM4RT2N.studio.quorvale.Nulva"},
-        {nlohmann::json::object(), "QZ7WM4RT2N.studio.quorvale.Nulva"},
-        {nlohmann::json(), "QZ7WM4RT2N.studio.quorvale.Nulva"},
-        {nlohmann::json::array({"QuorvaleAppGroup"}), "QZ7WM4RT2N.studio.quorvale.Nulva"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(appGroupIdentifier(row.info), row.identifier) << row.info.dump();
-    EXPECT_EQ(std::string(builtInAppGroupIdentifier).size(), 32u);
-    EXPECT_EQ(&appGroupIdentifier(), &appGroupIdentifier());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/appkit/qt/X11WindowState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +50,23 @@ xcb_window_t rootOf(xcb_connection_t* c)
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+// Asks the window manager to add or remove up to two states of a mapped window.
+void askWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, bool on, xcb_atom_t first,
+                      xcb_atom_t second)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = property;
+    event.data.data32[0] = on ? 1 : 0; // _NET_WM_STATE_ADD / _REMOVE
+    event.data.data32[1] = first;
+    event.data.data32[2] = second;
+    event.data.data32[3] = 1; // a normal application
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
+
 } // namespace
 
 bool isAvailable()
@@ -56,54 +74,91 @@ bool isAvailable()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-void setSkipTaskbarAndPager(QWindow* window, bool skip)
+void preferUnderWayland()
+{
+    const auto present = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!present("QT_QPA_PLATFORM") && present("WAYLAND_DISPLAY") && present("DISPLAY"))
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+void setStates(QWindow* window, std::initializer_list<const char*> names, bool on)
 {
     xcb_connection_t* c = connection();
     if (!c || !window)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t property = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t wanted[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    std::vector<xcb_atom_t> wanted;
+    for (const char* name : names)
+        wanted.push_back(atom(c, name));
 
     std::vector<xcb_atom_t> current = states(c, id, property);
     for (xcb_atom_t state : wanted) {
         const auto it = std::find(current.begin(), current.end(), state);
-        if (skip && it == current.end())
+        if (on && it == current.end())
             current.push_back(state);
-        else if (!skip && it != current.end())
+        else if (!on && it != current.end())
             current.erase(it);
     }
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
                         static_cast<uint32_t>(current.size()), current.data());
 
+    // A mapped window's states belong to the window manager: ask it too, two at a time.
     if (window->isVisible()) {
-        // A mapped window's states belong to the window manager: ask it too.
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = property;
-        event.data.data32[0] = skip ? 1 : 0; // _NET_WM_STATE_ADD / _REMOVE
-        event.data.data32[1] = wanted[0];
-        event.data.data32[2] = wanted[1];
-        event.data.data32[3] = 1; // a normal application
-        xcb_send_event(c, 0, rootOf(c),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
+        for (std::size_t i = 0; i < wanted.size(); i += 2)
+            askWindowManager(c, id, property, on, wanted[i],
+                             i + 1 < wanted.size() ? wanted[i + 1] : xcb_atom_t(XCB_ATOM_NONE));
     }
     xcb_flush(c);
 }
 
-bool skipsTaskbarAndPager(QWindow* window)
+bool hasStates(QWindow* window, std::initializer_list<const char*> names)
 {
     xcb_connection_t* c = connection();
     if (!c || !window)
         return false;
     const auto current = states(c, static_cast<xcb_window_t>(window->winId()), atom(c, "_NET_WM_STATE"));
-    const auto has = [&](const char* name) {
+    return std::all_of(names.begin(), names.end(), [&](const char* name) {
         return std::find(current.begin(), current.end(), atom(c, name)) != current.end();
-    };
-    return has("_NET_WM_STATE_SKIP_TASKBAR") && has("_NET_WM_STATE_SKIP_PAGER");
+    });
+}
+
+void setSkipTaskbarAndPager(QWindow* window, bool skip)
+{
+    setStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, skip);
+}
+
+bool skipsTaskbarAndPager(QWindow* window)
+{
+    return hasStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+void setRole(QWindow* window, const QString& role)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    const QByteArray value = role.toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                        atom(c, "WM_WINDOW_ROLE"), XCB_ATOM_STRING, 8, static_cast<uint32_t>(value.size()),
+                        value.constData());
+    xcb_flush(c);
+}
+
+bool isCompositing()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return false;
+    // The first screen: one X screen spans every monitor on today's desktops.
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(c, "_NET_WM_CM_S0")), nullptr);
+    const bool owned = reply && reply->owner != XCB_NONE;
+    std::free(reply);
+    return owned;
 }
 
 } // namespace platform::X11WindowState

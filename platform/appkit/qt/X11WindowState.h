@@ -1,5 +1,8 @@
 #pragma once
 
+#include <initializer_list>
+
+class QString;
 class QWindow;
 
 namespace platform {
@@ -9,13 +12,29 @@ namespace X11WindowState {
 
 // Whether windows are shown on X11 at all (the xcb platform).
 bool isAvailable();
-// Keeps window out of (or puts it back into) the taskbar and the pager:
-// _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER. The property is changed directly
+// Before the application object is made: under a Wayland session with XWayland, Qt on xcb,
+// unless the user chose a platform. A Wayland client can neither place its windows nor keep
+// them above or below others.
+void preferUnderWayland();
+
+// Adds the _NET_WM_STATE atoms named (or removes them). The property is changed directly
 // (what a client does before mapping, and what a desktop without a window manager sees) and
-// the window manager is asked as well.
+// the window manager is asked as well. Set before the first show, Qt keeps them.
+void setStates(QWindow* window, std::initializer_list<const char*> states, bool on);
+// Whether the window's _NET_WM_STATE holds all the states named.
+bool hasStates(QWindow* window, std::initializer_list<const char*> states);
+
+// Keeps window out of (or puts it back into) the taskbar and the pager:
+// _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER.
 void setSkipTaskbarAndPager(QWindow* window, bool skip);
 // Whether the window's _NET_WM_STATE holds both skip states.
 bool skipsTaskbarAndPager(QWindow* window);
+
+// WM_WINDOW_ROLE, by which the desktop (and tests) tell a program's windows apart.
+void setRole(QWindow* window, const QString& role);
+// Whether a compositing manager runs on the window's screen (_NET_WM_CM_Sn has an owner), so
+// that a window may be translucent.
+bool isCompositing();
 
 } // namespace X11WindowState
 

@@ -106,6 +106,14 @@ Display* display()
     return shared;
 }
 
+// The pointer enters the window before the press, as a hand would bring it.
+void bringPointer(Display* d, QPoint at)
+{
+    XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
+    XSync(d, False);
+    QThread::msleep(200);
+}
+
 } // namespace
 
 std::optional<QRect> shownWindow(const std::string& role)
@@ -198,15 +206,61 @@ std::optional<QRect> shownPopUp(const std::string& instance)
     return frame;
 }
 
+std::vector<std::string> windowStates(const std::string& role)
+{
+    std::vector<std::string> names;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return names;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, rootOf(c)), nullptr);
+    if (!tree)
+        return names;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        if (stringProperty(c, children[i], "WM_WINDOW_ROLE") != role || !viewable(c, children[i]))
+            continue;
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], atomNamed(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+            for (int k = 0; k < xcb_get_property_value_length(reply) / 4; ++k) {
+                xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[k]), nullptr);
+                if (name)
+                    names.emplace_back(xcb_get_atom_name_name(name), std::size_t(xcb_get_atom_name_name_length(name)));
+                std::free(name);
+            }
+        }
+        std::free(reply);
+        break;
+    }
+    std::free(tree);
+    return names;
+}
+
+void drag(QPoint from, QPoint to)
+{
+    Display* d = display();
+    if (!d)
+        return;
+    bringPointer(d, from);
+    XTestFakeButtonEvent(d, 1, True, CurrentTime);
+    XSync(d, False);
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
+        XSync(d, False);
+        QThread::msleep(30);
+    }
+    XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    XFlush(d);
+}
+
 void click(QPoint at, int button)
 {
     Display* d = display();
     if (!d)
         return;
-    XTestFakeMotionEvent(d, -1, at.x(), at.y(), CurrentTime);
-    XSync(d, False);
-    // The pointer enters the window before the press, as a hand would bring it.
-    QThread::msleep(200);
+    bringPointer(d, at);
     XTestFakeButtonEvent(d, unsigned(button), True, CurrentTime);
     XTestFakeButtonEvent(d, unsigned(button), False, CurrentTime);
     XFlush(d);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QPoint>
 #include <QRect>
@@ -21,8 +22,12 @@ std::optional<QRect> embeddedWindow(const std::string& instance);
 // The frame of a viewable pop-up (an override-redirect window, as Qt's menus are) of
 // WM_CLASS instance name.
 std::optional<QRect> shownPopUp(const std::string& instance);
+// The _NET_WM_STATE atom names of the viewable top-level window whose WM_WINDOW_ROLE is role.
+std::vector<std::string> windowStates(const std::string& role);
 // Clicks button (1 left, 3 right) at a point of the root window, as the user would.
 void click(QPoint at, int button);
+// Presses the left button at from, moves to to in a few steps, releases it there.
+void drag(QPoint from, QPoint to);
 // Presses and releases Escape.
 void pressEscape();
 

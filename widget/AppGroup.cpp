@@ -1,4 +1,4 @@
-#include "app/AppGroup.h"
+#include "widget/AppGroup.h"
 
 #include <nlohmann/json.hpp>
 

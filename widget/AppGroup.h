@@ -11,7 +11,7 @@ inline constexpr const char* appGroupInfoKey = "QuorvaleAppGroup";
 
 // The app-group identifier the program and its widget share: the running bundle's
 // "QuorvaleAppGroup" when it is a non-empty string, else the built-in one. Looked up once
-// per process. The widget program compiles the same lookup.
+// per process, each program against its own bundle; both link this one lookup.
 const std::string& appGroupIdentifier();
 
 // The rule itself, for a given information dictionary (null: none).

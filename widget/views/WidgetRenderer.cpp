@@ -1,0 +1,41 @@
+#include "widget/views/WidgetRenderer.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QPainter>
+
+#include "platform/foundation/AtomicFile.h"
+#include "widget/views/WidgetPainter.h"
+
+namespace nulva {
+
+QImage renderWidget(const NulvaWidgetEntry& entry, WidgetFamily family, WidgetAppearance appearance, int scale)
+{
+    const WidgetSize size = WidgetFamilies::size(family);
+    QImage image(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintWidget(painter, QRectF(0, 0, size.width, size.height), entry, family, appearance);
+    painter.end();
+    return image;
+}
+
+bool writePng(const QImage& image, const std::string& file, std::string* why)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        if (why)
+            *why = "the picture could not be encoded";
+        return false;
+    }
+    const auto written = platform::writeFileAtomically(file, std::string_view(bytes.constData(), bytes.size()));
+    if (!written && why)
+        *why = written.error;
+    return written.ok;
+}
+
+} // namespace nulva
