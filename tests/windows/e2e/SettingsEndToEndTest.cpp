@@ -1,11 +1,6 @@
 // The settings window on a real display over the program's own services and stores in
 // scratch folders: every control of every pane is clicked, then a fresh process builds the
 // services again from the same folders and finds each value as it was set.
-#include "platform/motion/FakeHeadphoneMotionManager.h"
-#include "platform/session/FakeSessionMonitor.h"
-#include "platform/audio/FakeAudioOutputDevices.h"
-#include "platform/workspace/FakeWorkspace.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "WindowsBackends.h"
 #include "app/AppPreferences.h"
 #include "app/AppWindowServices.h"
 #include "app/AppWindowShell.h"
@@ -29,7 +25,6 @@
 #include "app/OnboardingGate.h"
 #include "app/UILanguage.h"
 #include "app/views/MenuCommandActions.h"
-#include "nudges/SlouchSoundPlaying.h"
 #include "nudges/views/VeilSpeedSection.h"
 #include "platform/appkit/RecordingUrlOpener.h"
 #include "platform/foundation/Bundle.h"
@@ -39,7 +34,6 @@
 #include "posture/HistoryStore.h"
 #include "posture/PostureSettings.h"
 #include "services/ActivationPolicyCoordinator.h"
-#include "services/NotificationAuthorizationProbing.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/theme/NulvaDropdown.h"
@@ -62,26 +56,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* checkVariable = "NULVA_SETTINGS_CHECK";
-
-class AllowedProbe final : public ravozozerir::NotificationAuthorizationProbing {
-public:
-    void authorizationStatus(StatusReply reply) override { reply(platform::NotificationAuthorizationStatus::authorized); }
-    void requestAuthorization(unsigned, GrantReply reply) override { reply(true); }
-};
-
-class CountingSound final : public SlouchSoundPlaying {
-public:
-    explicit CountingSound(int& plays)
-        : m_plays(plays)
-    {
-    }
-    void start() override {}
-    void stop() override {}
-    void play() override { ++m_plays; }
-
-private:
-    int& m_plays;
-};
 
 // A history folder whose first day cannot be deleted.
 class UndeletableFiles final : public HistoryFileSystem {
@@ -142,16 +116,8 @@ protected:
     SettingsEndToEnd()
     {
         platform::UserDefaults::standard().set(onboardingCompletedKey, true);
-        NulvaEnvironment::Backends backends;
-        backends.motion = std::make_shared<platform::FakeHeadphoneMotionManager>(3);
-        backends.session = std::make_shared<platform::FakeSessionMonitor>();
-        backends.audio = std::make_shared<platform::FakeAudioOutputDevices>();
-        backends.workspace = std::make_shared<platform::FakeWorkspace>();
-        backends.notificationProbe = std::make_shared<AllowedProbe>();
-        backends.makeSound = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
-            return std::make_unique<CountingSound>(plays);
-        };
-        environment = std::make_unique<NulvaEnvironment>(std::move(backends));
+        test::WindowsBackends made(plays);
+        environment = std::make_unique<NulvaEnvironment>(std::move(made.backends));
         environment->history().start();
     }
     ~SettingsEndToEnd() override

@@ -1,16 +1,12 @@
 // Each pane of the settings window light and dark, and one in Japanese, saved in the build tree
 // (settings-<tab>-<look>.png) to be looked at, with a few pixels checked.
-#include "platform/motion/FakeHeadphoneMotionManager.h"
-#include "platform/session/FakeSessionMonitor.h"
-#include "platform/audio/FakeAudioOutputDevices.h"
-#include "platform/workspace/FakeWorkspace.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QScrollArea>
 
+#include "WindowsBackends.h"
 #include "app/AppPreferences.h"
 #include "app/AppWindowServices.h"
 #include "app/AppWindowShell.h"
@@ -21,7 +17,6 @@
 #include "app/views/QtAppearanceHost.h"
 #include "platform/foundation/UserDefaults.h"
 #include "services/ActivationPolicyCoordinator.h"
-#include "services/NotificationAuthorizationProbing.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
@@ -32,12 +27,6 @@
 
 namespace nulva {
 namespace {
-
-class AllowedProbe final : public ravozozerir::NotificationAuthorizationProbing {
-public:
-    void authorizationStatus(StatusReply reply) override { reply(platform::NotificationAuthorizationStatus::authorized); }
-    void requestAuthorization(unsigned, GrantReply reply) override { reply(true); }
-};
 
 // The colour at a point, as drawn.
 QColor at(const QImage& image, int x, int y)
@@ -68,13 +57,8 @@ protected:
     {
         platform::UserDefaults::standard().set(onboardingCompletedKey, true);
         AccessibilityOptions::shared().reduceMotion = true;
-        NulvaEnvironment::Backends backends;
-        backends.motion = std::make_shared<platform::FakeHeadphoneMotionManager>(3);
-        backends.session = std::make_shared<platform::FakeSessionMonitor>();
-        backends.audio = std::make_shared<platform::FakeAudioOutputDevices>();
-        backends.workspace = std::make_shared<platform::FakeWorkspace>();
-        backends.notificationProbe = std::make_shared<AllowedProbe>();
-        environment = std::make_unique<NulvaEnvironment>(std::move(backends));
+        test::WindowsBackends made(plays);
+        environment = std::make_unique<NulvaEnvironment>(std::move(made.backends));
     }
     ~SettingsScreenshots() override
     {
@@ -107,6 +91,7 @@ protected:
         return image;
     }
 
+    int plays = 0;
     std::unique_ptr<NulvaEnvironment> environment;
     AppPreferences preferences{platform::UserDefaults::standard()};
     LoginItemService loginItem;

@@ -1,67 +1,28 @@
 #include "WindowsRig.h"
 
-// Before Qt's headers: the fakes name a member "emit".
-#include "platform/audio/FakeAudioOutputDevices.h"
-#include "platform/motion/FakeHeadphoneMotionManager.h"
-#include "platform/session/FakeSessionMonitor.h"
-#include "platform/workspace/FakeWorkspace.h"
+#include "WindowsBackends.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include "app/AppWindowServices.h"
-#include "nudges/SlouchSoundPlaying.h"
-#include "services/NotificationAuthorizationProbing.h"
 #include "ui/style/AccessibilityOptions.h"
 
 namespace nulva::test {
 
-namespace {
-
-class AllowedProbe final : public ravozozerir::NotificationAuthorizationProbing {
-public:
-    void authorizationStatus(StatusReply reply) override { reply(platform::NotificationAuthorizationStatus::authorized); }
-    void requestAuthorization(unsigned, GrantReply reply) override { reply(true); }
-};
-
-// Counts the previews; the rest is silence.
-class CountingSound final : public SlouchSoundPlaying {
-public:
-    explicit CountingSound(int& plays)
-        : m_plays(plays)
-    {
-    }
-    void start() override {}
-    void stop() override {}
-    void play() override { ++m_plays; }
-
-private:
-    int& m_plays;
-};
-
-} // namespace
-
 WindowsRig::WindowsRig(int rawAuthorization)
-    : motion(std::make_shared<platform::FakeHeadphoneMotionManager>(rawAuthorization))
-    , session(std::make_shared<platform::FakeSessionMonitor>())
-    , audio(std::make_shared<platform::FakeAudioOutputDevices>())
-    , workspace(std::make_shared<platform::FakeWorkspace>())
-    , m_previousReduceMotion(AccessibilityOptions::shared().reduceMotion.value())
+    : m_previousReduceMotion(AccessibilityOptions::shared().reduceMotion.value())
 {
     AccessibilityOptions::shared().reduceMotion = true;
-    NulvaEnvironment::Backends backends;
-    backends.defaults = &defaults;
-    backends.motion = motion;
-    backends.session = session;
-    backends.audio = audio;
-    backends.workspace = workspace;
-    backends.historyFolder = dir.path() / "History";
-    backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
-    backends.notificationProbe = std::make_shared<AllowedProbe>();
-    backends.makeSound = [this](PostureEngine&, PostureSettings&, MeetingMonitor&) {
-        return std::make_unique<CountingSound>(soundPlays);
-    };
-    environment = std::make_unique<NulvaEnvironment>(std::move(backends));
+    WindowsBackends made(soundPlays, rawAuthorization);
+    motion = made.motion;
+    session = made.session;
+    audio = made.audio;
+    workspace = made.workspace;
+    made.backends.defaults = &defaults;
+    made.backends.historyFolder = dir.path() / "History";
+    made.backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
+    environment = std::make_unique<NulvaEnvironment>(std::move(made.backends));
     loop.drain();
 }
 
