@@ -178,5 +178,20 @@ TEST_F(VeilPaneTest, WithNothingShownTheAddRowSaysSo)
     EXPECT_EQ(section.addText()->text(), L("settings.quiet.none"));
 }
 
+// Junk stored under the list is not a list: the section shows the built-in applications that are
+// installed and leaves the stored value as it is.
+TEST_F(VeilPaneTest, JunkInTheStoredListIsNeverRewrittenByOpening)
+{
+    rig.defaults.set("nulva.quietApps", 42);
+    PostureSettings junk(rig.defaults);
+    QuietSection section(junk, applications);
+    section.show();
+    rig.settle();
+    EXPECT_EQ(rig.defaults.integer("nulva.quietApps"), 42);
+    ASSERT_EQ(section.shownApps().size(), 2u) << "the built-in ids that name Zoom here";
+    EXPECT_EQ(section.shownApps()[0].bundleID, "zoom");
+    EXPECT_EQ(section.shownApps()[1].bundleID, "us.zoom.Zoom");
+}
+
 } // namespace
 } // namespace nulva
