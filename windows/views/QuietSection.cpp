@@ -146,6 +146,7 @@ QuietSection::QuietSection(PostureSettings& settings, InstalledApplications& app
     , m_settings(settings)
     , m_applications(applications)
     , m_block(new QWidget)
+    , m_dimming(new OffDimming(m_block))
     , m_rows(new QVBoxLayout)
     , m_addText(new ThemedLabel(Theme::labelFont(), ThemeColor::primaryText))
     , m_add(new NulvaSecondaryButton(localized("settings.quiet.add")))
@@ -189,7 +190,7 @@ QuietSection::QuietSection(PostureSettings& settings, InstalledApplications& app
                                                        localized("settings.quiet.fullScreen"),
                                                        localized("settings.quiet.fullScreen.detail"), m_fullScreen));
 
-    follow(this, settings.quietInCalls, [this](bool on) { dimWhileOff(m_block, !on); });
+    follow(this, settings.quietInCalls, [this](bool on) { m_dimming->setOff(!on); });
     follow(this, settings.quietApps, [this](const platform::StringList&) { rebuildList(); });
     follow(this, applications.index(), [this](const auto&) { rebuildList(); });
 }

@@ -22,6 +22,7 @@ class InstalledApplicationsIndex;
 class NulvaSecondaryButton;
 class NulvaSwitch;
 class NulvaTertiaryButton;
+class OffDimming;
 class PostureSettings;
 class ThemedLabel;
 
@@ -72,6 +73,7 @@ public:
     NulvaSwitch* callsSwitch() const { return m_calls; }
     NulvaSwitch* fullScreenSwitch() const { return m_fullScreen; }
     QWidget* appsBlock() const { return m_block; }
+    const OffDimming* dimming() const { return m_dimming; }
     ThemedLabel* addText() const { return m_addText; }
     NulvaSecondaryButton* addButton() const { return m_add; }
     const std::vector<QuietApp>& shownApps() const { return m_shown; }
@@ -90,6 +92,7 @@ private:
     NulvaSwitch* m_calls;
     NulvaSwitch* m_fullScreen;
     QWidget* m_block;
+    OffDimming* m_dimming;
     QVBoxLayout* m_rows;
     ThemedLabel* m_addText;
     NulvaSecondaryButton* m_add;

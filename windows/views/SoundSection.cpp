@@ -37,16 +37,30 @@ int thousandths(double volume)
 
 } // namespace
 
-void dimWhileOff(QWidget* widget, bool off)
+OffDimming::OffDimming(QWidget* group)
+    : QObject(group)
+    , m_group(group)
+    , m_effect(new QGraphicsOpacityEffect(group))
+    , m_opacity(this, 1.0, [this] { apply(); })
 {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(widget);
-        widget->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(off ? SoundSection::dimmedOpacity : 1.0);
-    effect->setEnabled(off);
-    widget->setEnabled(!off);
+    m_group->setGraphicsEffect(m_effect);
+    apply();
+}
+
+void OffDimming::setOff(bool off)
+{
+    m_group->setEnabled(!off);
+    const double target = off ? SoundSection::dimmedOpacity : 1.0;
+    if (m_group->isVisible())
+        m_opacity.animateTo(target, milliseconds);
+    else
+        m_opacity.set(target);
+}
+
+void OffDimming::apply()
+{
+    m_effect->setOpacity(m_opacity.value());
+    m_effect->setEnabled(m_opacity.value() < 1.0);
 }
 
 SoundSection::SoundSection(PostureSettings& settings, SlouchSoundPlaying& sound, QWidget* parent)
@@ -110,7 +124,8 @@ SoundSection::SoundSection(PostureSettings& settings, SlouchSoundPlaying& sound,
                                    localized("settings.sound.repeat.detail"), m_repeat));
     section->contentLayout()->addWidget(m_group);
 
-    follow(this, settings.slouchSound, [this](bool on) { dimWhileOff(m_group, !on); });
+    m_dimming = new OffDimming(m_group);
+    follow(this, settings.slouchSound, [this](bool on) { m_dimming->setOff(!on); });
 }
 
 } // namespace nulva

@@ -2,9 +2,14 @@
 
 #include <QWidget>
 
+#include "ui/theme/AnimatedValue.h"
+
+class QGraphicsOpacityEffect;
+
 namespace nulva {
 
 class NulvaDropdown;
+class OffDimming;
 class NulvaSecondaryButton;
 class NulvaSwitch;
 class PostureSettings;
@@ -29,17 +34,39 @@ public:
     NulvaSecondaryButton* playButton() const { return m_play; }
     SettingsSlider* volumeSlider() const { return m_volume; }
     NulvaDropdown* repeatPicker() const { return m_repeat; }
+    const OffDimming* dimming() const { return m_dimming; }
 
 private:
     NulvaSwitch* m_enabled;
     QWidget* m_group;
+    OffDimming* m_dimming;
     NulvaDropdown* m_choice;
     NulvaSecondaryButton* m_play;
     SettingsSlider* m_volume;
     NulvaDropdown* m_repeat;
 };
 
-// Draws widget at the dimmed opacity and keeps it from use while off is true.
-void dimWhileOff(QWidget* widget, bool off);
+// Draws a group at 0.45 and keeps it from use while the switch it depends on is off; the change
+// eases over 0.2 s while the group is shown. A child of the group.
+class OffDimming final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int milliseconds = 200;
+
+    explicit OffDimming(QWidget* group);
+
+    void setOff(bool off);
+    // The opacity drawn now, and the one it is heading to.
+    double opacity() const { return m_opacity.value(); }
+    double target() const { return m_opacity.target(); }
+
+private:
+    void apply();
+
+    QWidget* m_group;
+    QGraphicsOpacityEffect* m_effect;
+    AnimatedValue m_opacity;
+};
 
 } // namespace nulva

@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "posture/PostureSettings.h"
 #include "services/Executor.h"
+#include "tests/support/qt/SpinUntil.h"
 #include "ui/theme/NulvaDropdown.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/NulvaSwitch.h"
@@ -31,9 +32,11 @@ QString L(const char* key)
     return QString::fromStdString(platform::Bundle::main().localizedString(key));
 }
 
-double opacityOf(QWidget* widget)
+// The group's opacity once its change is over (Reduce Motion is on: a millisecond).
+double settledOpacity(const OffDimming* dimming, QWidget* group)
 {
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    test::spinUntil([&] { return dimming->opacity() == dimming->target(); });
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(group->graphicsEffect());
     return effect && effect->isEnabled() ? effect->opacity() : 1.0;
 }
 
@@ -89,13 +92,13 @@ TEST_F(VeilPaneTest, SoundGroupIsDimmedWhileOffAndTheVolumePlaysOncePerRelease)
     section.show();
     rig.settle();
     EXPECT_FALSE(settings().slouchSound.value());
-    EXPECT_DOUBLE_EQ(opacityOf(section.group()), 0.45);
+    EXPECT_DOUBLE_EQ(settledOpacity(section.dimming(), section.group()), 0.45);
     EXPECT_FALSE(section.group()->isEnabled());
     EXPECT_TRUE(section.enabledSwitch()->isEnabled());
 
     QTest::mouseClick(section.enabledSwitch(), Qt::LeftButton);
     EXPECT_TRUE(settings().slouchSound.value());
-    EXPECT_DOUBLE_EQ(opacityOf(section.group()), 1.0);
+    EXPECT_DOUBLE_EQ(settledOpacity(section.dimming(), section.group()), 1.0);
     EXPECT_TRUE(section.group()->isEnabled());
 
     QTest::mouseClick(section.playButton(), Qt::LeftButton);
@@ -161,7 +164,7 @@ TEST_F(VeilPaneTest, QuietListShowsInstalledAppsEditsAndDimsWithCalls)
 
     QTest::mouseClick(section.callsSwitch(), Qt::LeftButton);
     EXPECT_FALSE(settings().quietInCalls.value());
-    EXPECT_DOUBLE_EQ(opacityOf(section.appsBlock()), 0.45);
+    EXPECT_DOUBLE_EQ(settledOpacity(section.dimming(), section.appsBlock()), 0.45);
     EXPECT_FALSE(section.appsBlock()->isEnabled());
     EXPECT_TRUE(section.fullScreenSwitch()->isEnabled()) << "the full-screen row stays usable";
     QTest::mouseClick(section.fullScreenSwitch(), Qt::LeftButton);
