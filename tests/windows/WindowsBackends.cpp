@@ -50,4 +50,20 @@ WindowsBackends::WindowsBackends(int& plays, int rawAuthorization)
     };
 }
 
+platform::FileResult UndeletableDay::remove(const std::filesystem::path& entry)
+{
+    if (entry.filename() == m_fileName)
+        return {false, "Directory not empty"};
+    return HistoryFileSystem::remove(entry);
+}
+
+WindowServices withHistory(const WindowServices& services, HistoryStore& history)
+{
+    return {services.settings,   services.hub,           services.calibration, services.presence,
+            services.pause,      history,                services.route,       services.engine,
+            services.breaks,     services.notifications, services.meeting,     services.exercises,
+            services.calibrator, services.mirror,        services.learning,    services.veil,
+            services.sound};
+}
+
 } // namespace nulva::test

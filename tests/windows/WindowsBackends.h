@@ -1,8 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/NulvaEnvironment.h"
+#include "posture/HistoryFileSystem.h"
+#include "windows/WindowServices.h"
 
 namespace platform {
 class FakeAudioOutputDevices;
@@ -25,5 +29,22 @@ struct WindowsBackends {
     std::shared_ptr<platform::FakeWorkspace> workspace;
     NulvaEnvironment::Backends backends;
 };
+
+// A history folder whose one day file cannot be deleted, as a non-empty folder named like a
+// day cannot.
+class UndeletableDay final : public HistoryFileSystem {
+public:
+    explicit UndeletableDay(std::string fileName)
+        : m_fileName(std::move(fileName))
+    {
+    }
+    platform::FileResult remove(const std::filesystem::path& entry) override;
+
+private:
+    std::string m_fileName;
+};
+
+// services with another history in its place.
+WindowServices withHistory(const WindowServices& services, HistoryStore& history);
 
 } // namespace nulva::test

@@ -23,6 +23,7 @@
 #include "windows/UpdateRow.h"
 #include "windows/views/ActivitySpinner.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/Localized.h"
 #include "windows/views/SymbolView.h"
 
 namespace nulva {
@@ -30,11 +31,6 @@ namespace nulva {
 namespace {
 
 constexpr int symbolWidth = 20;
-
-QString localized(const std::string& key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
 
 ThemedLabel* label(const QFont& font, ThemeColor role, const QString& text)
 {

@@ -2,26 +2,17 @@
 
 #include <QVBoxLayout>
 
-#include "platform/foundation/Bundle.h"
 #include "posture/PostureSettings.h"
 #include "ui/theme/NulvaDropdown.h"
 #include "ui/theme/NulvaSwitch.h"
 #include "ui/theme/SettingRow.h"
 #include "ui/theme/SettingsSection.h"
 #include "windows/SettingsOptions.h"
+#include "windows/views/Localized.h"
 #include "windows/views/SettingsDropdown.h"
 #include "windows/views/SettingsToggle.h"
 
 namespace nulva {
-
-namespace {
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
-
-} // namespace
 
 ExercisesPane::ExercisesPane(const WindowServices& services, QWidget* parent)
     : PaneScaffold(localized("settings.tab.exercises"), localized("settings.exercises.subtitle"), parent)

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/foundation/Bundle.h"
 #include "posture/HistoryStore.h"
 #include "posture/PostureSettings.h"
 #include "ui/theme/NulvaDropdown.h"
@@ -14,6 +13,7 @@
 #include "ui/theme/SettingsSection.h"
 #include "windows/SettingsOptions.h"
 #include "windows/views/GeneralSections.h"
+#include "windows/views/Localized.h"
 #include "windows/views/SettingsDropdown.h"
 #include "windows/views/SettingsToggle.h"
 
@@ -22,11 +22,6 @@ namespace nulva {
 namespace {
 
 constexpr const char* prefix = "settings.general";
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
 
 // A window-modal message over the pane, gone when answered.
 QMessageBox* message(QWidget* over, const char* identifier, QMessageBox::Icon icon, const QString& text)

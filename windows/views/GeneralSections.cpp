@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "platform/appkit/AppPort.h"
-#include "platform/foundation/Bundle.h"
 #include "ui/theme/NulvaDropdown.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/NulvaSwitch.h"
@@ -18,17 +17,13 @@
 #include "windows/StartupRow.h"
 #include "windows/WindowShell.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/Localized.h"
 #include "windows/views/SettingsDropdown.h"
 #include "windows/views/SettingsToggle.h"
 
 namespace nulva {
 
 namespace {
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
 
 QVBoxLayout* bareColumn(QWidget* owner)
 {

@@ -6,7 +6,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "platform/foundation/Bundle.h"
 #include "posture/MotionHub.h"
 #include "services/NotificationAuthorizationCenter.h"
 #include "ui/theme/ContinuousCorners.h"
@@ -17,18 +16,10 @@
 #include "ui/theme/ThemedLabel.h"
 #include "windows/views/ActivitySpinner.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/Localized.h"
 #include "windows/views/SymbolView.h"
 
 namespace nulva {
-
-namespace {
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
-
-} // namespace
 
 PermissionCard::PermissionCard(const char* symbol, const QString& name, const QString& description,
                                const QString& identifier, QWidget* parent)

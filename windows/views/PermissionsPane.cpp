@@ -5,20 +5,11 @@
 #include <QVBoxLayout>
 
 #include "platform/appkit/AppPort.h"
-#include "platform/foundation/Bundle.h"
 #include "posture/MotionHub.h"
+#include "windows/views/Localized.h"
 #include "windows/views/PermissionCard.h"
 
 namespace nulva {
-
-namespace {
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
-
-} // namespace
 
 PermissionsPane::PermissionsPane(const WindowServices& services, QWidget* parent)
     : PaneScaffold(localized("settings.tab.permissions"), localized("settings.permissions.subtitle"), parent)

@@ -6,7 +6,6 @@
 
 #include "exercises/HeadStage.h"
 #include "exercises/views/HeadStageView.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/CalibrationStore.h"
 #include "posture/Calibrator.h"
@@ -27,6 +26,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/Localized.h"
 #include "windows/views/SensitivityPicker.h"
 #include "windows/views/SettingsSlider.h"
 #include "windows/views/SettingsToggle.h"
@@ -34,11 +34,6 @@
 namespace nulva {
 
 namespace {
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
 
 HeadStage previewStage(const PreviewLook& look)
 {

@@ -26,6 +26,7 @@
 #include "windows/InstalledApplications.h"
 #include "windows/QuietAppList.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/Localized.h"
 #include "windows/views/SettingsToggle.h"
 #include "windows/views/SoundSection.h"
 
@@ -34,11 +35,6 @@ namespace nulva {
 namespace {
 
 constexpr int padding = 12;
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
 
 // An entry's icon: a file when the entry names one by its path, else the icon theme's.
 QIcon applicationIcon(const std::string& icon)

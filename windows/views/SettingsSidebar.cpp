@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "platform/foundation/Bundle.h"
 #include "services/LegalLinks.h"
 #include "services/TipJar.h"
 #include "ui/theme/ContinuousCorners.h"
@@ -15,6 +14,7 @@
 #include "windows/SettingsRouter.h"
 #include "windows/SettingsTabTable.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/Localized.h"
 
 namespace nulva {
 
@@ -24,11 +24,6 @@ constexpr qreal barWidth = 3;
 constexpr qreal barHeight = 16;
 constexpr int topPadding = 12;
 constexpr int bottomPadding = 8;
-
-QString localized(const std::string& key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
 
 QSize rowSize(const QFont& font)
 {

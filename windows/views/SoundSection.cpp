@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "nudges/SlouchSoundPlaying.h"
-#include "platform/foundation/Bundle.h"
 #include "posture/PostureSettings.h"
 #include "ui/style/Formatting.h"
 #include "ui/theme/NulvaDropdown.h"
@@ -17,6 +16,7 @@
 #include "ui/theme/SettingsSection.h"
 #include "windows/SettingsOptions.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/Localized.h"
 #include "windows/views/SettingsDropdown.h"
 #include "windows/views/SettingsSlider.h"
 #include "windows/views/SettingsToggle.h"
@@ -24,11 +24,6 @@
 namespace nulva {
 
 namespace {
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
 
 int thousandths(double volume)
 {

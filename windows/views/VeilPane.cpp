@@ -3,25 +3,16 @@
 #include <QVBoxLayout>
 
 #include "nudges/views/VeilSpeedSection.h"
-#include "platform/foundation/Bundle.h"
 #include "posture/PostureSettings.h"
 #include "ui/theme/NulvaSwitch.h"
 #include "ui/theme/SettingRow.h"
 #include "ui/theme/SettingsSection.h"
+#include "windows/views/Localized.h"
 #include "windows/views/QuietSection.h"
 #include "windows/views/SettingsToggle.h"
 #include "windows/views/SoundSection.h"
 
 namespace nulva {
-
-namespace {
-
-QString localized(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
-
-} // namespace
 
 VeilPane::VeilPane(const WindowServices& services, InstalledApplications& applications, QWidget* parent)
     : PaneScaffold(localized("settings.tab.veil"), localized("settings.alerts.subtitle"), parent)

@@ -16,15 +16,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "SettingsWindowFixture.h"
 #include "WindowsBackends.h"
 #include "app/AppPreferences.h"
 #include "app/AppWindowServices.h"
-#include "app/AppWindowShell.h"
 #include "app/LoginItemService.h"
 #include "app/NulvaEnvironment.h"
-#include "app/OnboardingGate.h"
 #include "app/UILanguage.h"
-#include "app/views/MenuCommandActions.h"
 #include "nudges/views/VeilSpeedSection.h"
 #include "platform/appkit/RecordingUrlOpener.h"
 #include "platform/foundation/Bundle.h"
@@ -33,7 +31,6 @@
 #include "posture/CalibrationStore.h"
 #include "posture/HistoryStore.h"
 #include "posture/PostureSettings.h"
-#include "services/ActivationPolicyCoordinator.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/theme/NulvaDropdown.h"
@@ -56,17 +53,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* checkVariable = "NULVA_SETTINGS_CHECK";
-
-// A history folder whose first day cannot be deleted.
-class UndeletableFiles final : public HistoryFileSystem {
-public:
-    platform::FileResult remove(const fs::path& entry) override
-    {
-        if (entry.filename() == "2026-11-30.json")
-            return {false, "Directory not empty"};
-        return HistoryFileSystem::remove(entry);
-    }
-};
 
 fs::path historyFolder()
 {
@@ -111,15 +97,9 @@ void settle()
     test::spinFor(std::chrono::milliseconds(50));
 }
 
-class SettingsEndToEnd : public ::testing::Test {
+class SettingsEndToEnd : public test::SettingsWindowFixture {
 protected:
-    SettingsEndToEnd()
-    {
-        platform::UserDefaults::standard().set(onboardingCompletedKey, true);
-        test::WindowsBackends made(plays);
-        environment = std::make_unique<NulvaEnvironment>(std::move(made.backends));
-        environment->history().start();
-    }
+    SettingsEndToEnd() { environment->history().start(); }
     ~SettingsEndToEnd() override
     {
         presenter.closeWindow();
@@ -127,14 +107,6 @@ protected:
         environment->history().stop();
     }
 
-    SettingsWindowView* view() const
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* settings = qobject_cast<SettingsWindowView*>(widget); settings && settings->isVisible())
-                return settings;
-        }
-        return nullptr;
-    }
     QWidget* pane() const { return view() ? view()->rootView()->currentPane() : nullptr; }
     void open(SettingsTab tab)
     {
@@ -142,18 +114,6 @@ protected:
         settle();
         ASSERT_EQ(view()->rootView()->currentTab(), tab);
     }
-
-    int plays = 0;
-    std::unique_ptr<NulvaEnvironment> environment;
-    AppPreferences preferences{platform::UserDefaults::standard()};
-    LoginItemService loginItem;
-    AppWindowShell shell{&preferences, &loginItem};
-    ravozozerir::ActivationPolicyCoordinator policy;
-    SettingsWindowPresenter presenter{
-        shell,
-        settingsWindowMaker([this] { return windowServicesOf(*environment); }, shell,
-                            [this](QWidget* window) { installMenuCommands(window, presenter); }),
-        &policy};
 };
 
 TEST_F(SettingsEndToEnd, EveryControlOfEveryPaneThenAFreshProcessFindsItAll)
@@ -200,14 +160,8 @@ TEST_F(SettingsEndToEnd, EveryControlOfEveryPaneThenAFreshProcessFindsItAll)
         const fs::path faultyFolder = platform::xdg::dataHome() / "Faulty";
         fs::create_directories(faultyFolder);
         std::ofstream(faultyFolder / "2026-11-30.json") << "{}";
-        HistoryStore faulty(faultyFolder, std::nullopt, std::make_shared<UndeletableFiles>());
-        WindowServices services = windowServicesOf(*environment);
-        WindowServices withFaulty{services.settings,   services.hub,           services.calibration, services.presence,
-                                  services.pause,      faulty,                 services.route,       services.engine,
-                                  services.breaks,     services.notifications, services.meeting,     services.exercises,
-                                  services.calibrator, services.mirror,        services.learning,    services.veil,
-                                  services.sound};
-        GeneralPane failing(withFaulty, shell);
+        HistoryStore faulty(faultyFolder, std::nullopt, std::make_shared<test::UndeletableDay>("2026-11-30.json"));
+        GeneralPane failing(test::withHistory(windowServicesOf(*environment), faulty), shell);
         failing.show();
         clickButton(&failing, "settings.data.clear");
         clickButton(&failing, "settings.data.clear.action");

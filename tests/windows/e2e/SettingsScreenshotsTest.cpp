@@ -6,21 +6,11 @@
 #include <QImage>
 #include <QScrollArea>
 
-#include "WindowsBackends.h"
-#include "app/AppPreferences.h"
-#include "app/AppWindowServices.h"
-#include "app/AppWindowShell.h"
-#include "app/LoginItemService.h"
-#include "app/NulvaEnvironment.h"
-#include "app/OnboardingGate.h"
-#include "app/UILanguage.h"
+#include "SettingsWindowFixture.h"
 #include "app/views/QtAppearanceHost.h"
-#include "platform/foundation/UserDefaults.h"
-#include "services/ActivationPolicyCoordinator.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
-#include "windows/SettingsWindowPresenter.h"
 #include "windows/views/SettingsRootView.h"
 #include "windows/views/SettingsSidebar.h"
 #include "windows/views/SettingsWindow.h"
@@ -51,29 +41,9 @@ bool hasInk(const QImage& image, const QRect& rect, const QColor& background)
     return false;
 }
 
-class SettingsScreenshots : public ::testing::Test {
+class SettingsScreenshots : public test::SettingsWindowFixture {
 protected:
-    SettingsScreenshots()
-    {
-        platform::UserDefaults::standard().set(onboardingCompletedKey, true);
-        AccessibilityOptions::shared().reduceMotion = true;
-        test::WindowsBackends made(plays);
-        environment = std::make_unique<NulvaEnvironment>(std::move(made.backends));
-    }
-    ~SettingsScreenshots() override
-    {
-        presenter.closeWindow();
-        test::spinFor(std::chrono::milliseconds(50));
-    }
-
-    SettingsWindowView* view() const
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* settings = qobject_cast<SettingsWindowView*>(widget); settings && settings->isVisible())
-                return settings;
-        }
-        return nullptr;
-    }
+    SettingsScreenshots() { AccessibilityOptions::shared().reduceMotion = true; }
 
     // The window at tab, tall enough for the whole pane, in a look; saved and returned.
     QImage shoot(SettingsTab tab, bool dark, const QString& name)
@@ -90,15 +60,6 @@ protected:
         image.save(QStringLiteral(NULVA_TEST_OUTPUT "/settings-%1.png").arg(name));
         return image;
     }
-
-    int plays = 0;
-    std::unique_ptr<NulvaEnvironment> environment;
-    AppPreferences preferences{platform::UserDefaults::standard()};
-    LoginItemService loginItem;
-    AppWindowShell shell{&preferences, &loginItem};
-    ravozozerir::ActivationPolicyCoordinator policy;
-    SettingsWindowPresenter presenter{shell, settingsWindowMaker([this] { return windowServicesOf(*environment); }, shell, {}),
-                                      &policy};
 };
 
 TEST_F(SettingsScreenshots, EachPaneLightAndDark)

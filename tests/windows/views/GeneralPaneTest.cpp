@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "WindowsBackends.h"
 #include "WindowsRig.h"
 #include "platform/appkit/FakeAppPort.h"
 #include "platform/foundation/Bundle.h"
@@ -50,17 +51,6 @@ std::vector<QString> titlesOf(NulvaDropdown* dropdown)
         titles.push_back(option.title);
     return titles;
 }
-
-// A day folder entry the store cannot delete.
-class UndeletableFiles final : public HistoryFileSystem {
-public:
-    platform::FileResult remove(const std::filesystem::path& entry) override
-    {
-        if (entry.filename() == "2026-12-01.json")
-            return {false, "Directory not empty"};
-        return HistoryFileSystem::remove(entry);
-    }
-};
 
 class GeneralPaneTest : public ::testing::Test {
 protected:
@@ -209,13 +199,9 @@ TEST_F(GeneralPaneTest, AClearThatLeavesFilesBehindSaysSo)
     std::filesystem::create_directories(folder);
     { std::ofstream(folder / "2026-12-01.json") << "{}"; }
     { std::ofstream(folder / "2026-12-02.json") << "{}"; }
-    HistoryStore faulty(folder, platform::Calendar::withTimeZone("UTC"), std::make_shared<UndeletableFiles>());
-    WindowServices services = rig.services();
-    WindowServices withFaulty{services.settings, services.hub, services.calibration, services.presence, services.pause,
-                              faulty, services.route, services.engine, services.breaks, services.notifications,
-                              services.meeting, services.exercises, services.calibrator, services.mirror,
-                              services.learning, services.veil, services.sound};
-    GeneralPane pane(withFaulty, rig.shell);
+    HistoryStore faulty(folder, platform::Calendar::withTimeZone("UTC"),
+                        std::make_shared<test::UndeletableDay>("2026-12-01.json"));
+    GeneralPane pane(test::withHistory(rig.services(), faulty), rig.shell);
     pane.show();
     QTest::mouseClick(pane.clearButton(), Qt::LeftButton);
     click(box(&pane, "settings.data.clear.confirm"), "settings.data.clear.action");
