@@ -4,8 +4,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "exercises/HeadStage.h"
-#include "exercises/views/HeadStageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/CalibrationStore.h"
 #include "posture/Calibrator.h"
@@ -13,8 +11,6 @@
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
-#include "ui/pages/views/CalibrationFeedback.h"
-#include "ui/pages/views/TiltGauge.h"
 #include "ui/style/StatusLine.h"
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/NulvaCard.h"
@@ -32,22 +28,6 @@
 #include "windows/views/SettingsToggle.h"
 
 namespace nulva {
-
-namespace {
-
-HeadStage previewStage(const PreviewLook& look)
-{
-    HeadStage stage;
-    stage.pose.pitch = look.pitch;
-    stage.tint = look.tint;
-    stage.isFaded = look.isFaded;
-    stage.camera = HeadCamera::profile;
-    stage.backdrop = HeadBackdrop::elevated;
-    stage.smoothing = 0.08;
-    return stage;
-}
-
-} // namespace
 
 SliderRow::SliderRow(const SliderSpec& spec, const platform::Published<double>& value, std::function<void(double)> set,
                      QWidget* parent)
@@ -88,10 +68,7 @@ SliderRow::SliderRow(const SliderSpec& spec, const platform::Published<double>& 
 PosturePreview::PosturePreview(const WindowServices& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_head(new HeadStageView(previewStage(previewLook(services.engine.state().value(), services.engine.drop().value())),
-                               0, false))
     , m_status(new ThemedLabel(Theme::headlineFont(), ThemeColor::primaryText))
-    , m_gauge(new TiltGauge)
     , m_hint(new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText))
     , m_rule(new ThemedLabel(Theme::captionFont(), ThemeColor::tertiaryText))
 {
@@ -99,13 +76,10 @@ PosturePreview::PosturePreview(const WindowServices& services, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(16);
-    m_head->setFixedSize(headWidth, headHeight);
-    row->addWidget(m_head);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
     m_status->setWordWrap(true);
     texts->addWidget(m_status);
-    texts->addWidget(m_gauge);
     m_hint->setText(localized("settings.posture.preview.connect"));
     m_hint->setWordWrap(true);
     texts->addWidget(m_hint);
@@ -131,16 +105,12 @@ void PosturePreview::refresh()
     const PostureState state = engine.state().value();
     const std::optional<double> drop = engine.drop().value();
     m_look = previewLook(state, drop);
-    m_head->setStage(previewStage(m_look));
-    m_status->setText(QString::fromStdString(statusLine(state, drop, engine.slouchingSince().value(),
+    m_status->setText(QString::fromStdString(nulva::statusLine(state, drop, engine.slouchingSince().value(),
                                                         platform::RunLoop::main().now(),
                                                         m_services.pause.pausedUntil().value())));
     m_status->setRole(m_look.statusIsSlouching ? ThemeColor::slouching : ThemeColor::primaryText);
-    m_gauge->setVisible(m_look.showsGauge);
     m_hint->setVisible(!m_look.showsGauge);
-    if (m_look.showsGauge)
-        m_gauge->setValues(*drop, settings.effectiveThreshold(), state);
-    m_rule->setText(QString::fromStdString(ruleLine(settings.effectiveThreshold(), settings.effectiveHold())));
+    m_rule->setText(QString::fromStdString(nulva::ruleLine(settings.effectiveThreshold(), settings.effectiveHold())));
     setAccessibleName(m_status->text() + QLatin1Char(' ') + m_rule->text());
 }
 
@@ -158,8 +128,6 @@ PosturePane::PosturePane(const WindowServices& services, QWidget* parent)
     , m_custom(new NulvaCard(12))
     , m_relearn(new NulvaTertiaryButton(localized("settings.posture.relearn")))
     , m_calibrate(new NulvaSecondaryButton(localized("popover.calibrate")))
-    , m_feedbackBox(new QWidget)
-    , m_feedback(new CalibrationFeedback)
     , m_restore(new NulvaTertiaryButton(localized("settings.posture.restore")))
 {
     setObjectName(QStringLiteral("settings.pane.posture"));
@@ -193,11 +161,6 @@ PosturePane::PosturePane(const WindowServices& services, QWidget* parent)
     buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_calibrationRow = new SettingRow("scope", localized("settings.posture.calibration"), QString(), buttons);
     calibration->contentLayout()->addWidget(m_calibrationRow);
-    // The feedback tucks under the row above it.
-    auto* feedbackLayout = new QVBoxLayout(m_feedbackBox);
-    feedbackLayout->setContentsMargins(50, 0, 12, 8);
-    feedbackLayout->addWidget(m_feedback);
-    calibration->contentLayout()->addWidget(m_feedbackBox);
     calibration->contentLayout()->addWidget(new SettingsDivider);
     m_pauseWhenIdle = makeSettingsToggle(localized("settings.posture.pauseWhenIdle"),
                                          QStringLiteral("settings.posture.pauseWhenIdle"), settings.pauseWhenIdle,
@@ -241,8 +204,6 @@ void PosturePane::refreshCalibration()
     m_relearn->setVisible(buttons.showsRelearn);
     m_relearn->setEnabled(buttons.relearnEnabled);
     m_calibrate->setEnabled(buttons.calibrateEnabled);
-    m_feedback->setStatus(status);
-    m_feedbackBox->setVisible(buttons.showsFeedback);
 }
 
 } // namespace nulva

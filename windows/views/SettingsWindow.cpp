@@ -13,6 +13,7 @@
 #include "windows/views/ExercisesPane.h"
 #include "windows/views/GeneralPane.h"
 #include "windows/views/PermissionsPane.h"
+#include "windows/views/PosturePane.h"
 #include "windows/views/VeilPane.h"
 #include "windows/views/SettingsRootView.h"
 #include "windows/views/WindowLanguage.h"
@@ -93,7 +94,7 @@ QWidget* makeSettingsPane(SettingsTab tab, const WindowServices& services, Windo
 {
     switch (tab) {
     case SettingsTab::general: return new GeneralPane(services, shell);
-    case SettingsTab::posture: break;
+    case SettingsTab::posture: return new PosturePane(services);
     case SettingsTab::veil: return new VeilPane(services, InstalledApplications::shared());
     case SettingsTab::exercises: return new ExercisesPane(services);
     case SettingsTab::permissions: return new PermissionsPane(services);

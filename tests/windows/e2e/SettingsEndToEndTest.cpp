@@ -33,12 +33,14 @@
 #include "posture/PostureSettings.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/qt/SpinUntil.h"
+#include "ui/theme/NulvaCard.h"
 #include "ui/theme/NulvaDropdown.h"
 #include "ui/theme/NulvaSwitch.h"
 #include "ui/theme/NulvaTertiaryButton.h"
 #include "windows/InstalledApplications.h"
 #include "windows/SettingsWindowPresenter.h"
 #include "windows/views/GeneralPane.h"
+#include "windows/views/PosturePane.h"
 #include "windows/views/QuietSection.h"
 #include "windows/views/SettingsRootView.h"
 #include "windows/views/SettingsSidebar.h"
@@ -170,6 +172,30 @@ TEST_F(SettingsEndToEnd, EveryControlOfEveryPaneThenAFreshProcessFindsItAll)
         ASSERT_TRUE(failed) << "the failure is told, not hidden";
         clickButton(failed, "common.ok");
         settle();
+    }
+
+    // Posture: a custom rule, the idle pause off, the baseline forgotten, then all put back.
+    open(SettingsTab::posture);
+    {
+        auto* posture = qobject_cast<PosturePane*>(pane());
+        ASSERT_TRUE(posture);
+        clickButton(posture, "sensitivity.custom");
+        settle();
+        ASSERT_TRUE(posture->customValues()->isVisible());
+        SettingsSlider* threshold = find<SettingsSlider>(posture, "settings.posture.threshold");
+        drag(threshold, threshold->width() / 2, threshold->width() + 40);
+        EXPECT_EQ(environment->settings().customThreshold.value(), 35);
+        SettingsSlider* hold = find<SettingsSlider>(posture, "settings.posture.hold");
+        drag(hold, hold->width() / 2, -40);
+        EXPECT_EQ(environment->settings().customHold.value(), 3);
+        QTest::mouseClick(find<NulvaSwitch>(posture, "settings.posture.pauseWhenIdle"), Qt::LeftButton);
+        clickButton(posture, "settings.posture.relearn");
+        settle();
+        EXPECT_FALSE(posture->relearnButton()->isVisible()) << "nothing left to forget";
+        clickButton(posture, "settings.posture.restore");
+        settle();
+        EXPECT_FALSE(posture->customValues()->isVisible());
+        EXPECT_FALSE(posture->restoreButton()->isEnabled());
     }
 
     // Nudges.

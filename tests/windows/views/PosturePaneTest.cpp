@@ -7,14 +7,12 @@
 #include <QTest>
 
 #include "WindowsRig.h"
-#include "exercises/views/HeadStageView.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/CalibrationStore.h"
 #include "posture/Calibrator.h"
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
-#include "ui/pages/views/CalibrationFeedback.h"
-#include "ui/pages/views/TiltGauge.h"
+#include "ui/theme/NulvaCard.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/NulvaSwitch.h"
 #include "ui/theme/NulvaTertiaryButton.h"
@@ -117,7 +115,6 @@ TEST_F(PosturePaneTest, TheBaselineRowFollowsTheStoreAndTheCalibrator)
     EXPECT_EQ(pane.calibrationRow()->detailLabel()->text(), L("settings.posture.calibration.none"));
     EXPECT_FALSE(pane.relearnButton()->isVisible());
     EXPECT_TRUE(pane.calibrateButton()->isEnabled());
-    EXPECT_FALSE(pane.feedback()->isVisible());
 
     rig.env().calibration().learn(-3, 0);
     rig.settle();
@@ -128,14 +125,13 @@ TEST_F(PosturePaneTest, TheBaselineRowFollowsTheStoreAndTheCalibrator)
         QString::fromStdString(platform::Bundle::main().localizedFormat("settings.posture.calibration.at %@", {std::string()}))));
     EXPECT_TRUE(pane.relearnButton()->isVisible());
 
-    // A capture disables both buttons and shows its progress under the row.
+    // A capture disables both buttons.
     rig.env().engine().start();
     QTest::mouseClick(pane.calibrateButton(), Qt::LeftButton);
     stream(0.5, 0);
     ASSERT_TRUE(rig.env().calibrator().status().value().isCapturing());
     EXPECT_FALSE(pane.calibrateButton()->isEnabled());
     EXPECT_FALSE(pane.relearnButton()->isEnabled());
-    EXPECT_TRUE(pane.feedback()->isVisible());
     rig.env().calibrator().cancel();
     rig.settle();
 
@@ -146,18 +142,16 @@ TEST_F(PosturePaneTest, TheBaselineRowFollowsTheStoreAndTheCalibrator)
     rig.env().engine().stop();
 }
 
-TEST_F(PosturePaneTest, ThePreviewShowsTheLiveHeadOrHowToStart)
+TEST_F(PosturePaneTest, ThePreviewShowsTheLivePostureOrHowToStart)
 {
     PosturePane pane(rig.services());
     pane.show();
     rig.settle();
     PosturePreview* preview = pane.preview();
     EXPECT_EQ(preview->objectName(), "settings.posture.preview");
-    EXPECT_EQ(preview->head()->size(), QSize(150, 120));
     EXPECT_TRUE(preview->look().isFaded) << "no headphones yet";
-    EXPECT_EQ(preview->head()->stage().tint, HeadTint::idle);
+    EXPECT_EQ(preview->look().tint, HeadTint::idle);
     EXPECT_TRUE(preview->hint()->isVisible());
-    EXPECT_FALSE(preview->gauge()->isVisible());
 
     rig.env().engine().start();
     stream(1, 0);
@@ -165,9 +159,8 @@ TEST_F(PosturePaneTest, ThePreviewShowsTheLiveHeadOrHowToStart)
     stream(1, -8);
     ASSERT_TRUE(isTracking(rig.env().engine().state().value()));
     EXPECT_FALSE(preview->look().isFaded);
-    EXPECT_TRUE(preview->gauge()->isVisible());
     EXPECT_FALSE(preview->hint()->isVisible());
-    EXPECT_LT(preview->head()->stage().pose.pitch, -5) << "the head dropped with the user's";
+    EXPECT_LT(preview->look().pitch, -5) << "the head dropped with the user's";
     rig.env().engine().stop();
 }
 
