@@ -16,9 +16,9 @@ namespace platform {
 
 namespace {
 
-SystemSettingsOpener* installed = nullptr;
+SystemSettingsOpener* g_installedSettingsOpener = nullptr;
 
-const Logger& logger()
+const Logger& settingsOpenerLog()
 {
     static const Logger* log = new Logger("studio.quorvale.Nulva", "app");
     return *log;
@@ -89,12 +89,12 @@ std::optional<std::string> findProgram(std::string_view program, std::string_vie
 SystemSettingsOpener& SystemSettingsOpener::shared()
 {
     static DesktopSettingsOpener desktop;
-    return installed ? *installed : desktop;
+    return g_installedSettingsOpener ? *g_installedSettingsOpener : desktop;
 }
 
 SystemSettingsOpener* SystemSettingsOpener::setShared(SystemSettingsOpener* opener)
 {
-    return std::exchange(installed, opener);
+    return std::exchange(g_installedSettingsOpener, opener);
 }
 
 std::optional<std::vector<std::string>> DesktopSettingsOpener::commandFor(SystemSettingsPage page,
@@ -127,11 +127,11 @@ bool DesktopSettingsOpener::open(SystemSettingsPage page)
 {
     const auto argv = command(page);
     if (!argv) {
-        logger().info("this desktop has no settings page to open");
+        settingsOpenerLog().info("this desktop has no settings page to open");
         return false;
     }
     if (const std::string failure = startDetached(*argv); !failure.empty()) {
-        logger().error(strprintf("cannot start %s: %s", argv->front().c_str(), failure.c_str()));
+        settingsOpenerLog().error(strprintf("cannot start %s: %s", argv->front().c_str(), failure.c_str()));
         return false;
     }
     return true;
