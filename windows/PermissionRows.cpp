@@ -9,22 +9,32 @@ namespace {
 
 PermissionRow deniedRow(bool hasSettingsPage)
 {
-    return {{PermissionStatus::Kind::denied}, hasSettingsPage ? PermissionAction::openSettings : PermissionAction::none};
+    return plainPermissionRow(PermissionStatus::Kind::denied,
+                              hasSettingsPage ? PermissionAction::openSettings : PermissionAction::none);
 }
 
 } // namespace
+
+PermissionRow plainPermissionRow(PermissionStatus::Kind kind, PermissionAction action)
+{
+    PermissionRow row;
+    row.status.kind = kind;
+    row.action = action;
+    return row;
+}
 
 PermissionRow motionPermissionRow(MotionAuthorization authorization, bool requested, bool hasSettingsPage)
 {
     switch (authorization) {
     case MotionAuthorization::denied:
     case MotionAuthorization::restricted: return deniedRow(hasSettingsPage);
-    case MotionAuthorization::authorized: return {{PermissionStatus::Kind::granted}, PermissionAction::none};
+    case MotionAuthorization::authorized:
+        return plainPermissionRow(PermissionStatus::Kind::granted, PermissionAction::none);
     case MotionAuthorization::notDetermined: break;
     }
     if (requested)
-        return {{PermissionStatus::Kind::waiting}, PermissionAction::none};
-    return {{PermissionStatus::Kind::none}, PermissionAction::allow};
+        return plainPermissionRow(PermissionStatus::Kind::waiting, PermissionAction::none);
+    return plainPermissionRow(PermissionStatus::Kind::none, PermissionAction::allow);
 }
 
 PermissionRow notificationPermissionRow(platform::NotificationAuthorizationStatus status, bool isRequesting,
@@ -32,12 +42,12 @@ PermissionRow notificationPermissionRow(platform::NotificationAuthorizationStatu
 {
     using State = ravozozerir::NotificationDisplayState;
     switch (ravozozerir::resolveNotificationDisplayState(status, isRequesting, hasRequested)) {
-    case State::granted: return {{PermissionStatus::Kind::granted}, PermissionAction::none};
+    case State::granted: return plainPermissionRow(PermissionStatus::Kind::granted, PermissionAction::none);
     case State::denied: return deniedRow(hasSettingsPage);
-    case State::requesting: return {{PermissionStatus::Kind::waiting}, PermissionAction::none};
+    case State::requesting: return plainPermissionRow(PermissionStatus::Kind::waiting, PermissionAction::none);
     case State::idle: break;
     }
-    return {{PermissionStatus::Kind::none}, PermissionAction::allow};
+    return plainPermissionRow(PermissionStatus::Kind::none, PermissionAction::allow);
 }
 
 NotificationPermissionModel::NotificationPermissionModel(ravozozerir::NotificationAuthorizationCenter& center)

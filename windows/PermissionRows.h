@@ -47,6 +47,9 @@ struct PermissionRow {
     bool operator==(const PermissionRow&) const = default;
 };
 
+// A row whose status is its kind alone (no text of its own).
+PermissionRow plainPermissionRow(PermissionStatus::Kind kind, PermissionAction action);
+
 // Head motion by its authorization: refused (denied or restricted) shows denied with the
 // settings button where the desktop has a page for it; authorized shows granted; undecided
 // offers to allow, or spins while a request runs.

@@ -15,7 +15,7 @@ using Status = platform::NotificationAuthorizationStatus;
 
 PermissionRow row(Kind kind, PermissionAction action)
 {
-    return {{kind}, action};
+    return plainPermissionRow(kind, action);
 }
 
 TEST(PermissionRowsTest, MotionByAuthorization)

@@ -222,7 +222,7 @@ TEST(DesktopEntryTest, installedEntriesAreReadLenientlyWithinTheirLimit)
     EXPECT_EQ(twice->value("Icon"), "b");
 
     // What neither reading takes.
-    for (const std::string bad : {std::string("[Desktop Entry]\nName=\xff\n"), std::string("[Desktop Entry]\nName\n"),
+    for (const std::string& bad : {std::string("[Desktop Entry]\nName=\xff\n"), std::string("[Desktop Entry]\nName\n"),
                                   std::string("[Other]\nName=x\n"), std::string("Name=x\n[Desktop Entry]\n"),
                                   std::string("[Desktop Entry]\nName=a\0b\n", 23)})
         EXPECT_FALSE(DesktopEntry::parseLenient(bad)) << bad;

@@ -1,6 +1,4 @@
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,13 +25,7 @@ protected:
     }
     std::string bin() const { return (scratch.path() / "bin").string(); }
     std::filesystem::path log() const { return scratch.path() / "calls.log"; }
-    std::string logText() const
-    {
-        std::ifstream in(log());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string logText() const { return nulva::test::readFile(log()); }
 
     nulva::test::TempFolder scratch;
 };

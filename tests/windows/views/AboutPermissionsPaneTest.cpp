@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <QTest>
 
 #include "WindowsRig.h"
 #include "platform/appkit/FakeAppPort.h"
 #include "platform/appkit/FakeSystemSettingsOpener.h"
 #include "platform/appkit/RecordingUrlOpener.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
 #include "platform/update/UpdaterPort.h"
 #include "posture/MotionHub.h"
@@ -14,6 +15,7 @@
 #include "services/NotificationAuthorizationCenter.h"
 #include "services/SparkleFacade.h"
 #include "services/UpdateChecker.h"
+#include "tests/support/qt/Localized.h"
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/ThemedLabel.h"
@@ -25,10 +27,7 @@
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 // An updater whose silent checks wait for the test; records the interactive ones.
 class HeldUpdater final : public platform::UpdaterPort {

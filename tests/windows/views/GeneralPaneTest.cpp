@@ -12,9 +12,9 @@
 #include "WindowsBackends.h"
 #include "WindowsRig.h"
 #include "platform/appkit/FakeAppPort.h"
-#include "platform/foundation/Bundle.h"
 #include "posture/HistoryStore.h"
 #include "posture/PostureSettings.h"
+#include "tests/support/qt/Localized.h"
 #include "ui/theme/NulvaDropdown.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/NulvaSwitch.h"
@@ -27,10 +27,7 @@
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 // Chooses the option of title in the dropdown's menu, as a click on it does.
 void choose(NulvaDropdown* dropdown, const QString& title)

@@ -12,6 +12,7 @@
 #include "posture/Calibrator.h"
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
+#include "tests/support/qt/Localized.h"
 #include "ui/theme/NulvaCard.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/NulvaSwitch.h"
@@ -25,10 +26,7 @@
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 void dragTo(SettingsSlider* slider, int x)
 {

@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "services/ActivationPolicyCoordinator.h"
 #include "services/LegalLinks.h"
+#include "tests/support/qt/Localized.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "windows/SettingsWindowPresenter.h"
 #include "windows/views/SettingsRootView.h"
@@ -21,10 +22,7 @@
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 void hover(QWidget* widget, bool enter)
 {

@@ -12,6 +12,7 @@
 #include "platform/foundation/Bundle.h"
 #include "posture/PostureSettings.h"
 #include "services/Executor.h"
+#include "tests/support/qt/Localized.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/theme/NulvaDropdown.h"
 #include "ui/theme/NulvaSecondaryButton.h"
@@ -27,10 +28,7 @@
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 // The group's opacity once its change is over (Reduce Motion is on: a millisecond).
 double settledOpacity(const OffDimming* dimming, QWidget* group)
