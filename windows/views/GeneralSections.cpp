@@ -1,7 +1,6 @@
 #include "windows/views/GeneralSections.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QMetaObject>
 #include <QShowEvent>
@@ -17,6 +16,7 @@
 #include "windows/StartupRow.h"
 #include "windows/WindowShell.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/ControlGroup.h"
 #include "windows/views/Localized.h"
 #include "windows/views/SettingsDropdown.h"
 #include "windows/views/SettingsToggle.h"
@@ -79,13 +79,7 @@ GeneralStartupSection::GeneralStartupSection(const QString& idPrefix, std::optio
     m_open->hide();
     connect(m_open, &QPushButton::clicked, this, [&shell] { shell.openLoginItemSettings(); });
 
-    auto* control = new QWidget;
-    auto* controls = new QHBoxLayout(control);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(8);
-    controls->addWidget(m_open);
-    controls->addWidget(m_switch);
-    m_row = new SettingRow("power", title, std::nullopt, control);
+    m_row = new SettingRow("power", title, std::nullopt, controlGroup({m_open, m_switch}));
     section->contentLayout()->addWidget(m_row);
 
     if (!m_pending) {

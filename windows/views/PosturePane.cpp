@@ -22,6 +22,7 @@
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/ControlGroup.h"
 #include "windows/views/Localized.h"
 #include "windows/views/SensitivityPicker.h"
 #include "windows/views/SettingsSlider.h"
@@ -150,16 +151,10 @@ PosturePane::PosturePane(const WindowServices& services, QWidget* parent)
     addContent(sensitivity);
 
     auto* calibration = new SettingsSection(std::nullopt, std::nullopt, true);
-    auto* buttons = new QWidget;
-    auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
     m_relearn->setObjectName(QStringLiteral("settings.posture.relearn"));
     m_calibrate->setObjectName(QStringLiteral("settings.posture.calibrate"));
-    buttonRow->addWidget(m_relearn);
-    buttonRow->addWidget(m_calibrate);
-    buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_calibrationRow = new SettingRow("scope", localized("settings.posture.calibration"), QString(), buttons);
+    m_calibrationRow = new SettingRow("scope", localized("settings.posture.calibration"), QString(),
+                                      controlGroup({m_relearn, m_calibrate}));
     calibration->contentLayout()->addWidget(m_calibrationRow);
     calibration->contentLayout()->addWidget(new SettingsDivider);
     m_pauseWhenIdle = makeSettingsToggle(localized("settings.posture.pauseWhenIdle"),

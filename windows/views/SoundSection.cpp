@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "nudges/SlouchSoundPlaying.h"
@@ -16,6 +15,7 @@
 #include "ui/theme/SettingsSection.h"
 #include "windows/SettingsOptions.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/ControlGroup.h"
 #include "windows/views/Localized.h"
 #include "windows/views/SettingsDropdown.h"
 #include "windows/views/SettingsSlider.h"
@@ -84,14 +84,9 @@ SoundSection::SoundSection(PostureSettings& settings, SlouchSoundPlaying& sound,
         [&settings](SlouchSoundChoice choice) { settings.setSlouchSoundChoice(choice); });
     m_play->setObjectName(QStringLiteral("settings.sound.play"));
     connect(m_play, &QPushButton::clicked, this, [&sound] { sound.play(); });
-    auto* choice = new QWidget;
-    auto* choiceControls = new QHBoxLayout(choice);
-    choiceControls->setContentsMargins(0, 0, 0, 0);
-    choiceControls->setSpacing(8);
-    choiceControls->addWidget(m_choice);
-    choiceControls->addWidget(m_play);
     rows->addWidget(new SettingsDivider);
-    rows->addWidget(new SettingRow("music.note", localized("settings.sound.choice"), std::nullopt, choice));
+    rows->addWidget(
+        new SettingRow("music.note", localized("settings.sound.choice"), std::nullopt, controlGroup({m_choice, m_play})));
 
     m_volume->setObjectName(QStringLiteral("settings.sound.volume"));
     m_volume->setRange(thousandths(0.1), thousandths(1.0));
