@@ -78,4 +78,13 @@ PreviewLook previewLook(PostureState state, std::optional<double> drop)
     return look;
 }
 
+HeadStage profileStage(double pitch, HeadTint tint)
+{
+    HeadStage stage;
+    stage.pose.pitch = pitch;
+    stage.tint = tint;
+    stage.camera = HeadCamera::profile;
+    return stage;
+}
+
 } // namespace nulva

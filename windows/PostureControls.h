@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "exercises/HeadStage.h"
 #include "exercises/HeadTint.h"
 #include "platform/foundation/Date.h"
 #include "posture/CalibrationStatus.h"
@@ -60,5 +61,8 @@ struct PreviewLook {
     bool operator==(const PreviewLook&) const = default;
 };
 PreviewLook previewLook(PostureState state, std::optional<double> drop);
+
+// A head seen in profile (where a forward drop shows best), pitched and tinted, standing still.
+HeadStage profileStage(double pitch, HeadTint tint);
 
 } // namespace nulva

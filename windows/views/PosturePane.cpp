@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "exercises/views/HeadStageView.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/CalibrationStore.h"
 #include "posture/Calibrator.h"
@@ -29,6 +30,19 @@
 #include "windows/views/SettingsToggle.h"
 
 namespace nulva {
+
+namespace {
+
+HeadStage previewStage(const PreviewLook& look)
+{
+    HeadStage stage = profileStage(look.pitch, look.tint);
+    stage.isFaded = look.isFaded;
+    stage.backdrop = HeadBackdrop::elevated;
+    stage.smoothing = 0.08;
+    return stage;
+}
+
+} // namespace
 
 SliderRow::SliderRow(const SliderSpec& spec, const platform::Published<double>& value, std::function<void(double)> set,
                      QWidget* parent)
@@ -69,6 +83,8 @@ SliderRow::SliderRow(const SliderSpec& spec, const platform::Published<double>& 
 PosturePreview::PosturePreview(const WindowServices& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
+    , m_head(new HeadStageView(previewStage(previewLook(services.engine.state().value(), services.engine.drop().value())),
+                               0, false))
     , m_status(new ThemedLabel(Theme::headlineFont(), ThemeColor::primaryText))
     , m_hint(new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText))
     , m_rule(new ThemedLabel(Theme::captionFont(), ThemeColor::tertiaryText))
@@ -77,8 +93,12 @@ PosturePreview::PosturePreview(const WindowServices& services, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(16);
+    m_head->setFixedSize(headWidth, headHeight);
+    row->addWidget(m_head);
+    // The texts together, centred beside the head.
     auto* texts = new QVBoxLayout;
     texts->setSpacing(8);
+    texts->addStretch(1);
     m_status->setWordWrap(true);
     texts->addWidget(m_status);
     m_hint->setText(localized("settings.posture.preview.connect"));
@@ -86,6 +106,7 @@ PosturePreview::PosturePreview(const WindowServices& services, QWidget* parent)
     texts->addWidget(m_hint);
     m_rule->setMonospacedDigits(true);
     texts->addWidget(m_rule);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
 
     PostureEngine& engine = services.engine;
@@ -106,6 +127,7 @@ void PosturePreview::refresh()
     const PostureState state = engine.state().value();
     const std::optional<double> drop = engine.drop().value();
     m_look = previewLook(state, drop);
+    m_head->setStage(previewStage(m_look));
     m_status->setText(QString::fromStdString(nulva::statusLine(state, drop, engine.slouchingSince().value(),
                                                         platform::RunLoop::main().now(),
                                                         m_services.pause.pausedUntil().value())));

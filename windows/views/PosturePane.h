@@ -11,6 +11,7 @@ class QLabel;
 
 namespace nulva {
 
+class HeadStageView;
 class NulvaCard;
 class NulvaSecondaryButton;
 class NulvaSwitch;
@@ -40,15 +41,19 @@ private:
     ThemedLabel* m_readout;
 };
 
-// The live posture at the top of the posture pane: the status line, how to start while there is
-// nothing to watch, and the rule in force.
+// The live posture at the top of the posture pane: the head in the engine's state, the status
+// line, how to start while there is nothing to watch, and the rule in force.
 class PosturePreview final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int headWidth = 150;
+    static constexpr int headHeight = 120;
+
     explicit PosturePreview(const WindowServices& services, QWidget* parent = nullptr);
 
     const PreviewLook& look() const { return m_look; }
+    HeadStageView* head() const { return m_head; }
     ThemedLabel* statusLine() const { return m_status; }
     ThemedLabel* hint() const { return m_hint; }
     ThemedLabel* ruleLine() const { return m_rule; }
@@ -61,6 +66,7 @@ private:
 
     const WindowServices m_services;
     PreviewLook m_look;
+    HeadStageView* m_head;
     ThemedLabel* m_status;
     ThemedLabel* m_hint;
     ThemedLabel* m_rule;

@@ -1,13 +1,12 @@
 #include "windows/views/SensitivityDemo.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QVBoxLayout>
 
-#include "exercises/HeadStage.h"
 #include "exercises/views/HeadStageView.h"
 #include "ui/style/AccessibilityOptions.h"
+#include "windows/PostureControls.h"
 #include "windows/SensitivityCards.h"
 
 namespace nulva {
@@ -16,10 +15,7 @@ namespace {
 
 HeadStage demoStage(const DemoPose& pose)
 {
-    HeadStage stage;
-    stage.pose.pitch = pose.pitch;
-    stage.tint = pose.tint;
-    stage.camera = HeadCamera::profile;
+    HeadStage stage = profileStage(pose.pitch, pose.tint);
     stage.backdrop = HeadBackdrop::background;
     // The head glides between the two poses.
     stage.smoothing = 0.8;

@@ -8,6 +8,7 @@
 
 #include "WindowsRig.h"
 #include "platform/foundation/Bundle.h"
+#include "exercises/views/HeadStageView.h"
 #include "posture/CalibrationStore.h"
 #include "posture/Calibrator.h"
 #include "posture/PostureEngine.h"
@@ -140,15 +141,17 @@ TEST_F(PosturePaneTest, TheBaselineRowFollowsTheStoreAndTheCalibrator)
     rig.env().engine().stop();
 }
 
-TEST_F(PosturePaneTest, ThePreviewShowsTheLivePostureOrHowToStart)
+TEST_F(PosturePaneTest, ThePreviewShowsTheLiveHeadOrHowToStart)
 {
     PosturePane pane(rig.services());
     pane.show();
     rig.settle();
     PosturePreview* preview = pane.preview();
     EXPECT_EQ(preview->objectName(), "settings.posture.preview");
+    EXPECT_EQ(preview->head()->size(), QSize(150, 120));
     EXPECT_TRUE(preview->look().isFaded) << "no headphones yet";
-    EXPECT_EQ(preview->look().tint, HeadTint::idle);
+    EXPECT_EQ(preview->head()->stage().tint, HeadTint::idle);
+    EXPECT_TRUE(preview->head()->stage().isFaded);
     EXPECT_TRUE(preview->hint()->isVisible());
 
     rig.env().engine().start();
@@ -158,7 +161,8 @@ TEST_F(PosturePaneTest, ThePreviewShowsTheLivePostureOrHowToStart)
     ASSERT_TRUE(isTracking(rig.env().engine().state().value()));
     EXPECT_FALSE(preview->look().isFaded);
     EXPECT_FALSE(preview->hint()->isVisible());
-    EXPECT_LT(preview->look().pitch, -5) << "the head dropped with the user's";
+    EXPECT_LT(preview->head()->stage().pose.pitch, -5) << "the head dropped with the user's";
+    EXPECT_FALSE(preview->head()->stage().isFaded);
     rig.env().engine().stop();
 }
 

@@ -2,8 +2,12 @@
 
 #include <QTest>
 
+#include "exercises/views/HeadStageView.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "ui/style/AccessibilityOptions.h"
 #include "windows/SensitivityCards.h"
+#include "windows/views/SensitivityDemo.h"
 #include "windows/views/SensitivityPicker.h"
 
 namespace nulva {
@@ -36,6 +40,37 @@ TEST(SensitivityPickerTest, CardsInOrderWithFixedRulesAndPlainIdentifiers)
     EXPECT_EQ(withCustom.card(SensitivityPreset::custom)->ruleText().toStdString(),
               platform::Bundle::main().localizedString("sensitivity.custom.detail"))
         << "no numbers, whatever the custom values";
+}
+
+// The demo nods on the wall clock's 1.6 s beat: dropped by the threshold (at most 50 degrees)
+// on odd beats, level on even ones, level throughout under Reduce Motion.
+TEST(SensitivityDemoTest, NodsOnTheWallClocksBeat)
+{
+    // The 1 000 001st beat since 2001 begins: an odd one.
+    platform::VirtualRunLoop loop(platform::Date::fromReferenceInterval(1.6 * 1000001 + 0.05));
+    const bool reduceMotion = AccessibilityOptions::shared().reduceMotion.value();
+    AccessibilityOptions::shared().reduceMotion = false;
+    SensitivityDemo demo(18);
+    SensitivityDemo steep(60);
+    EXPECT_EQ(demo.head()->stage().pose.pitch, -18);
+    EXPECT_EQ(demo.head()->stage().tint, HeadTint::drifting);
+    EXPECT_EQ(steep.head()->stage().pose.pitch, -50) << "never past 50 degrees";
+    EXPECT_EQ(demo.head()->stage().camera, HeadCamera::profile);
+    EXPECT_FALSE(demo.head()->stage().isFaded);
+
+    loop.advance(1.6);
+    EXPECT_EQ(demo.head()->stage().pose.pitch, 0);
+    EXPECT_EQ(demo.head()->stage().tint, HeadTint::upright);
+    EXPECT_EQ(steep.head()->stage().pose.pitch, 0) << "every demo nods in step";
+    loop.advance(1.6);
+    EXPECT_EQ(demo.head()->stage().pose.pitch, -18);
+
+    AccessibilityOptions::shared().reduceMotion = true;
+    loop.advance(1.6);
+    loop.advance(1.6);
+    EXPECT_EQ(demo.head()->stage().pose.pitch, 0) << "level under Reduce Motion";
+    EXPECT_EQ(demo.head()->stage().tint, HeadTint::upright);
+    AccessibilityOptions::shared().reduceMotion = reduceMotion;
 }
 
 } // namespace
