@@ -1,7 +1,5 @@
 #include "WindowsRig.h"
 
-#include "WindowsBackends.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 

@@ -2,19 +2,11 @@
 
 #include <memory>
 
+#include "WindowsBackends.h"
 #include "WindowsFakes.h"
-#include "app/NulvaEnvironment.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "tests/support/TempFolder.h"
-#include "windows/WindowServices.h"
-
-namespace platform {
-class FakeAudioOutputDevices;
-class FakeHeadphoneMotionManager;
-class FakeSessionMonitor;
-class FakeWorkspace;
-} // namespace platform
 
 namespace nulva::test {
 
