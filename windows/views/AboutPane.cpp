@@ -23,8 +23,8 @@
 #include "windows/UpdateRow.h"
 #include "windows/views/ActivitySpinner.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/FramedSymbolView.h"
 #include "windows/views/Localized.h"
-#include "windows/views/SymbolView.h"
 
 namespace nulva {
 
@@ -138,7 +138,7 @@ AboutPane::AboutPane(ravozozerir::UpdateChecker* checker, QWidget* parent)
     updates->setObjectName(QStringLiteral("about.updates"));
     auto* updateRow = new QHBoxLayout;
     updateRow->setSpacing(12);
-    updateRow->addWidget(new SymbolView("arrow.triangle.2.circlepath", Theme::bodyFont().pixelSize(),
+    updateRow->addWidget(new FramedSymbolView("arrow.triangle.2.circlepath", Theme::bodyFont().pixelSize(),
                                         ThemeColor::accent, QSize(symbolWidth, 20)));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

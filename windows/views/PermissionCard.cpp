@@ -16,8 +16,8 @@
 #include "ui/theme/ThemedLabel.h"
 #include "windows/views/ActivitySpinner.h"
 #include "windows/views/Bindings.h"
+#include "windows/views/FramedSymbolView.h"
 #include "windows/views/Localized.h"
-#include "windows/views/SymbolView.h"
 
 namespace nulva {
 
@@ -42,7 +42,7 @@ PermissionCard::PermissionCard(const char* symbol, const QString& name, const QS
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    line->addWidget(new SymbolView(symbol, 15, ThemeColor::accent, QSize(22, lineHeight)));
+    line->addWidget(new FramedSymbolView(symbol, 15, ThemeColor::accent, QSize(22, lineHeight)));
     auto* title = new ThemedLabel(Theme::labelFont(), ThemeColor::primaryText);
     title->setText(name);
     line->addWidget(title);
@@ -52,7 +52,7 @@ PermissionCard::PermissionCard(const char* symbol, const QString& name, const QS
     auto* granted = new QHBoxLayout(m_granted);
     granted->setContentsMargins(0, 0, 0, 0);
     granted->setSpacing(4);
-    granted->addWidget(new SymbolView("checkmark.circle.fill", 13, ThemeColor::successText, QSize(16, lineHeight)));
+    granted->addWidget(new FramedSymbolView("checkmark.circle.fill", 13, ThemeColor::successText, QSize(16, lineHeight)));
     auto* grantedText = new ThemedLabel(Theme::captionStrongFont(), ThemeColor::successText);
     grantedText->setText(localized("permissions.status.granted"));
     granted->addWidget(grantedText);

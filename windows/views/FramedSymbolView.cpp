@@ -1,4 +1,4 @@
-#include "windows/views/SymbolView.h"
+#include "windows/views/FramedSymbolView.h"
 
 #include <QPainter>
 
@@ -7,7 +7,7 @@
 
 namespace nulva {
 
-SymbolView::SymbolView(std::string symbol, qreal size, ThemeColor role, QSize frame, QWidget* parent)
+FramedSymbolView::FramedSymbolView(std::string symbol, qreal size, ThemeColor role, QSize frame, QWidget* parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
     , m_size(size)
@@ -17,13 +17,13 @@ SymbolView::SymbolView(std::string symbol, qreal size, ThemeColor role, QSize fr
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SymbolView::setRole(ThemeColor role)
+void FramedSymbolView::setRole(ThemeColor role)
 {
     m_role = role;
     update();
 }
 
-void SymbolView::paintEvent(QPaintEvent*)
+void FramedSymbolView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -9,11 +9,11 @@
 namespace nulva {
 
 // One symbol of the symbol table, centred in a fixed frame, in a theme colour.
-class SymbolView final : public QWidget {
+class FramedSymbolView final : public QWidget {
     Q_OBJECT
 
 public:
-    SymbolView(std::string symbol, qreal size, ThemeColor role, QSize frame, QWidget* parent = nullptr);
+    FramedSymbolView(std::string symbol, qreal size, ThemeColor role, QSize frame, QWidget* parent = nullptr);
 
     const std::string& symbol() const { return m_symbol; }
     ThemeColor role() const { return m_role; }
