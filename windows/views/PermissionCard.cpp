@@ -136,9 +136,10 @@ MotionPermissionCard::MotionPermissionCard(MotionHub& hub, QWidget* parent)
 
 void MotionPermissionCard::refresh()
 {
+    // Linux has no motion privacy page (head motion is never refused here): a refusal offers none.
     const PermissionRow row =
         motionPermissionRow(m_hub.authorization().value(), m_hub.isRequestingAccess().value(), false);
-    setRow(row, [this] { m_hub.requestAccess(); }, openMotionPrivacySettings);
+    setRow(row, [this] { m_hub.requestAccess(); }, [] {});
 }
 
 NotificationPermissionCard::NotificationPermissionCard(ravozozerir::NotificationAuthorizationCenter& center,
@@ -177,7 +178,5 @@ void NotificationPermissionCard::hideEvent(QHideEvent* event)
     if (!event->spontaneous())
         m_model->disappear();
 }
-
-void openMotionPrivacySettings() {}
 
 } // namespace nulva

@@ -101,7 +101,4 @@ private:
     std::unique_ptr<NotificationPermissionModel> m_model;
 };
 
-// Motion's privacy page: Linux has none (head motion is never refused here), so nothing opens.
-void openMotionPrivacySettings();
-
 } // namespace nulva
