@@ -23,7 +23,7 @@
 #include "windows/UpdateRow.h"
 #include "windows/views/ActivitySpinner.h"
 #include "windows/views/Bindings.h"
-#include "windows/views/FramedSymbolView.h"
+#include "windows/views/FramedSymbol.h"
 #include "windows/views/Localized.h"
 
 namespace nulva {
@@ -138,8 +138,8 @@ AboutPane::AboutPane(ravozozerir::UpdateChecker* checker, QWidget* parent)
     updates->setObjectName(QStringLiteral("about.updates"));
     auto* updateRow = new QHBoxLayout;
     updateRow->setSpacing(12);
-    updateRow->addWidget(new FramedSymbolView("arrow.triangle.2.circlepath", Theme::bodyFont().pixelSize(),
-                                        ThemeColor::accent, QSize(symbolWidth, 20)));
+    updateRow->addWidget(framedSymbol("arrow.triangle.2.circlepath", Theme::bodyFont().pixelSize(), ThemeColor::accent,
+                                      QSize(symbolWidth, 20)));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(label(Theme::labelFont(), ThemeColor::primaryText, localized("about.updates.row")));

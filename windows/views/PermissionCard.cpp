@@ -8,6 +8,7 @@
 
 #include "posture/MotionHub.h"
 #include "services/NotificationAuthorizationCenter.h"
+#include "ui/pages/CalibrationFeedbackModel.h"
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/NulvaCard.h"
 #include "ui/theme/NulvaPrimaryButton.h"
@@ -16,7 +17,7 @@
 #include "ui/theme/ThemedLabel.h"
 #include "windows/views/ActivitySpinner.h"
 #include "windows/views/Bindings.h"
-#include "windows/views/FramedSymbolView.h"
+#include "windows/views/FramedSymbol.h"
 #include "windows/views/Localized.h"
 
 namespace nulva {
@@ -42,7 +43,7 @@ PermissionCard::PermissionCard(const char* symbol, const QString& name, const QS
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    line->addWidget(new FramedSymbolView(symbol, 15, ThemeColor::accent, QSize(22, lineHeight)));
+    line->addWidget(framedSymbol(symbol, 15, ThemeColor::accent, QSize(22, lineHeight)));
     auto* title = new ThemedLabel(Theme::labelFont(), ThemeColor::primaryText);
     title->setText(name);
     line->addWidget(title);
@@ -52,7 +53,7 @@ PermissionCard::PermissionCard(const char* symbol, const QString& name, const QS
     auto* granted = new QHBoxLayout(m_granted);
     granted->setContentsMargins(0, 0, 0, 0);
     granted->setSpacing(4);
-    granted->addWidget(new FramedSymbolView("checkmark.circle.fill", 13, ThemeColor::successText, QSize(16, lineHeight)));
+    granted->addWidget(framedSymbol("checkmark.circle.fill", 13, ThemeColor::successText, QSize(16, lineHeight)));
     auto* grantedText = new ThemedLabel(Theme::captionStrongFont(), ThemeColor::successText);
     grantedText->setText(localized("permissions.status.granted"));
     granted->addWidget(grantedText);
@@ -139,7 +140,7 @@ void MotionPermissionCard::refresh()
     // Linux has no motion privacy page (head motion is never refused here): a refusal offers none.
     const PermissionRow row =
         motionPermissionRow(m_hub.authorization().value(), m_hub.isRequestingAccess().value(), false);
-    setRow(row, [this] { m_hub.requestAccess(); }, [] {});
+    setRow(row, [this] { m_hub.requestAccess(); }, openMotionPrivacySettings);
 }
 
 NotificationPermissionCard::NotificationPermissionCard(ravozozerir::NotificationAuthorizationCenter& center,

@@ -12,6 +12,8 @@
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
+#include "ui/pages/views/CalibrationFeedback.h"
+#include "ui/pages/views/TiltGauge.h"
 #include "ui/style/StatusLine.h"
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/NulvaCard.h"
@@ -86,6 +88,7 @@ PosturePreview::PosturePreview(const WindowServices& services, QWidget* parent)
     , m_head(new HeadStageView(previewStage(previewLook(services.engine.state().value(), services.engine.drop().value())),
                                0, false))
     , m_status(new ThemedLabel(Theme::headlineFont(), ThemeColor::primaryText))
+    , m_gauge(new TiltGauge)
     , m_hint(new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText))
     , m_rule(new ThemedLabel(Theme::captionFont(), ThemeColor::tertiaryText))
 {
@@ -103,6 +106,7 @@ PosturePreview::PosturePreview(const WindowServices& services, QWidget* parent)
     texts->addWidget(m_status);
     m_hint->setText(localized("settings.posture.preview.connect"));
     m_hint->setWordWrap(true);
+    texts->addWidget(m_gauge);
     texts->addWidget(m_hint);
     m_rule->setMonospacedDigits(true);
     texts->addWidget(m_rule);
@@ -132,7 +136,10 @@ void PosturePreview::refresh()
                                                         platform::RunLoop::main().now(),
                                                         m_services.pause.pausedUntil().value())));
     m_status->setRole(m_look.statusIsSlouching ? ThemeColor::slouching : ThemeColor::primaryText);
+    m_gauge->setVisible(m_look.showsGauge);
     m_hint->setVisible(!m_look.showsGauge);
+    if (m_look.showsGauge)
+        m_gauge->setValues(*drop, settings.effectiveThreshold(), state);
     m_rule->setText(QString::fromStdString(nulva::ruleLine(settings.effectiveThreshold(), settings.effectiveHold())));
     setAccessibleName(m_status->text() + QLatin1Char(' ') + m_rule->text());
 }
@@ -151,6 +158,8 @@ PosturePane::PosturePane(const WindowServices& services, QWidget* parent)
     , m_custom(new NulvaCard(12))
     , m_relearn(new NulvaTertiaryButton(localized("settings.posture.relearn")))
     , m_calibrate(new NulvaSecondaryButton(localized("popover.calibrate")))
+    , m_feedbackBox(new QWidget)
+    , m_feedback(new CalibrationFeedback)
     , m_restore(new NulvaTertiaryButton(localized("settings.posture.restore")))
 {
     setObjectName(QStringLiteral("settings.pane.posture"));
@@ -178,6 +187,11 @@ PosturePane::PosturePane(const WindowServices& services, QWidget* parent)
     m_calibrationRow = new SettingRow("scope", localized("settings.posture.calibration"), QString(),
                                       controlGroup({m_relearn, m_calibrate}));
     calibration->contentLayout()->addWidget(m_calibrationRow);
+    // The feedback tucks under the row above it, from its leading edge.
+    auto* feedbackLayout = new QVBoxLayout(m_feedbackBox);
+    feedbackLayout->setContentsMargins(50, 0, 12, 8);
+    feedbackLayout->addWidget(m_feedback, 0, Qt::AlignLeft);
+    calibration->contentLayout()->addWidget(m_feedbackBox);
     calibration->contentLayout()->addWidget(new SettingsDivider);
     m_pauseWhenIdle = makeSettingsToggle(localized("settings.posture.pauseWhenIdle"),
                                          QStringLiteral("settings.posture.pauseWhenIdle"), settings.pauseWhenIdle,
@@ -221,6 +235,8 @@ void PosturePane::refreshCalibration()
     m_relearn->setVisible(buttons.showsRelearn);
     m_relearn->setEnabled(buttons.relearnEnabled);
     m_calibrate->setEnabled(buttons.calibrateEnabled);
+    m_feedback->setStatus(status);
+    m_feedbackBox->setVisible(buttons.showsFeedback);
 }
 
 } // namespace nulva

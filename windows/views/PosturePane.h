@@ -11,6 +11,7 @@ class QLabel;
 
 namespace nulva {
 
+class CalibrationFeedback;
 class HeadStageView;
 class NulvaCard;
 class NulvaSecondaryButton;
@@ -20,6 +21,7 @@ class SensitivityPicker;
 class SettingRow;
 class SettingsSlider;
 class ThemedLabel;
+class TiltGauge;
 
 // A custom value on a slider: the title, the slider in whole steps over its range, and the
 // value as text (truncated).
@@ -42,7 +44,7 @@ private:
 };
 
 // The live posture at the top of the posture pane: the head in the engine's state, the status
-// line, how to start while there is nothing to watch, and the rule in force.
+// line, the tilt gauge while tracking (else how to start), and the rule in force.
 class PosturePreview final : public QWidget {
     Q_OBJECT
 
@@ -55,6 +57,7 @@ public:
     const PreviewLook& look() const { return m_look; }
     HeadStageView* head() const { return m_head; }
     ThemedLabel* statusLine() const { return m_status; }
+    TiltGauge* gauge() const { return m_gauge; }
     ThemedLabel* hint() const { return m_hint; }
     ThemedLabel* ruleLine() const { return m_rule; }
 
@@ -68,6 +71,7 @@ private:
     PreviewLook m_look;
     HeadStageView* m_head;
     ThemedLabel* m_status;
+    TiltGauge* m_gauge;
     ThemedLabel* m_hint;
     ThemedLabel* m_rule;
 };
@@ -89,6 +93,7 @@ public:
     SettingRow* calibrationRow() const { return m_calibrationRow; }
     NulvaTertiaryButton* relearnButton() const { return m_relearn; }
     NulvaSecondaryButton* calibrateButton() const { return m_calibrate; }
+    CalibrationFeedback* feedback() const { return m_feedback; }
     NulvaSwitch* pauseWhenIdleSwitch() const { return m_pauseWhenIdle; }
     NulvaTertiaryButton* restoreButton() const { return m_restore; }
 
@@ -104,6 +109,8 @@ private:
     SettingRow* m_calibrationRow;
     NulvaTertiaryButton* m_relearn;
     NulvaSecondaryButton* m_calibrate;
+    QWidget* m_feedbackBox;
+    CalibrationFeedback* m_feedback;
     NulvaSwitch* m_pauseWhenIdle;
     NulvaTertiaryButton* m_restore;
 };

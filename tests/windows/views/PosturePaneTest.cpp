@@ -14,6 +14,8 @@
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
 #include "tests/support/qt/Localized.h"
+#include "ui/pages/views/CalibrationFeedback.h"
+#include "ui/pages/views/TiltGauge.h"
 #include "ui/theme/NulvaCard.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/NulvaSwitch.h"
@@ -114,6 +116,7 @@ TEST_F(PosturePaneTest, TheBaselineRowFollowsTheStoreAndTheCalibrator)
     EXPECT_EQ(pane.calibrationRow()->detailLabel()->text(), L("settings.posture.calibration.none"));
     EXPECT_FALSE(pane.relearnButton()->isVisible());
     EXPECT_TRUE(pane.calibrateButton()->isEnabled());
+    EXPECT_FALSE(pane.feedback()->isVisible());
 
     rig.env().calibration().learn(-3, 0);
     rig.settle();
@@ -124,13 +127,17 @@ TEST_F(PosturePaneTest, TheBaselineRowFollowsTheStoreAndTheCalibrator)
         QString::fromStdString(platform::Bundle::main().localizedFormat("settings.posture.calibration.at %@", {std::string()}))));
     EXPECT_TRUE(pane.relearnButton()->isVisible());
 
-    // A capture disables both buttons.
+    // A capture disables both buttons and shows its progress under the row.
     rig.env().engine().start();
     QTest::mouseClick(pane.calibrateButton(), Qt::LeftButton);
     stream(0.5, 0);
     ASSERT_TRUE(rig.env().calibrator().status().value().isCapturing());
     EXPECT_FALSE(pane.calibrateButton()->isEnabled());
     EXPECT_FALSE(pane.relearnButton()->isEnabled());
+    EXPECT_TRUE(pane.feedback()->isVisible());
+    pane.resize(700, pane.sizeHint().height());
+    // To look at: the feedback under the calibration row.
+    pane.grab().save(QStringLiteral(NULVA_TEST_OUTPUT "/posture-capturing.png"));
     rig.env().calibrator().cancel();
     rig.settle();
 
@@ -153,6 +160,7 @@ TEST_F(PosturePaneTest, ThePreviewShowsTheLiveHeadOrHowToStart)
     EXPECT_EQ(preview->head()->stage().tint, HeadTint::idle);
     EXPECT_TRUE(preview->head()->stage().isFaded);
     EXPECT_TRUE(preview->hint()->isVisible());
+    EXPECT_FALSE(preview->gauge()->isVisible());
 
     rig.env().engine().start();
     stream(1, 0);
@@ -160,8 +168,12 @@ TEST_F(PosturePaneTest, ThePreviewShowsTheLiveHeadOrHowToStart)
     stream(1, -8);
     ASSERT_TRUE(isTracking(rig.env().engine().state().value()));
     EXPECT_FALSE(preview->look().isFaded);
+    EXPECT_TRUE(preview->gauge()->isVisible());
     EXPECT_FALSE(preview->hint()->isVisible());
     EXPECT_LT(preview->head()->stage().pose.pitch, -5) << "the head dropped with the user's";
+    pane.resize(700, pane.sizeHint().height());
+    // To look at: the gauge beside the head (which draws only on real frames, not here).
+    pane.grab().save(QStringLiteral(NULVA_TEST_OUTPUT "/posture-tracking.png"));
     EXPECT_FALSE(preview->head()->stage().isFaded);
     rig.env().engine().stop();
 }
