@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Bundle.h"
+#include "tests/support/ScratchEnvironment.h"
+
+// The windows' models with the program's own string tables from the build tree.
+int main(int argc, char** argv)
+{
+    nulva::test::ScratchEnvironment scratch;
+    ::testing::InitGoogleTest(&argc, argv);
+    platform::Bundle bundle{NULVA_TEST_RESOURCES};
+    platform::Bundle::setMain(&bundle);
+    const int result = RUN_ALL_TESTS();
+    platform::Bundle::setMain(nullptr);
+    return result;
+}
