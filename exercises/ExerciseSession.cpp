@@ -21,7 +21,7 @@ namespace nulva {
 namespace {
 
 // A hold of no length would divide by zero.
-constexpr double shortestHold = 1e-6;
+constexpr double holdFloor = 1e-6;
 // Timer times are sums of tenths: a limit met within this counts as met.
 constexpr double timeSlack = 1e-6;
 
@@ -42,7 +42,7 @@ double holdFraction(double held, double hold)
 {
     if (reached(held, hold))
         return 1;
-    return std::clamp(held / std::max(hold, shortestHold), 0.0, 1.0);
+    return std::clamp(held / std::max(hold, holdFloor), 0.0, 1.0);
 }
 
 // (yaw - reference) wrapped into -180...180.

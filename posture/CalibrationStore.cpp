@@ -38,11 +38,6 @@ bool isPlausible(double pitch, double roll)
     return std::isfinite(pitch) && std::isfinite(roll) && std::fabs(pitch) <= halfTurn && std::fabs(roll) <= halfTurn;
 }
 
-platform::Date now()
-{
-    return platform::RunLoop::main().now();
-}
-
 } // namespace
 
 CalibrationStore::CalibrationStore(platform::UserDefaults& defaults)
@@ -112,7 +107,7 @@ void CalibrationStore::migrateLegacy()
             Entry entry;
             entry.pitch = pitch;
             entry.roll = roll;
-            entry.date = m_defaults.date(legacyDateKey).value_or(now());
+            entry.date = m_defaults.date(legacyDateKey).value_or(platform::RunLoop::main().now());
             m_entries[unnamedDevice] = entry;
             m_lastDevice.emplace(unnamedDevice);
             persist();
@@ -234,7 +229,7 @@ void CalibrationStore::save(const HeadAttitude& attitude)
     if (refuseImplausible(attitude.pitch, attitude.roll, "calibration"))
         return;
     const std::string key = currentKey();
-    m_entries[key] = Entry{attitude.pitch, attitude.roll, now(), false};
+    m_entries[key] = Entry{attitude.pitch, attitude.roll, platform::RunLoop::main().now(), false};
     m_lastDevice = key;
     persist();
     m_lastChangeWasLearned = false;
@@ -253,7 +248,7 @@ void CalibrationStore::learn(double pitch, double roll)
     const bool hadEntry = old != m_entries.end();
     // A learned update of a manual or carried-over entry stays marked as not learned.
     const bool learned = !hadEntry || old->second.learned.value_or(false);
-    m_entries[key] = Entry{pitch, roll, now(), learned};
+    m_entries[key] = Entry{pitch, roll, platform::RunLoop::main().now(), learned};
     m_lastDevice = key;
     persist();
     m_lastChangeWasLearned = hadEntry;

@@ -24,11 +24,6 @@ constexpr int ticksPerMinute = 60;
 constexpr double episodeWindow = 1800;
 constexpr double workingTimeFreshness = 600;
 
-platform::Date now()
-{
-    return platform::RunLoop::main().now();
-}
-
 // A count the writer never produces (a hand-edited file) makes the minute full: adding to it
 // could overflow.
 bool isCount(std::int64_t count)
@@ -73,7 +68,7 @@ void PostureEngine::tick()
         return;
 
     // One reading of the clock serves the whole tick.
-    const platform::Date date = now();
+    const platform::Date date = platform::RunLoop::main().now();
     const PostureState tracked = m_state.value();
     if (isTracking(tracked)) {
         if (const auto& attitude = m_hub.attitude().value())
@@ -164,7 +159,7 @@ void PostureEngine::saveWorkingSeconds()
     m_ticksSinceSave = 0;
     platform::UserDefaults& defaults = m_settings.defaults();
     defaults.set(workingSecondsKey, platform::UserDefaults::Value(m_workingSeconds.value()));
-    defaults.set(workingSavedAtKey, platform::UserDefaults::Value(now()));
+    defaults.set(workingSavedAtKey, platform::UserDefaults::Value(platform::RunLoop::main().now()));
 }
 
 void PostureEngine::saveNeckLoad()
@@ -176,7 +171,7 @@ void PostureEngine::saveNeckLoad()
     }
     platform::UserDefaults& defaults = m_settings.defaults();
     defaults.set(neckLoadKey, platform::UserDefaults::Value(m_neck.load));
-    defaults.set(neckLoadSavedAtKey, platform::UserDefaults::Value(now()));
+    defaults.set(neckLoadSavedAtKey, platform::UserDefaults::Value(platform::RunLoop::main().now()));
 }
 
 void PostureEngine::restoreWorkingSeconds()
@@ -186,7 +181,7 @@ void PostureEngine::restoreWorkingSeconds()
     if (!savedAt)
         return;
     // A date in the future counts as recent.
-    if (!(now() - *savedAt < workingTimeFreshness))
+    if (!(platform::RunLoop::main().now() - *savedAt < workingTimeFreshness))
         return;
 
     std::int64_t seconds = 0;
@@ -220,7 +215,7 @@ void PostureEngine::restoreNeckLoad()
         m_neck.trend = 0;
         m_neck.speed = 1;
         // A negative age (a saved date in the future) rests nothing.
-        m_neck.applyRest(now() - *savedAt);
+        m_neck.applyRest(platform::RunLoop::main().now() - *savedAt);
         m_neck.trend = 0;
     }
     m_neck.speed = 1;

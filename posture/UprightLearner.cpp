@@ -8,7 +8,6 @@ namespace nulva {
 namespace {
 
 constexpr std::size_t windowLength = 1200;
-constexpr std::size_t firstEstimateSamples = 120;
 constexpr int earlyPhaseSamples = 300;
 constexpr int earlyInterval = 30;
 constexpr std::size_t earlyMinimum = 60;

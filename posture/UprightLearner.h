@@ -13,6 +13,9 @@ namespace nulva {
 // rise beyond a dead band.
 class UprightLearner {
 public:
+    // Samples before the first estimate.
+    static constexpr std::size_t firstEstimateSamples = 120;
+
     struct Estimate {
         double pitch = 0;
         double roll = 0;

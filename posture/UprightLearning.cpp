@@ -12,7 +12,6 @@ namespace nulva {
 
 namespace {
 
-constexpr double firstEstimateSamples = 120;
 constexpr double resumeAfterRelease = 1800;
 constexpr double resumeAfterSilence = 90;
 
@@ -83,7 +82,7 @@ void UprightLearning::updateProgress()
 {
     double value = 100;
     if (!m_learner.estimate())
-        value = std::min(double(m_learner.sampleCount()) / firstEstimateSamples, 1.0) * 100;
+        value = std::min(double(m_learner.sampleCount()) / double(UprightLearner::firstEstimateSamples), 1.0) * 100;
     const double progress = std::round(value) / 100;
     if (progress != m_progress.value())
         m_progress = progress;

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git mold
     qt6-base-dev qt6-svg-dev
     nlohmann-json3-dev libicu-dev libsystemd-dev
     libglm-dev libtinygltf-dev

@@ -31,13 +31,13 @@ private:
     ActivationPolicy m_policy = ActivationPolicy::regular;
 };
 
-std::atomic<AppPort*> g_installed{nullptr};
+std::atomic<AppPort*> g_installedPort{nullptr};
 
 } // namespace
 
 AppPort& AppPort::shared()
 {
-    if (AppPort* port = g_installed.load())
+    if (AppPort* port = g_installedPort.load())
         return *port;
     static auto* inert = new InertAppPort;
     return *inert;
@@ -45,7 +45,7 @@ AppPort& AppPort::shared()
 
 AppPort* AppPort::setShared(AppPort* port)
 {
-    return g_installed.exchange(port);
+    return g_installedPort.exchange(port);
 }
 
 } // namespace platform

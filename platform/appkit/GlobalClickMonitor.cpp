@@ -12,13 +12,13 @@ public:
     void removeMonitor(Token) override {}
 };
 
-std::atomic<GlobalClickMonitor*> g_installed{nullptr};
+std::atomic<GlobalClickMonitor*> g_installedMonitor{nullptr};
 
 } // namespace
 
 GlobalClickMonitor& GlobalClickMonitor::shared()
 {
-    if (GlobalClickMonitor* monitor = g_installed.load())
+    if (GlobalClickMonitor* monitor = g_installedMonitor.load())
         return *monitor;
     static auto* none = new NoClickMonitor;
     return *none;
@@ -26,7 +26,7 @@ GlobalClickMonitor& GlobalClickMonitor::shared()
 
 GlobalClickMonitor* GlobalClickMonitor::setShared(GlobalClickMonitor* monitor)
 {
-    return g_installed.exchange(monitor);
+    return g_installedMonitor.exchange(monitor);
 }
 
 } // namespace platform

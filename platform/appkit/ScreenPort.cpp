@@ -14,13 +14,13 @@ public:
     ObserverToken addScreensChangedObserver(std::function<void()>) override { return {}; }
 };
 
-std::atomic<ScreenPort*> g_installed{nullptr};
+std::atomic<ScreenPort*> g_installedScreens{nullptr};
 
 } // namespace
 
 ScreenPort& ScreenPort::shared()
 {
-    if (ScreenPort* port = g_installed.load())
+    if (ScreenPort* port = g_installedScreens.load())
         return *port;
     static auto* none = new NoScreens;
     return *none;
@@ -28,7 +28,7 @@ ScreenPort& ScreenPort::shared()
 
 ScreenPort* ScreenPort::setShared(ScreenPort* port)
 {
-    return g_installed.exchange(port);
+    return g_installedScreens.exchange(port);
 }
 
 } // namespace platform

@@ -7,12 +7,12 @@
 namespace platform {
 
 namespace {
-std::atomic<UrlOpener*> g_installed{nullptr};
+std::atomic<UrlOpener*> g_installedOpener{nullptr};
 }
 
 UrlOpener& UrlOpener::shared()
 {
-    if (UrlOpener* opener = g_installed.load())
+    if (UrlOpener* opener = g_installedOpener.load())
         return *opener;
     static auto* desktop = new XdgUrlOpener;
     return *desktop;
@@ -20,7 +20,7 @@ UrlOpener& UrlOpener::shared()
 
 UrlOpener* UrlOpener::setShared(UrlOpener* opener)
 {
-    return g_installed.exchange(opener);
+    return g_installedOpener.exchange(opener);
 }
 
 } // namespace platform

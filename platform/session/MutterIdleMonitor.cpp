@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 // The answer is wanted during an evaluation on the main thread.
-constexpr std::uint64_t callTimeoutMicroseconds = 500'000;
+constexpr std::uint64_t idleCallTimeoutMicroseconds = 500'000;
 } // namespace
 
 MutterIdleMonitor::~MutterIdleMonitor()
@@ -34,7 +34,7 @@ std::optional<double> MutterIdleMonitor::idleSeconds()
     sd_bus_error error = SD_BUS_ERROR_NULL;
     sd_bus_message* reply = nullptr;
     std::uint64_t milliseconds = 0;
-    const int r = sd_bus_call(m_bus, call, callTimeoutMicroseconds, &error, &reply);
+    const int r = sd_bus_call(m_bus, call, idleCallTimeoutMicroseconds, &error, &reply);
     const bool answered = r >= 0 && sd_bus_message_read(reply, "t", &milliseconds) >= 0;
     sd_bus_error_free(&error);
     sd_bus_message_unref(reply);

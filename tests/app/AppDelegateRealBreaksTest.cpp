@@ -14,7 +14,7 @@
 namespace nulva::test {
 namespace {
 
-const Record installSteps = {
+const Record installStepsWithRealBreaks = {
     "log: engine started",
     "meeting.start",
     "statusItem.make",
@@ -56,7 +56,7 @@ TEST(AppDelegateRealBreaksTest, InstallRegistersTheCategoriesAndStartsTheSchedul
     const Record record = rig.take();
     const auto install = std::find(record.begin(), record.end(), "log: engine started");
     ASSERT_NE(install, record.end());
-    EXPECT_EQ(Record(install, record.end()), concat({installSteps, {"reveal"}}));
+    EXPECT_EQ(Record(install, record.end()), concat({installStepsWithRealBreaks, {"reveal"}}));
     EXPECT_TRUE(scheduler(rig).isStarted());
     EXPECT_NE(rig.center.delegate, nullptr);
 }

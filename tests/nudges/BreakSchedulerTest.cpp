@@ -63,7 +63,7 @@ public:
     std::vector<std::string> events;
 };
 
-const auto quiet = MeetingMonitor::Reason::call("Meet");
+const auto quietReason = MeetingMonitor::Reason::call("Meet");
 
 // First match wins: what ends an episode, what leaves it alone, what starts one.
 TEST(BreakSchedulerTest, EvaluationFollowsTheRulesInOrder)
@@ -210,7 +210,7 @@ TEST(BreakSchedulerTest, QuietTimeHoldsTheNotificationUntilItEnds)
 {
     SchedulerRig rig;
     rig.scheduler->start();
-    rig.meeting.reason = quiet;
+    rig.meeting.reason = quietReason;
     rig.engine->loadValue = 0.8;
     rig.loop.advance(2);
     EXPECT_EQ(rig.take(), std::vector<std::string>{"due true"});

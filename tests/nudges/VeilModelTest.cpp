@@ -10,7 +10,7 @@
 namespace nulva {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 VeilInputs slouched(double drop, double load = 0, VeilSpeed speed = VeilSpeed::normal)
@@ -47,9 +47,9 @@ TEST(VeilModelTest, StepFollowsTheRulesInOrder)
         {"quiet time resets at once", risen, with(slouched(25), [](auto& i) { i.quiet = true; }), 0.1, {}},
         {"no drop resets at once", risen, with(slouched(25), [](auto& i) { i.drop.reset(); }), 0.1, {}},
         {"below the threshold recedes two thirds a second", risen, slouched(10), 0.3, {0.5, std::nullopt}},
-        {"a drop that is not a number counts as below", risen, slouched(nan), 0.3, {0.5, std::nullopt}},
+        {"a drop that is not a number counts as below", risen, slouched(notANumber), 0.3, {0.5, std::nullopt}},
         {"a threshold that is not a number counts as below", risen,
-         with(slouched(25), [](auto& i) { i.threshold = nan; }), 0.3, {0.5, std::nullopt}},
+         with(slouched(25), [](auto& i) { i.threshold = notANumber; }), 0.3, {0.5, std::nullopt}},
         {"receding stops at 0", {0.01, std::nullopt}, slouched(0), 0.3, {0.0, std::nullopt}},
         {"at the threshold the episode starts", {}, slouched(15), 0.1, {0.0, 100.0}},
         {"inside the onset delay nothing moves", {0.0, 95.5}, slouched(25), 0.1, {0.0, 95.5}},
@@ -57,12 +57,12 @@ TEST(VeilModelTest, StepFollowsTheRulesInOrder)
         {"at full load twice as fast", rising, slouched(20, 1.0), 0.4, {0.23, 90.0}},
         {"a load above 1 counts as 1", rising, slouched(20, 7.0), 0.4, {0.23, 90.0}},
         {"a negative load counts as 0", rising, slouched(20, -1.0), 0.4, {0.215, 90.0}},
-        {"a load that is not a number counts as 0", rising, slouched(20, nan), 0.4, {0.215, 90.0}},
+        {"a load that is not a number counts as 0", rising, slouched(20, notANumber), 0.4, {0.215, 90.0}},
         {"gentle rises 0.0225 a second", rising, slouched(20, 0, VeilSpeed::gentle), 0.4, {0.209, 90.0}},
         {"firm rises 0.06 a second", rising, slouched(20, 0, VeilSpeed::firm), 0.4, {0.224, 90.0}},
         {"a late tick moves half a second", rising, slouched(20), 2.0, {0.21875, 90.0}},
         {"a negative dt moves nothing", rising, slouched(20), -3.0, rising},
-        {"a dt that is not a number moves nothing", rising, slouched(20), nan, rising},
+        {"a dt that is not a number moves nothing", rising, slouched(20), notANumber, rising},
         {"the rise stops at the target", {0.409, 90.0}, slouched(20), 0.5, {0.409375, 90.0}},
         {"a shallower slouch recedes to its target", risen, slouched(20), 0.3, {0.5, 80.0}},
         {"and not below it", {0.42, 80.0}, slouched(20), 0.3, {0.409375, 80.0}},
@@ -87,7 +87,7 @@ TEST(VeilModelTest, TargetDelayAndLoadFactor)
 
     EXPECT_DOUBLE_EQ(VeilModel::onsetDelay(15), 5.0);
     EXPECT_DOUBLE_EQ(VeilModel::onsetDelay(3), 2.0);
-    EXPECT_DOUBLE_EQ(VeilModel::onsetDelay(nan), 2.0);
+    EXPECT_DOUBLE_EQ(VeilModel::onsetDelay(notANumber), 2.0);
 
     EXPECT_DOUBLE_EQ(VeilModel::loadFactor(0.5), 1.125);
     EXPECT_DOUBLE_EQ(VeilModel::loadFactor(-inf), 0.75);

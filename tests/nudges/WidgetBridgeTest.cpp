@@ -45,7 +45,7 @@ struct RecordingCenter final : WidgetCenter {
     std::vector<std::string> reloads;
 };
 
-MinuteBucket seconds(std::int64_t upright, std::int64_t drifting, std::int64_t slouching)
+MinuteBucket secondsIn(std::int64_t upright, std::int64_t drifting, std::int64_t slouching)
 {
     MinuteBucket bucket;
     bucket.upright = upright;
@@ -133,7 +133,7 @@ TEST(WidgetBridgeTest, SnapshotFollowsTheDayAndTheLoad)
                                 "en:load.band.sore"};
     for (const auto& row : rows) {
         BridgeRig rig(afternoon);
-        rig.today.modify([&](DayLog& day) { day.minutes["600"] = seconds(row.upright, row.drifting, row.slouching); });
+        rig.today.modify([&](DayLog& day) { day.minutes["600"] = secondsIn(row.upright, row.drifting, row.slouching); });
         rig.load = row.load;
         const WidgetSnapshot snapshot = rig.bridge.makeSnapshot(afternoon);
         const std::string where = std::to_string(row.upright) + "/" + std::to_string(row.drifting) + "/"
@@ -161,7 +161,7 @@ TEST(WidgetBridgeTest, StripSpansTheDayUpToNow)
     // slouching.
     rig.today.modify([](DayLog& day) {
         for (int minute = 540; minute <= 840; ++minute)
-            day.minutes[std::to_string(minute)] = minute < 550 ? seconds(0, 0, 60) : seconds(60, 0, 0);
+            day.minutes[std::to_string(minute)] = minute < 550 ? secondsIn(0, 0, 60) : secondsIn(60, 0, 0);
     });
     const auto strip = rig.bridge.makeSnapshot(afternoon).strip;
     ASSERT_EQ(strip.size(), 32u);
@@ -200,8 +200,8 @@ TEST(WidgetBridgeTest, WritesTheGoldenFile)
 {
     BridgeRig rig(afternoon);
     rig.today.modify([](DayLog& day) {
-        day.minutes["780"] = seconds(40, 10, 10);
-        day.minutes["839"] = seconds(20, 0, 40);
+        day.minutes["780"] = secondsIn(40, 10, 10);
+        day.minutes["839"] = secondsIn(20, 0, 40);
     });
     rig.load = 0.4213;
     rig.bridge.publish(afternoon);
@@ -254,12 +254,12 @@ TEST(WidgetBridgeTest, WritesOnlyChangesAndReloadsOnlyForWhatShowsAtOnce)
     }
 
     // A new strip or score alone: written, no reload.
-    rig.today.modify([](DayLog& day) { day.minutes["700"] = seconds(1, 0, 0); });
+    rig.today.modify([](DayLog& day) { day.minutes["700"] = secondsIn(1, 0, 0); });
     rig.bridge.publish(afternoon);
     EXPECT_EQ(rig.written()->strip, rig.bridge.makeSnapshot(afternoon).strip);
     EXPECT_EQ(rig.reloads(), reloads);
     // A new headline (enough seconds for a score): reloaded.
-    rig.today.modify([](DayLog& day) { day.minutes["701"] = seconds(59, 0, 0); });
+    rig.today.modify([](DayLog& day) { day.minutes["701"] = secondsIn(59, 0, 0); });
     rig.bridge.publish(afternoon);
     EXPECT_EQ(rig.reloads(), reloads + 1);
 

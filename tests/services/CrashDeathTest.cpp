@@ -30,12 +30,6 @@ struct ChildResult {
     std::string output;
 };
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Runs the helper program in temporary XDG folders with the sanitizers' own handlers for
 // fatal signals switched off, waiting for it at most `seconds`.
 class CrashHelper {
@@ -116,7 +110,7 @@ public:
             result.exitCode = WEXITSTATUS(status);
         if (WIFSIGNALED(status))
             result.signal = WTERMSIG(status);
-        result.output = readFile(output);
+        result.output = nulva::test::readFile(output);
         return result;
     }
 
@@ -151,7 +145,7 @@ TEST_P(CrashDeathTest, reportsTheCrashAndTheNextRunUploadsIt)
 
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(helper.queue()))
-        files[entry.path().filename().string()] = readFile(entry.path());
+        files[entry.path().filename().string()] = nulva::test::readFile(entry.path());
     for (const auto& entry : std::filesystem::directory_iterator(helper.staging()))
         EXPECT_FALSE(entry.path().filename().string().ends_with(".json")) << "a staged report was left behind";
 

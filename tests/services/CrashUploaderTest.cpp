@@ -19,12 +19,6 @@ namespace {
 
 using namespace ravozozerir;
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class CrashUploaderTest : public ::testing::Test {
 protected:
     nulva::test::TempFolder root;
@@ -76,7 +70,7 @@ TEST_F(CrashUploaderTest, createsTheQueueFolderAndWritesOneFilePerReport)
     const std::regex name("1700000000000-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\.json");
     for (const auto& file : written) {
         EXPECT_TRUE(std::regex_match(file, name)) << file;
-        EXPECT_EQ(CrashPayload::decode(readFile(queue() / file)), payload());
+        EXPECT_EQ(CrashPayload::decode(nulva::test::readFile(queue() / file)), payload());
     }
 }
 
@@ -193,7 +187,7 @@ TEST_F(CrashUploaderTest, aRealBackendKeepsWhatItDidNotTake)
     ASSERT_EQ(received.size(), 4u);
     std::set<std::string> kept;
     for (const auto& file : names())
-        kept.insert(readFile(queue() / file));
+        kept.insert(nulva::test::readFile(queue() / file));
     EXPECT_EQ(kept, (std::set<std::string>{received[2].body, received[3].body})) << "413 and 503 stay queued";
     EXPECT_EQ(received[0].header("User-Agent"), "Nulva/1.4 (build 27; RavozozeRir)");
 }

@@ -22,7 +22,7 @@
 namespace {
 
 using namespace ravozozerir;
-namespace Status = platform::SecretStatus;
+namespace SecretStatus = platform::SecretStatus;
 
 bool isLowerCaseUUID(const std::string& text)
 {
@@ -47,19 +47,19 @@ TEST(KeychainBoxTest, writeDeletesThenAddsAndDeleteToleratesNotFound)
     box.write(std::string("\0\xFF", 2), "installId");
     EXPECT_EQ(box.read("installId"), std::string("\0\xFF", 2));
 
-    store.removeStatus = Status::ioError;
+    store.removeStatus = SecretStatus::ioError;
     try {
         box.write("new", "installId");
         ADD_FAILURE();
     } catch (const KeychainError& error) {
-        EXPECT_EQ(error.osStatus(), Status::ioError);
+        EXPECT_EQ(error.osStatus(), SecretStatus::ioError);
     }
     EXPECT_EQ(store.adds(), 1) << "nothing is added when the delete fails";
 
     store.removeStatus.reset();
-    store.addStatus = Status::notAvailable;
+    store.addStatus = SecretStatus::notAvailable;
     EXPECT_THROW(box.write("new", "installId"), KeychainError);
-    store.readStatus = Status::interactionNotAllowed;
+    store.readStatus = SecretStatus::interactionNotAllowed;
     EXPECT_FALSE(box.read("other")) << "any failure reads as nothing";
 }
 
@@ -85,7 +85,7 @@ TEST(InstallIDTest, mintsStoresAndThenReturnsTheStoredText)
 TEST(InstallIDTest, aStoreThatRefusesWritesGivesANewIdentifierPerCall)
 {
     MemorySecretStore store;
-    store.addStatus = Status::notAvailable;
+    store.addStatus = SecretStatus::notAvailable;
     const std::string a = InstallID::current("b", store);
     const std::string b = InstallID::current("b", store);
     EXPECT_TRUE(isLowerCaseUUID(a));
@@ -124,22 +124,22 @@ protected:
 
 TEST_F(FileSecretStoreTest, keepsItemsPrivateAndRoundTripsAnyBytes)
 {
-    EXPECT_EQ(store.read("s", "a").status, Status::itemNotFound);
-    EXPECT_EQ(store.remove("s", "a"), Status::itemNotFound);
+    EXPECT_EQ(store.read("s", "a").status, SecretStatus::itemNotFound);
+    EXPECT_EQ(store.remove("s", "a"), SecretStatus::itemNotFound);
 
     const std::string values[] = {"", std::string("\0\x01\xFF", 3), "9b2f7c1e-0000-4000-8000-000000000000"};
     for (const auto& value : values) {
-        ASSERT_EQ(store.add("studio.quorvale.Nulva.identity", "installId", value), Status::success);
+        ASSERT_EQ(store.add("studio.quorvale.Nulva.identity", "installId", value), SecretStatus::success);
         const auto read = store.read("studio.quorvale.Nulva.identity", "installId");
-        EXPECT_EQ(read.status, Status::success);
+        EXPECT_EQ(read.status, SecretStatus::success);
         EXPECT_EQ(read.bytes, value);
     }
     EXPECT_EQ(modeOf(store.folder()), 0700u);
     const auto item = store.itemPath("studio.quorvale.Nulva.identity", "installId");
     ASSERT_TRUE(item);
     EXPECT_EQ(modeOf(*item), 0600u);
-    EXPECT_EQ(store.remove("studio.quorvale.Nulva.identity", "installId"), Status::success);
-    EXPECT_EQ(store.read("studio.quorvale.Nulva.identity", "installId").status, Status::itemNotFound);
+    EXPECT_EQ(store.remove("studio.quorvale.Nulva.identity", "installId"), SecretStatus::success);
+    EXPECT_EQ(store.read("studio.quorvale.Nulva.identity", "installId").status, SecretStatus::itemNotFound);
 }
 
 TEST_F(FileSecretStoreTest, namesCannotLeaveTheFolderOrCollide)
@@ -151,19 +151,19 @@ TEST_F(FileSecretStoreTest, namesCannotLeaveTheFolderOrCollide)
         const auto path = store.itemPath(service, account);
         ASSERT_TRUE(path);
         EXPECT_EQ(path->parent_path(), store.folder()) << service << " / " << account;
-        ASSERT_EQ(store.add(service, account, service + "|" + account), Status::success);
+        ASSERT_EQ(store.add(service, account, service + "|" + account), SecretStatus::success);
     }
     for (const auto& [service, account] : addresses)
         EXPECT_EQ(store.read(service, account).bytes, service + "|" + account) << service << " / " << account;
     EXPECT_FALSE(std::filesystem::exists(root.path() / "escape@a"));
-    EXPECT_EQ(store.add(std::string(300, 'x'), "a", "v"), Status::invalidParameter);
+    EXPECT_EQ(store.add(std::string(300, 'x'), "a", "v"), SecretStatus::invalidParameter);
 }
 
 TEST_F(FileSecretStoreTest, tightensAFolderThatIsTooOpen)
 {
     std::filesystem::create_directories(store.folder());
     ::chmod(store.folder().c_str(), 0755);
-    ASSERT_EQ(store.add("s", "a", "v"), Status::success);
+    ASSERT_EQ(store.add("s", "a", "v"), SecretStatus::success);
     EXPECT_EQ(modeOf(store.folder()), 0700u);
 }
 
@@ -177,8 +177,8 @@ TEST(FallbackSecretStoreTest, withoutASessionBusTheFileKeepsTheIdentifierStable)
     const std::string first = InstallID::current("studio.quorvale.Nulva", store);
     EXPECT_EQ(InstallID::current("studio.quorvale.Nulva", store), first);
     EXPECT_TRUE(std::filesystem::exists(root.path() / "keychain"));
-    EXPECT_EQ(store.remove("studio.quorvale.Nulva.identity", "installId"), Status::success);
-    EXPECT_EQ(store.read("studio.quorvale.Nulva.identity", "installId").status, Status::itemNotFound);
+    EXPECT_EQ(store.remove("studio.quorvale.Nulva.identity", "installId"), SecretStatus::success);
+    EXPECT_EQ(store.read("studio.quorvale.Nulva.identity", "installId").status, SecretStatus::itemNotFound);
 }
 
 // Run by run_with_keyring.sh on a private session bus; NULVA_KEYRING_MODE says which.
@@ -201,20 +201,20 @@ TEST_F(SecretServiceTest, usesTheServiceOnlyWhenItIsUnlocked)
     const bool unlocked = mode == "unlocked";
     EXPECT_EQ(service.isUsable(), unlocked) << mode;
     if (!unlocked) {
-        EXPECT_EQ(service.read("s", "a").status, Status::notAvailable);
-        EXPECT_EQ(service.add("s", "a", "v"), Status::notAvailable);
+        EXPECT_EQ(service.read("s", "a").status, SecretStatus::notAvailable);
+        EXPECT_EQ(service.add("s", "a", "v"), SecretStatus::notAvailable);
         return;
     }
-    EXPECT_EQ(service.read("studio.quorvale.Test", "missing").status, Status::itemNotFound);
+    EXPECT_EQ(service.read("studio.quorvale.Test", "missing").status, SecretStatus::itemNotFound);
     const std::string values[] = {"", std::string("\xC3\x28\x00\xFF", 4), "text"};
     for (const auto& value : values) {
-        ASSERT_EQ(service.add("studio.quorvale.Test", "item", value), Status::success);
+        ASSERT_EQ(service.add("studio.quorvale.Test", "item", value), SecretStatus::success);
         const auto read = service.read("studio.quorvale.Test", "item");
-        EXPECT_EQ(read.status, Status::success);
+        EXPECT_EQ(read.status, SecretStatus::success);
         EXPECT_EQ(read.bytes, value);
     }
-    EXPECT_EQ(service.remove("studio.quorvale.Test", "item"), Status::success);
-    EXPECT_EQ(service.remove("studio.quorvale.Test", "item"), Status::itemNotFound);
+    EXPECT_EQ(service.remove("studio.quorvale.Test", "item"), SecretStatus::success);
+    EXPECT_EQ(service.remove("studio.quorvale.Test", "item"), SecretStatus::itemNotFound);
 }
 
 TEST_F(SecretServiceTest, theIdentifierIsStableAndLivesInTheRightStore)
@@ -228,13 +228,13 @@ TEST_F(SecretServiceTest, theIdentifierIsStableAndLivesInTheRightStore)
 
     const auto inFile = fileStore->read("studio.quorvale.Nulva.identity", "installId");
     if (mode == "unlocked") {
-        EXPECT_EQ(inFile.status, Status::itemNotFound) << "kept in the Secret Service";
+        EXPECT_EQ(inFile.status, SecretStatus::itemNotFound) << "kept in the Secret Service";
     } else {
         EXPECT_EQ(inFile.bytes, first);
         EXPECT_EQ(modeOf(fileStore->folder()), 0700u);
         EXPECT_EQ(modeOf(*fileStore->itemPath("studio.quorvale.Nulva.identity", "installId")), 0600u);
     }
-    EXPECT_EQ(store.remove("studio.quorvale.Nulva.identity", "installId"), Status::success);
+    EXPECT_EQ(store.remove("studio.quorvale.Nulva.identity", "installId"), SecretStatus::success);
     EXPECT_NE(InstallID::current("studio.quorvale.Nulva", store), first);
 }
 

@@ -31,12 +31,6 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 AppConfig configFor(const std::string& baseURL = "http://127.0.0.1:9")
 {
     return AppConfig("nulva", "studio.quorvale.Nulva", "Nulva", "1.4", "27", "s", baseURL, std::nullopt, std::nullopt,
@@ -171,7 +165,7 @@ TEST_F(RemoteConfigTest, announcesByTheRules)
         const Payload expected = c.inForce.empty() ? Payload::defaults() : *Payload::decode(c.inForce);
         EXPECT_EQ(*config->snapshot(), expected);
         if (c.cacheBytes && c.inForce != otherDocument) {
-            EXPECT_EQ(readFile(cache()), *c.cacheBytes) << "the cache is never deleted or rewritten here";
+            EXPECT_EQ(nulva::test::readFile(cache()), *c.cacheBytes) << "the cache is never deleted or rewritten here";
         }
     }
 }
@@ -190,7 +184,7 @@ TEST_F(RemoteConfigTest, requestsTheSlugsDocumentAndCachesTheExactBytes)
     EXPECT_FALSE(sent[0].header("If-None-Match")) << "a new process holds no etag";
     EXPECT_EQ(sent[0].timeoutInterval, 15);
     EXPECT_EQ(sent[0].header("User-Agent"), "Nulva/1.4 (build 27; RavozozeRir)");
-    EXPECT_EQ(readFile(cache()), body);
+    EXPECT_EQ(nulva::test::readFile(cache()), body);
     EXPECT_EQ(cache(), root.path() / "studio.quorvale.Nulva" / "quorvale-kit" / "config.json");
     EXPECT_FALSE(config->snapshot()->telemetry.enabled);
 }
@@ -233,7 +227,7 @@ TEST_F(RemoteConfigTest, damagedCachesAreIgnored)
         loop.drain();
         EXPECT_EQ(notifications, 0) << bytes;
         EXPECT_EQ(*config->snapshot(), Payload::defaults());
-        EXPECT_EQ(readFile(cache()), bytes);
+        EXPECT_EQ(nulva::test::readFile(cache()), bytes);
     }
 
     // A folder where the file should be: ignored, and the next good answer is still in force.
@@ -323,7 +317,7 @@ TEST(RemoteConfigServerTest, fetchesFromTheBackendWhileReadersPollTheSnapshot)
     EXPECT_FALSE(received[0].header("If-None-Match"));
     EXPECT_EQ(received[1].header("If-None-Match"), "\"v1\"");
     EXPECT_EQ(*config.snapshot(), *Payload::decode(otherDocument));
-    EXPECT_EQ(readFile(RemoteConfig::cacheFile(root.path(), "studio.quorvale.Nulva")), otherDocument);
+    EXPECT_EQ(nulva::test::readFile(RemoteConfig::cacheFile(root.path(), "studio.quorvale.Nulva")), otherDocument);
     EXPECT_GT(reads.load(), 0);
 }
 

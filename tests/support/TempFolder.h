@@ -22,4 +22,7 @@ private:
     std::filesystem::path m_path;
 };
 
+// The bytes of a file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
 } // namespace nulva::test

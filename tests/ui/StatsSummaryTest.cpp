@@ -18,7 +18,7 @@ using fixtures::dayOf;
 using fixtures::emptyDay;
 using fixtures::scoredDay;
 
-constexpr std::int64_t maxCount = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t largestCount = std::numeric_limits<std::int64_t>::max();
 
 std::string key(int day)
 {
@@ -117,7 +117,7 @@ TEST(StatsSummaryTest, BreaksNeedHalfTheRepetitions)
     DayLog first = emptyDay(key(1));
     first.routines = {routine(2, 4), routine(1, 4), routine(0, 0), routine(3, 5), routine(5, 0)};
     DayLog second = emptyDay(key(2));
-    second.routines = {routine(4, 4), routine(maxCount, maxCount), routine(maxCount / 2 + 1, maxCount), routine(-3, 4)};
+    second.routines = {routine(4, 4), routine(largestCount, largestCount), routine(largestCount / 2 + 1, largestCount), routine(-3, 4)};
     EXPECT_EQ(StatsSummary({first}).breaks(), 2);
     EXPECT_EQ(StatsSummary({first, second}).breaks(), 5);
 }
@@ -177,14 +177,14 @@ TEST(StatsSummaryTest, WorstHour)
 TEST(StatsSummaryTest, SumsOfHugeCountsSaturate)
 {
     DayLog first = emptyDay(key(1));
-    first.minutes["540"] = bucket(maxCount, 0, maxCount);
-    first.minutes["541"] = bucket(maxCount, 0, maxCount);
+    first.minutes["540"] = bucket(largestCount, 0, largestCount);
+    first.minutes["541"] = bucket(largestCount, 0, largestCount);
     DayLog second = first;
     second.day = key(2);
     const StatsSummary summary({first, second});
     const MinuteBucket totals = summary.totals();
-    EXPECT_EQ(totals.upright, maxCount);
-    EXPECT_EQ(totals.slouching, maxCount);
+    EXPECT_EQ(totals.upright, largestCount);
+    EXPECT_EQ(totals.slouching, largestCount);
     const auto shares = summary.hourShares();
     ASSERT_TRUE(shares[9]);
     EXPECT_EQ(*shares[9], 1.0);

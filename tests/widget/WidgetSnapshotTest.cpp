@@ -10,7 +10,7 @@
 namespace nulva {
 namespace {
 
-using Kind = WidgetSnapshot::Refusal::Kind;
+using RefusalKind = WidgetSnapshot::Refusal::Kind;
 
 const char* const valid = R"({"validUntil":"2026-03-05T23:00:00Z","score":0.86,"scoreText":"86%",)"
                           R"("headline":"Great posture","load":0.34,"loadText":"34%","loadBand":1,)"
@@ -55,39 +55,39 @@ TEST(WidgetSnapshotTest, RefusesWhatIsNotExactlyTheFormat)
 {
     const struct {
         std::string text;
-        Kind kind;
+        RefusalKind kind;
         const char* key;
     } rows[] = {
-        {"", Kind::notJSON, ""},
-        {valid + std::string(1, '}'), Kind::notJSON, ""},
-        {std::string(valid).substr(0, 60), Kind::notJSON, ""},
-        {"[1,2]", Kind::notAnObject, ""},
-        {"null", Kind::notAnObject, ""},
-        {with("validUntil", nullptr, true), Kind::missing, "validUntil"},
-        {with("loadLabel", nullptr, true), Kind::missing, "loadLabel"},
-        {with("strip", nullptr, true), Kind::missing, "strip"},
-        {with("validUntil", "2026-03-05T23:00:00.5Z"), Kind::badDate, "validUntil"},
-        {with("validUntil", "2026-03-05T23:00:00"), Kind::badDate, "validUntil"},
-        {with("validUntil", "2026-02-30T00:00:00Z"), Kind::badDate, "validUntil"},
-        {with("validUntil", 1772751600), Kind::mistyped, "validUntil"},
-        {with("score", "86%"), Kind::mistyped, "score"},
-        {with("score", false), Kind::mistyped, "score"},
-        {with("headline", 7), Kind::mistyped, "headline"},
-        {with("scoreText", nullptr), Kind::mistyped, "scoreText"},
-        {with("load", "0.3"), Kind::mistyped, "load"},
-        {with("loadBand", 1.0), Kind::mistyped, "loadBand"},
-        {with("loadBand", "1"), Kind::mistyped, "loadBand"},
-        {with("loadBand", 18446744073709551615ull), Kind::mistyped, "loadBand"},
-        {with("strip", {1, 2.5}), Kind::mistyped, "strip"},
-        {with("strip", {1, nullptr}), Kind::mistyped, "strip"},
-        {with("strip", {{"a", 1}}), Kind::mistyped, "strip"},
+        {"", RefusalKind::notJSON, ""},
+        {valid + std::string(1, '}'), RefusalKind::notJSON, ""},
+        {std::string(valid).substr(0, 60), RefusalKind::notJSON, ""},
+        {"[1,2]", RefusalKind::notAnObject, ""},
+        {"null", RefusalKind::notAnObject, ""},
+        {with("validUntil", nullptr, true), RefusalKind::missing, "validUntil"},
+        {with("loadLabel", nullptr, true), RefusalKind::missing, "loadLabel"},
+        {with("strip", nullptr, true), RefusalKind::missing, "strip"},
+        {with("validUntil", "2026-03-05T23:00:00.5Z"), RefusalKind::badDate, "validUntil"},
+        {with("validUntil", "2026-03-05T23:00:00"), RefusalKind::badDate, "validUntil"},
+        {with("validUntil", "2026-02-30T00:00:00Z"), RefusalKind::badDate, "validUntil"},
+        {with("validUntil", 1772751600), RefusalKind::mistyped, "validUntil"},
+        {with("score", "86%"), RefusalKind::mistyped, "score"},
+        {with("score", false), RefusalKind::mistyped, "score"},
+        {with("headline", 7), RefusalKind::mistyped, "headline"},
+        {with("scoreText", nullptr), RefusalKind::mistyped, "scoreText"},
+        {with("load", "0.3"), RefusalKind::mistyped, "load"},
+        {with("loadBand", 1.0), RefusalKind::mistyped, "loadBand"},
+        {with("loadBand", "1"), RefusalKind::mistyped, "loadBand"},
+        {with("loadBand", 18446744073709551615ull), RefusalKind::mistyped, "loadBand"},
+        {with("strip", {1, 2.5}), RefusalKind::mistyped, "strip"},
+        {with("strip", {1, nullptr}), RefusalKind::mistyped, "strip"},
+        {with("strip", {{"a", 1}}), RefusalKind::mistyped, "strip"},
         // Numbers too large for a double: no snapshot (the parser already refuses them).
         {R"({"validUntil":"2026-03-05T23:00:00Z","scoreText":"-","headline":"h","load":1e400,"loadText":"x",)"
          R"("loadBand":0,"loadBandTitle":"t","strip":[],"todayLabel":"a","loadLabel":"b"})",
-         Kind::notJSON, ""},
+         RefusalKind::notJSON, ""},
         {R"({"validUntil":"2026-03-05T23:00:00Z","score":-1e999,"scoreText":"-","headline":"h","load":0,)"
          R"("loadText":"x","loadBand":0,"loadBandTitle":"t","strip":[],"todayLabel":"a","loadLabel":"b"})",
-         Kind::notJSON, ""},
+         RefusalKind::notJSON, ""},
     };
     for (const auto& row : rows) {
         WidgetSnapshot::Refusal refusal;

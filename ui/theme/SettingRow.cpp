@@ -17,7 +17,7 @@ namespace nulva {
 namespace {
 
 constexpr qreal iconRadius = 7;
-constexpr qreal symbolSize = 13;
+constexpr qreal rowSymbolSize = 13;
 
 // The row's symbol in green on a soft green tile.
 class SettingIcon final : public QWidget {
@@ -36,7 +36,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF tile(rect());
         ContinuousCorners::paint(painter, tile, iconRadius, Theme::color(ThemeColor::greenSoft, this), std::nullopt);
-        Symbols::paint(painter, tile, m_symbol, symbolSize, Theme::color(ThemeColor::greenStrong, this));
+        Symbols::paint(painter, tile, m_symbol, rowSymbolSize, Theme::color(ThemeColor::greenStrong, this));
     }
 
 private:

@@ -12,7 +12,7 @@ namespace nulva {
 
 namespace {
 
-const platform::Logger& logger()
+const platform::Logger& openerLogger()
 {
     static const platform::Logger log("studio.quorvale.Nulva", "widget");
     return log;
@@ -48,7 +48,7 @@ void WidgetOpener::open()
         finished->deleteLater();
         const QDBusPendingReply<> reply = *finished;
         if (!reply.isError()) {
-            logger().info("nulva://open handed to the running Nulva");
+            openerLogger().info("nulva://open handed to the running Nulva");
             return;
         }
         const QString error = reply.error().name();
@@ -57,16 +57,16 @@ void WidgetOpener::open()
             handToDesktop();
             return;
         }
-        logger().error("the running Nulva did not take nulva://open: " + error.toStdString());
+        openerLogger().error("the running Nulva did not take nulva://open: " + error.toStdString());
     });
 }
 
 void WidgetOpener::handToDesktop()
 {
     if (openWithDesktop && openWithDesktop(url))
-        logger().info("no running Nulva: nulva://open handed to the desktop");
+        openerLogger().info("no running Nulva: nulva://open handed to the desktop");
     else
-        logger().error("no running Nulva and no handler for nulva://open");
+        openerLogger().error("no running Nulva and no handler for nulva://open");
 }
 
 } // namespace nulva

@@ -12,14 +12,6 @@ namespace nulva::test {
 
 namespace {
 
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string base64(const std::string& bytes)
 {
     static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -190,7 +182,7 @@ qint64 ProgramRig::primaryPid() const
 
 std::string ProgramRig::defaultsText() const
 {
-    return readAll(m_config / "studio.quorvale.Nulva" / "defaults.json");
+    return readFile(m_config / "studio.quorvale.Nulva" / "defaults.json");
 }
 
 std::filesystem::path ProgramRig::historyFolder() const

@@ -13,8 +13,8 @@
 namespace nulva {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinite = std::numeric_limits<double>::infinity();
 
 using R = StatusHeadRenderer;
 
@@ -39,12 +39,12 @@ TEST(StatusLook, PerStateAndDrop)
         // A threshold under one degree counts as one.
         {PostureState::slouching, 1, 0.5, {0.5, R::tint(0.5), false, false}},
         {PostureState::slouching, 1, 0, {0.5, R::tint(0.5), false, false}},
-        {PostureState::slouching, 1, nan, {0.5, R::tint(0.5), false, false}},
+        {PostureState::slouching, 1, notANumber, {0.5, R::tint(0.5), false, false}},
         // Nothing, a backward drop or a broken one: an empty ring.
         {PostureState::upright, std::nullopt, 15, {0, R::green(), false, false}},
         {PostureState::upright, -8, 15, {0, R::green(), false, false}},
-        {PostureState::slouching, nan, 15, {0, R::green(), false, false}},
-        {PostureState::slouching, infinity, 15, {0, R::green(), false, false}},
+        {PostureState::slouching, notANumber, 15, {0, R::green(), false, false}},
+        {PostureState::slouching, infinite, 15, {0, R::green(), false, false}},
         // Other states ignore the drop.
         {PostureState::learning, 20, 15, {0, R::green(), false, false}},
         {PostureState::exercising, 20, 15, {0, R::green(), false, false}},
@@ -80,7 +80,7 @@ TEST(StatusLook, LiftFactorNodsOnce)
     EXPECT_DOUBLE_EQ(liftFactor(1.4), 1);
     EXPECT_DOUBLE_EQ(liftFactor(60), 1);
     EXPECT_DOUBLE_EQ(liftFactor(-1), 1);
-    EXPECT_DOUBLE_EQ(liftFactor(nan), 1);
+    EXPECT_DOUBLE_EQ(liftFactor(notANumber), 1);
 }
 
 TEST(StatusLook, HeadStillFitsBelowOneDegreeAndOneHundredth)
@@ -149,7 +149,7 @@ TEST(StatusValueChip, PerSettingAndState)
          StatusValueChip{"0°", "88°", tracking.rim}},
         {"angle unknown drop", StatusItemText::angle, PostureState::upright, std::nullopt, tracking, empty,
          std::nullopt},
-        {"angle broken drop", StatusItemText::angle, PostureState::upright, nan, tracking, empty, std::nullopt},
+        {"angle broken drop", StatusItemText::angle, PostureState::upright, notANumber, tracking, empty, std::nullopt},
         {"angle not tracking", StatusItemText::angle, PostureState::paused, 20, paused, empty, std::nullopt},
         {"angle learning", StatusItemText::angle, PostureState::learning, 20, tracking, empty, std::nullopt},
         {"score 59 s", StatusItemText::score, PostureState::upright, 3, tracking, dayWith(40, 10, 9), std::nullopt},
@@ -185,8 +185,8 @@ TEST(StatusBadgeMode, FromProgressAndDue)
         // A running exercise shows its pie, due or not.
         {0.4, true, M::progressOf(0.4)},
         {0, false, M::progressOf(0)},
-        {nan, true, M::due()},
-        {infinity, false, M::hidden()},
+        {notANumber, true, M::due()},
+        {infinite, false, M::hidden()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(M::forState(c.progress, c.due), c.expected) << c.progress.value_or(-1) << " " << c.due;

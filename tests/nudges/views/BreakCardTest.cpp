@@ -18,6 +18,7 @@
 #include "platform/foundation/Bundle.h"
 #include "tests/nudges/NudgeFakes.h"
 #include "tests/nudges/ScriptedExercises.h"
+#include "tests/support/qt/Localized.h"
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/NulvaTertiaryButton.h"
 #include "ui/theme/Symbols.h"
@@ -27,10 +28,7 @@
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 int distance(const QColor& a, const QColor& b)
 {

@@ -21,7 +21,7 @@ namespace {
 
 using nulva::test::waitUntil;
 
-int pactl(const std::string& arguments)
+int runPactl(const std::string& arguments)
 {
     return std::system(("pactl " + arguments + " >/dev/null").c_str());
 }
@@ -53,8 +53,8 @@ class PulseAudioPlaybackTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_EQ(pactl("load-module module-null-sink sink_name=cues format=float32le rate=44100 channels=2"), 0);
-        ASSERT_EQ(pactl("set-default-sink cues"), 0);
+        ASSERT_EQ(runPactl("load-module module-null-sink sink_name=cues format=float32le rate=44100 channels=2"), 0);
+        ASSERT_EQ(runPactl("set-default-sink cues"), 0);
     }
 
     VirtualRunLoop loop;
@@ -97,7 +97,7 @@ TEST_F(PulseAudioPlaybackTest, AServerGoingAwayMidCueEndsTheCueWithOneFailure)
     Outcome outcome;
     auto cue = playback.play({tone(5.0)}, 0.5f, outcome.events());
     ASSERT_TRUE(waitUntil(loop, [&] { return cue->committedFrames() > 0; }));
-    ASSERT_EQ(pactl("exit"), 0);
+    ASSERT_EQ(runPactl("exit"), 0);
     ASSERT_TRUE(waitUntil(loop, [&] { return outcome.reports() > 0; }));
     EXPECT_EQ(outcome.failures.size(), 1u);
     EXPECT_EQ(outcome.finished, 0);

@@ -13,15 +13,10 @@
 #include "platform/scene/SceneRenderer.h"
 #include "tests/platform/scene/GlbParts.h"
 #include "tests/platform/scene/HeadFixtures.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva {
 namespace {
-
-std::string readAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Whatever loads must also draw without trouble.
 void loadAndDraw(const std::string& bytes)
@@ -108,7 +103,7 @@ TEST(GltfLoaderFuzz, KeptInputsLoadOrAreRefused)
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         if (entry.is_regular_file()) {
-            loadAndDraw(readAll(entry.path()));
+            loadAndDraw(test::readFile(entry.path()));
             ++count;
         }
     }
@@ -118,7 +113,7 @@ TEST(GltfLoaderFuzz, KeptInputsLoadOrAreRefused)
 TEST(GltfLoaderFuzz, SeededMutationsOfRealModelsNeverCrash)
 {
     std::vector<std::string> seeds = {test::fixtureGlb({"n9", "n10", "n11"}, {"n13", "n16"}), test::fixtureGlb({"n11"})};
-    const std::string generated = readAll(std::filesystem::path(NULVA_TEST_RESOURCES) / "Rarur.glb");
+    const std::string generated = test::readFile(std::filesystem::path(NULVA_TEST_RESOURCES) / "Rarur.glb");
     ASSERT_FALSE(generated.empty()) << "the generated model is built before the tests";
     seeds.push_back(generated);
     std::mt19937_64 rng(20240611);

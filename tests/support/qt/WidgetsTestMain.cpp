@@ -4,6 +4,12 @@
 
 #include "platform/foundation/Bundle.h"
 #include "tests/support/ScratchEnvironment.h"
+#include "tests/support/qt/Localized.h"
+
+QString nulva::test::L(const char* key)
+{
+    return QString::fromStdString(platform::Bundle::main().localizedString(key));
+}
 
 // Views offscreen, with the program's own string tables from the build tree.
 int main(int argc, char** argv)

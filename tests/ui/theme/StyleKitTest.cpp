@@ -38,13 +38,13 @@
 namespace nulva {
 namespace {
 
-QRgb pixel(QWidget& widget, int x, int y)
+QRgb pixelOf(QWidget& widget, int x, int y)
 {
     const QImage image = widget.grab().toImage();
     return image.pixelColor(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio())).rgb();
 }
 
-QRgb themed(ThemeColor role)
+QRgb themedRgb(ThemeColor role)
 {
     return Theme::color(role, false).rgb();
 }
@@ -136,23 +136,23 @@ TEST(NulvaCardTest, SurfaceWithAHairlineOrTheStrongBorderAtIncreasedContrast)
     card->resize(200, 100);
     card->contentLayout()->addWidget(new QLabel("content"));
     EXPECT_EQ(card->contentLayout()->contentsMargins(), QMargins(12, 12, 12, 12));
-    EXPECT_EQ(pixel(host, 100, 60), themed(ThemeColor::surface));
-    EXPECT_EQ(pixel(host, 100, 0), themed(ThemeColor::hairline));
-    EXPECT_EQ(pixel(host, 100, 99), themed(ThemeColor::hairline));
+    EXPECT_EQ(pixelOf(host, 100, 60), themedRgb(ThemeColor::surface));
+    EXPECT_EQ(pixelOf(host, 100, 0), themedRgb(ThemeColor::hairline));
+    EXPECT_EQ(pixelOf(host, 100, 99), themedRgb(ThemeColor::hairline));
     // Rounded: the very corner shows what lies behind the card.
-    EXPECT_EQ(pixel(host, 0, 0), themed(ThemeColor::background));
+    EXPECT_EQ(pixelOf(host, 0, 0), themedRgb(ThemeColor::background));
     card->setIncreasedContrast(true);
-    EXPECT_EQ(pixel(host, 100, 0), themed(ThemeColor::borderStrong));
-    EXPECT_EQ(pixel(host, 0, 50), themed(ThemeColor::borderStrong));
+    EXPECT_EQ(pixelOf(host, 100, 0), themedRgb(ThemeColor::borderStrong));
+    EXPECT_EQ(pixelOf(host, 0, 50), themedRgb(ThemeColor::borderStrong));
 }
 
 TEST(NulvaCardTest, DividerTakesTheBorderColourAtIncreasedContrast)
 {
     NulvaDivider divider;
     divider.resize(100, 1);
-    EXPECT_EQ(pixel(divider, 50, 0), themed(ThemeColor::hairline));
+    EXPECT_EQ(pixelOf(divider, 50, 0), themedRgb(ThemeColor::hairline));
     divider.setIncreasedContrast(true);
-    EXPECT_EQ(pixel(divider, 50, 0), themed(ThemeColor::border));
+    EXPECT_EQ(pixelOf(divider, 50, 0), themedRgb(ThemeColor::border));
 }
 
 TEST(NulvaTextFieldTest, LeadingSymbolOnlyWhenGiven)
@@ -165,8 +165,8 @@ TEST(NulvaTextFieldTest, LeadingSymbolOnlyWhenGiven)
         field->layout()->activate();
         EXPECT_EQ(field->height(), 32);
         EXPECT_GE(field->minimumSizeHint().height(), 32);
-        EXPECT_EQ(pixel(*field, 120, 0), themed(ThemeColor::border));
-        EXPECT_EQ(pixel(*field, 4, 16), themed(ThemeColor::background));
+        EXPECT_EQ(pixelOf(*field, 120, 0), themedRgb(ThemeColor::border));
+        EXPECT_EQ(pixelOf(*field, 4, 16), themedRgb(ThemeColor::background));
     }
     // No gap for a symbol that is not there.
     EXPECT_EQ(plain.lineEdit()->x(), NulvaTextField::padding);
@@ -178,7 +178,7 @@ TEST(NulvaTextFieldTest, LeadingSymbolOnlyWhenGiven)
     int inked = 0;
     for (int y = 10; y < 22; ++y) {
         for (int x = 8; x < 20; ++x)
-            inked += distance(drawn.pixelColor(x, y).rgb(), themed(ThemeColor::tertiaryText)) < 24;
+            inked += distance(drawn.pixelColor(x, y).rgb(), themedRgb(ThemeColor::tertiaryText)) < 24;
     }
     EXPECT_GT(inked, 6);
 }
@@ -219,15 +219,15 @@ TEST(NulvaDropdownTest, HoverRaisesTheFaceOnlyWhileEnabled)
     test::ReducedMotion reduced;
     NulvaDropdown dropdown({{1, "One"}, {2, "Two"}}, 1);
     dropdown.resize(dropdown.sizeHint());
-    EXPECT_EQ(pixel(dropdown, 3, 16), themed(ThemeColor::track));
-    EXPECT_EQ(pixel(dropdown, dropdown.width() / 2, 0), themed(ThemeColor::border));
+    EXPECT_EQ(pixelOf(dropdown, 3, 16), themedRgb(ThemeColor::track));
+    EXPECT_EQ(pixelOf(dropdown, dropdown.width() / 2, 0), themedRgb(ThemeColor::border));
     test::hover(dropdown, true);
     test::settle(&dropdown);
-    EXPECT_EQ(pixel(dropdown, 3, 16), themed(ThemeColor::surfaceRaised));
-    EXPECT_EQ(pixel(dropdown, dropdown.width() / 2, 0), themed(ThemeColor::borderStrong));
+    EXPECT_EQ(pixelOf(dropdown, 3, 16), themedRgb(ThemeColor::surfaceRaised));
+    EXPECT_EQ(pixelOf(dropdown, dropdown.width() / 2, 0), themedRgb(ThemeColor::borderStrong));
     EXPECT_EQ(dropdown.cursor().shape(), Qt::PointingHandCursor);
     dropdown.setEnabled(false);
-    EXPECT_EQ(pixel(dropdown, 3, 16), themed(ThemeColor::track));
+    EXPECT_EQ(pixelOf(dropdown, 3, 16), themedRgb(ThemeColor::track));
     EXPECT_EQ(dropdown.cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -237,17 +237,17 @@ TEST(NulvaSwitchTest, TrackKnobKeyboardAndAccessibility)
     NulvaSwitch toggle;
     EXPECT_EQ(toggle.size(), QSize(34, 20));
     EXPECT_EQ(toggle.knobRect(), QRectF(2, 2, 16, 16));
-    EXPECT_EQ(pixel(toggle, 30, 10), themed(ThemeColor::track));
-    EXPECT_EQ(pixel(toggle, 17, 0), themed(ThemeColor::border));
+    EXPECT_EQ(pixelOf(toggle, 30, 10), themedRgb(ThemeColor::track));
+    EXPECT_EQ(pixelOf(toggle, 17, 0), themedRgb(ThemeColor::border));
     toggle.show();
     toggle.setFocus();
     QTest::keyClick(&toggle, Qt::Key_Space);
     test::settle(&toggle);
     EXPECT_TRUE(toggle.isChecked());
     EXPECT_EQ(toggle.knobRect(), QRectF(16, 2, 16, 16));
-    EXPECT_EQ(pixel(toggle, 4, 10), themed(ThemeColor::green));
-    EXPECT_EQ(pixel(toggle, 17, 0), themed(ThemeColor::green)); // no border when on
-    EXPECT_EQ(pixel(toggle, 24, 10), themed(ThemeColor::knob));
+    EXPECT_EQ(pixelOf(toggle, 4, 10), themedRgb(ThemeColor::green));
+    EXPECT_EQ(pixelOf(toggle, 17, 0), themedRgb(ThemeColor::green)); // no border when on
+    EXPECT_EQ(pixelOf(toggle, 24, 10), themedRgb(ThemeColor::knob));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&toggle);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::CheckBox);
@@ -267,7 +267,7 @@ TEST(NulvaSwitchTest, DisabledAtFortyFivePercent)
     toggle->setEnabled(false);
     const QColor background = Theme::color(ThemeColor::background, false);
     const QColor green = Theme::color(ThemeColor::green, false);
-    const QColor drawn = QColor::fromRgb(pixel(host, 4, 10));
+    const QColor drawn = QColor::fromRgb(pixelOf(host, 4, 10));
     EXPECT_NEAR(drawn.red(), 0.45 * green.red() + 0.55 * background.red(), 2);
     EXPECT_NEAR(drawn.green(), 0.45 * green.green() + 0.55 * background.green(), 2);
 }
@@ -360,11 +360,11 @@ TEST(AppIconImageTest, TheIconFillsItsSquare)
     EXPECT_EQ(icon->drawingRect(), QRectF(0, 0, 64, 64));
     // The gradient runs from lime at the top left to green at the bottom right; the rounded
     // corner leaves the very corner to what lies behind.
-    const QColor topLeft = QColor::fromRgb(pixel(host, 14, 14));
-    const QColor bottomRight = QColor::fromRgb(pixel(host, 50, 50));
+    const QColor topLeft = QColor::fromRgb(pixelOf(host, 14, 14));
+    const QColor bottomRight = QColor::fromRgb(pixelOf(host, 50, 50));
     EXPECT_GT(topLeft.red(), bottomRight.red());
     EXPECT_LT(topLeft.blue(), bottomRight.blue());
-    EXPECT_EQ(pixel(host, 0, 0), themed(ThemeColor::background));
+    EXPECT_EQ(pixelOf(host, 0, 0), themedRgb(ThemeColor::background));
 }
 
 TEST(AppIconImageTest, WithoutTheIconTheGlyphIsInsetByAFifth)
@@ -383,9 +383,9 @@ TEST(AppIconImageTest, WithoutTheIconTheGlyphIsInsetByAFifth)
     // Nothing drawn in the inset margin, something inside it.
     int inside = 0;
     for (int i = 0; i < 64; ++i) {
-        EXPECT_EQ(pixel(host, i, 11), themed(ThemeColor::background));
-        EXPECT_EQ(pixel(host, 11, i), themed(ThemeColor::background));
-        inside += pixel(host, i, 32) != themed(ThemeColor::background);
+        EXPECT_EQ(pixelOf(host, i, 11), themedRgb(ThemeColor::background));
+        EXPECT_EQ(pixelOf(host, 11, i), themedRgb(ThemeColor::background));
+        inside += pixelOf(host, i, 32) != themedRgb(ThemeColor::background);
     }
     EXPECT_GT(inside, 0);
     platform::Bundle::setMain(previous);

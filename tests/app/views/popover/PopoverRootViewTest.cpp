@@ -16,6 +16,7 @@
 #include "nudges/views/BreakCard.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/PostureEngine.h"
+#include "tests/support/qt/Localized.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/StatusLine.h"
 #include "ui/theme/NulvaIconButton.h"
@@ -26,12 +27,9 @@
 namespace nulva {
 namespace {
 
-using Transition = PopoverRootView::Transition;
+using test::L;
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using Transition = PopoverRootView::Transition;
 
 class PopoverRootViewTest : public ::testing::Test {
 protected:

@@ -17,16 +17,14 @@
 #include "posture/MotionHub.h"
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
+#include "tests/support/qt/Localized.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
 namespace {
 
-QString L(const char* key)
-{
-    return QString::fromStdString(platform::Bundle::main().localizedString(key));
-}
+using test::L;
 
 bool near(const QColor& a, const QColor& b)
 {
