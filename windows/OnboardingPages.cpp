@@ -10,7 +10,7 @@ namespace nulva {
 
 namespace {
 
-std::string localized(const char* key)
+std::string pageText(const char* key)
 {
     return platform::Bundle::main().localizedString(key);
 }
@@ -91,13 +91,13 @@ HeadphoneRowContent headphoneRow(bool connected, int streamUsers, const std::opt
 {
     HeadphoneRowContent row;
     if (connected) {
-        row.name = outputName ? *outputName : localized("permissions.airpods.name");
-        row.detail = localized("permissions.airpods.connected");
+        row.name = outputName ? *outputName : pageText("permissions.airpods.name");
+        row.detail = pageText("permissions.airpods.connected");
         row.trailing = HeadphoneRowContent::Trailing::check;
         return row;
     }
-    row.name = localized("onboarding.airpods.waiting");
-    row.detail = localized("onboarding.permissions.models");
+    row.name = pageText("onboarding.airpods.waiting");
+    row.detail = pageText("onboarding.permissions.models");
     row.trailing = streamUsers >= 1 ? HeadphoneRowContent::Trailing::spinner : HeadphoneRowContent::Trailing::none;
     return row;
 }

@@ -14,7 +14,7 @@ using Step = OnboardingModel::Step;
 using Auth = MotionAuthorization;
 
 // Runs "a" (advance) and "b" (back) in order.
-void walk(OnboardingModel& model, const std::string& moves)
+void walkSteps(OnboardingModel& model, const std::string& moves)
 {
     for (const char move : moves) {
         if (move == 'a')
@@ -59,7 +59,7 @@ TEST(OnboardingStepTest, WalksForwardAndBackAndFinishesOnlyOnPreferences)
         auto model = rig.makeModel();
         int finishes = 0;
         model->onFinish = [&] { ++finishes; };
-        walk(*model, c.moves);
+        walkSteps(*model, c.moves);
         EXPECT_EQ(model->step.value(), c.step);
         EXPECT_EQ(finishes, c.finishes);
     }
@@ -69,7 +69,7 @@ TEST(OnboardingStepTest, AdvanceOnPreferencesWithoutAFinisherDoesNothing)
 {
     OnboardingRig rig;
     auto model = rig.makeModel();
-    walk(*model, "aaaaa");
+    walkSteps(*model, "aaaaa");
     EXPECT_EQ(model->step.value(), Step::preferences);
 }
 
@@ -103,7 +103,7 @@ TEST(OnboardingLoginItemTest, ThePendingChoiceIsAppliedEachTimeBasicsIsLeftForwa
         rig.systemLoginItem = c.systemHasIt;
         auto model = rig.makeModel();
         model->opensAtLogin = c.opensAtLogin;
-        walk(*model, c.moves);
+        walkSteps(*model, c.moves);
         EXPECT_EQ(rig.journal, c.journal);
         EXPECT_EQ(rig.systemLoginItem, c.systemHasIt || (c.opensAtLogin && c.journal.size() > 1));
     }

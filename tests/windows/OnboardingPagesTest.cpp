@@ -16,7 +16,7 @@ namespace {
 
 using Step = OnboardingModel::Step;
 
-std::string text(const char* key)
+std::string englishText(const char* key)
 {
     return platform::Bundle::main().localizedString(key, "en");
 }
@@ -47,7 +47,7 @@ TEST(OnboardingFooterTest, BackEverywhereButWelcomeAndOnePrimaryButtonThatFollow
     }
 }
 
-platform::Date sinceReference(double seconds)
+platform::Date demoMoment(double seconds)
 {
     return platform::Date::fromReferenceInterval(seconds);
 }
@@ -68,15 +68,15 @@ TEST(OnboardingDemoTest, SixSamplesOfOnePointSixSecondsFromTheReferenceDate)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(onboardingDemoIndex(sinceReference(c.seconds), false), c.index);
-        EXPECT_EQ(onboardingDemoIndex(sinceReference(c.seconds), true), 0) << "Reduce Motion keeps it upright";
+        EXPECT_EQ(onboardingDemoIndex(demoMoment(c.seconds), false), c.index);
+        EXPECT_EQ(onboardingDemoIndex(demoMoment(c.seconds), true), 0) << "Reduce Motion keeps it upright";
     }
     // Just past the change, so the tick there finds the new sample.
     for (const double at : {2.0, 3.0, 3.21}) {
-        const platform::Date next = nextOnboardingDemoSample(sinceReference(at));
-        EXPECT_GT(next - sinceReference(at), 0);
-        EXPECT_LE(next - sinceReference(at), onboardingDemoPeriod + 0.02);
-        EXPECT_EQ(onboardingDemoIndex(next, false), (onboardingDemoIndex(sinceReference(at), false) + 1) % 6) << at;
+        const platform::Date next = nextOnboardingDemoSample(demoMoment(at));
+        EXPECT_GT(next - demoMoment(at), 0);
+        EXPECT_LE(next - demoMoment(at), onboardingDemoPeriod + 0.02);
+        EXPECT_EQ(onboardingDemoIndex(next, false), (onboardingDemoIndex(demoMoment(at), false) + 1) % 6) << at;
     }
 }
 
@@ -86,7 +86,7 @@ TEST(OnboardingDemoTest, TheHeadNodsThroughDriftingToSlouchingAndBack)
     std::vector<HeadTint> tints;
     for (int i = 0; i < 6; ++i) {
         const OnboardingDemoSample sample =
-            onboardingDemoSamples[std::size_t(onboardingDemoIndex(sinceReference(i * 1.6 + 0.8), false))];
+            onboardingDemoSamples[std::size_t(onboardingDemoIndex(demoMoment(i * 1.6 + 0.8), false))];
         pitches.push_back(headPitchForDrop(sample.pitch));
         tints.push_back(sample.tint);
     }
@@ -176,12 +176,12 @@ TEST(OnboardingCalibratePageTest, TheHeadphoneRowNamesTheRouteOrWaits)
         Trailing trailing;
     };
     const Case cases[] = {
-        {"connected, named", true, 1, "Pods Pro", "Pods Pro", text("permissions.airpods.connected"), Trailing::check},
-        {"connected, unnamed", true, 1, std::nullopt, text("permissions.airpods.name"),
-         text("permissions.airpods.connected"), Trailing::check},
-        {"held and waiting", false, 1, "Speakers", text("onboarding.airpods.waiting"),
-         text("onboarding.permissions.models"), Trailing::spinner},
-        {"not held", false, 0, std::nullopt, text("onboarding.airpods.waiting"), text("onboarding.permissions.models"),
+        {"connected, named", true, 1, "Pods Pro", "Pods Pro", englishText("permissions.airpods.connected"), Trailing::check},
+        {"connected, unnamed", true, 1, std::nullopt, englishText("permissions.airpods.name"),
+         englishText("permissions.airpods.connected"), Trailing::check},
+        {"held and waiting", false, 1, "Speakers", englishText("onboarding.airpods.waiting"),
+         englishText("onboarding.permissions.models"), Trailing::spinner},
+        {"not held", false, 0, std::nullopt, englishText("onboarding.airpods.waiting"), englishText("onboarding.permissions.models"),
          Trailing::none},
     };
     for (const Case& c : cases) {

@@ -14,7 +14,7 @@ namespace {
 using Auth = MotionAuthorization;
 using Strings = std::vector<std::string>;
 
-std::string title(const char* language)
+std::string onboardingTitleIn(const char* language)
 {
     return platform::Bundle::main().localizedString("onboarding.window.title", language);
 }
@@ -70,8 +70,8 @@ TEST(OnboardingControllerShowTest, ShowHoldsThePolicyTitlesCentresAndTracksTheSt
     ASSERT_NE(rig.window, nullptr);
     EXPECT_EQ(rig.policy.refCount(), 1);
     EXPECT_EQ(rig.app.activationPolicy(), platform::ActivationPolicy::regular);
-    EXPECT_EQ(rig.window->titles, Strings{title("en")});
-    EXPECT_NE(title("en"), "onboarding.window.title") << "the key has a text";
+    EXPECT_EQ(rig.window->titles, Strings{onboardingTitleIn("en")});
+    EXPECT_NE(onboardingTitleIn("en"), "onboarding.window.title") << "the key has a text";
     EXPECT_EQ(rig.frame->madeKey, 1) << "brought to the front";
     EXPECT_EQ(rig.app.activations, 1);
     EXPECT_EQ(rig.journal, Strings{"track onboarding.start"}) << "with no properties";
@@ -142,8 +142,8 @@ TEST_F(OnboardingControllerTest, ALanguageChangeRetitlesAtOnceUntilTheWindowClos
 {
     rig.changeLanguage("de");
     ASSERT_NE(rig.window, nullptr);
-    EXPECT_EQ(rig.window->titles, (Strings{title("en"), title("de")}));
-    EXPECT_NE(title("de"), title("en"));
+    EXPECT_EQ(rig.window->titles, (Strings{onboardingTitleIn("en"), onboardingTitleIn("de")}));
+    EXPECT_NE(onboardingTitleIn("de"), onboardingTitleIn("en"));
 
     controller->onClose = nullptr;
     rig.window->close();
