@@ -86,7 +86,7 @@ void ProgramRig::seedDefaults(const nlohmann::json& values)
 {
     const std::filesystem::path folder = m_config / "studio.quorvale.Nulva";
     std::filesystem::create_directories(folder);
-    nlohmann::json defaults = nlohmann::json::parse(readAll(folder / "defaults.json"), nullptr, false);
+    nlohmann::json defaults = nlohmann::json::parse(readFile(folder / "defaults.json"), nullptr, false);
     if (!defaults.is_object())
         defaults = nlohmann::json::object();
     defaults.update(values);
