@@ -2,10 +2,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include "BenchEnvironment.h"
 #include "BenchPosture.h"
 #include "exercises/ExerciseServices.h"
 #include "exercises/ExerciseSession.h"
 #include "exercises/HapticFeedback.h"
+#include "exercises/HeadRig.h"
+#include "exercises/HeadRigStage.h"
+#include "exercises/PlayerState.h"
+#include "exercises/PlayerValues.h"
+#include "exercises/StageApplier.h"
+#include "exercises/views/HeadStageView.h"
+#include "platform/scene/SceneRenderer.h"
 #include "tests/exercises/ExerciseFakes.h"
 
 namespace {
@@ -56,6 +67,53 @@ void BM_SessionTick(benchmark::State& state)
     posture.hub.release();
 }
 BENCHMARK(BM_SessionTick);
+
+// One frame of the player's stage while the coach demonstrates the turn: the scene moved on by
+// a thirtieth of a second, drawn with the samples the stage takes for a moving head, and laid
+// into the window's picture through the rounded corners. still=1: a frame of the head standing
+// still (the samples of that pixel ratio), as the stage draws six times a second.
+void BM_PlayerStageFrame(benchmark::State& state)
+{
+    nulva::bench::Environment environment;
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    const double ratio = width / 328.0;
+    nulva::PlayerState player;
+    player.routine = &nulva::Routine::neckBreak();
+    player.exerciseIndex = 1;
+    player.phase = nulva::ExerciseSession::Phase::moving;
+    nulva::HeadRig rig(nulva::HeadFraming::figure);
+    nulva::HeadRigStage stage(rig);
+    nulva::StageApplier applier(stage);
+    applier.update(nulva::PlayerValues::coachStage(player), false, false, true);
+    platform::SceneRenderer renderer(&rig.scene(), rig.camera());
+    const bool still = state.range(2) != 0;
+    const int samples = still ? nulva::HeadStageView::samplesAt(ratio) : nulva::HeadStageView::movingSamples;
+    const QImage mask = nulva::HeadStageView::cornerMask(QSize(width, height), ratio, 16);
+    QImage window(width, height, QImage::Format_ARGB32_Premultiplied);
+    window.setDevicePixelRatio(ratio);
+    QImage shaped;
+    for (auto _ : state) {
+        environment.loop.advance(1.0 / 30);
+        const double now = environment.loop.uptime();
+        rig.scene().update(now);
+        const platform::Image& frame = renderer.snapshot(now, width, height, samples);
+        QImage shown(frame.data(), frame.width(), frame.height(), frame.bytesPerLine(),
+                     QImage::Format_RGBA8888_Premultiplied);
+        shown.setDevicePixelRatio(ratio);
+        nulva::HeadStageView::shapeFrame(shown, mask, shaped);
+        QPainter painter(&window);
+        painter.drawImage(QRectF(0, 0, 328, 256), shaped);
+    }
+    state.counters["samples"] = samples;
+}
+BENCHMARK(BM_PlayerStageFrame)
+    ->ArgNames({"width", "height", "still"})
+    ->Args({328, 256, 0})
+    ->Args({656, 512, 0})
+    ->Args({328, 256, 1})
+    ->Args({656, 512, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

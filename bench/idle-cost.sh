@@ -5,7 +5,7 @@
 # stime from /proc/PID/stat) and its proportional memory (Pss of /proc/PID/smaps_rollup).
 # Reports; never fails on the figures.
 #
-#   bench/idle-cost.sh [BUILD_DIR]     (default: build; a Release build gives the real figures)
+#   bench/idle-cost.sh [--routine] [BUILD_DIR]   (default: build; a Release build gives the real figures)
 #
 # Nulva runs as started at login (--launched-at-login): in the tray, the popover closed. Two
 # runs: the demo wearer moving its head (--motion=demo), and a still head, a recording of one
@@ -17,19 +17,31 @@
 # upright pose (the veil rises to full), then upright again. It reports the CPU share at rest
 # before the slouch, while the veil rises and while it stands, and PSS before, while up and 5 s
 # after it lifted.
+#
+# With --routine it measures a neck break instead of all that: the demo wearer, `nulva intent
+# start-neck-break` once settled, the popover left open on the player (its window is checked
+# before and after the minute), at QT_SCALE_FACTOR 1 and 2.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 settle=${SETTLE:-20}
 measure=${MEASURE:-60}
 
-if [ "${1:-}" != "--inner" ] && [ "${1:-}" != "--veil" ]; then
+if [ "${1:-}" != "--inner" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--player" ]; then
+    routine=
+    if [ "${1:-}" = "--routine" ]; then
+        routine=yes
+        shift
+    fi
     build=$(cd "${1:-$here/../build}" && pwd)
     for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
         [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
     done
     # The test launcher's display (numbered by Xvfb itself, so runs beside ctest never race for
     # one) and a session bus inside it, so that what the bus starts on demand finds the display.
+    if [ -n "$routine" ]; then
+        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --player "$build"
+    fi
     /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --inner "$build"
     exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" monitors -- "$0" --veil "$build"
 fi
@@ -86,15 +98,22 @@ prepare() {
 JSON
 }
 
-# run LABEL MOTION: one measured run in fresh folders.
+# Whether the player's popover is on the screen at scale factor $1 (360 by 572 points).
+player_shown() {
+    xwininfo -root -tree | grep -q " $((360 * $1))x$((572 * $1))+"
+}
+
+# run LABEL MOTION [SCALE]: one measured run in fresh folders; with a scale factor, a neck break
+# in the popover.
 run() {
     label=$1
     motion=$2
+    scale=${3:-}
     prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
-    env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
-        "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
+    set -- XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}"
+    env "$@" "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
     nulva=$!
     sleep "$settle"
     if ! kill -0 "$nulva" 2>/dev/null; then
@@ -103,9 +122,18 @@ run() {
         exit 1
     fi
     after=$(grep -c '^registered' "$work/host.log" || true)
+    if [ -n "$scale" ]; then
+        env "$@" "$build/app/nulva" intent start-neck-break >>"$home/nulva.log" 2>&1
+        sleep 5
+        player_shown "$scale" || { echo "idle-cost: the player did not open" >&2; exit 1; }
+    fi
     start=$(cpu_ticks "$nulva")
     sleep "$measure"
     end=$(cpu_ticks "$nulva")
+    if [ -n "$scale" ] && ! player_shown "$scale"; then
+        echo "idle-cost: the player closed during the measurement" >&2
+        exit 1
+    fi
     pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
     kill -TERM "$nulva"
     wait "$nulva" || true
@@ -198,6 +226,13 @@ veil_run() {
 
 if [ "$mode" = --veil ]; then
     veil_run
+    exit 0
+fi
+
+if [ "$mode" = --player ]; then
+    echo "Nulva during a neck break, the popover open on the player ($build; settle ${settle} s, measure ${measure} s)"
+    run ratio-1 demo 1
+    run ratio-2 demo 2
     exit 0
 fi
 

@@ -15,4 +15,17 @@ double presetYawDegrees(HeadCamera camera)
     return 30;
 }
 
+const char* cameraName(HeadCamera camera)
+{
+    switch (camera) {
+    case HeadCamera::profile:
+        return "profile";
+    case HeadCamera::threeQuarter:
+        return "threeQuarter";
+    case HeadCamera::front:
+        return "front";
+    }
+    return "camera";
+}
+
 } // namespace nulva

@@ -1,39 +1,14 @@
 #include "exercises/views/AngleDial.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "exercises/views/HiddenFromAccessibility.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
 
 namespace {
-
-// What assistive technology is told of the dial: nothing to see. The exercise's own texts
-// say what the dial shows.
-class HiddenDial final : public QAccessibleWidget {
-public:
-    explicit HiddenDial(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::NoRole)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.invisible = true;
-        return state;
-    }
-};
-
-QAccessibleInterface* hiddenDialFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("nulva::AngleDial") && object && object->isWidgetType())
-        return new HiddenDial(static_cast<QWidget*>(object));
-    return nullptr;
-}
 
 QRectF circleRect(const AngleDialGeometry& geometry)
 {
@@ -59,11 +34,8 @@ AngleDial::AngleDial(QWidget* parent)
     : QWidget(parent)
     , m_knob(this, 0, [this] { update(); })
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(hiddenDialFactory);
-        return true;
-    }();
-    (void)installed;
+    // The exercise's own texts say what the dial shows.
+    hideFromAccessibility("nulva::AngleDial");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -106,14 +78,28 @@ void AngleDial::setHolding(bool holding)
 
 void AngleDial::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const AngleDialGeometry geometry{double(width()), double(height())};
-
-    strokeArc(painter, geometry, AngleDialGeometry::track(m_axis), Theme::color(ThemeColor::track, this));
+    const QColor track = Theme::color(ThemeColor::track, this);
     QColor band = Theme::color(ThemeColor::green, this);
     band.setAlphaF(m_holding ? 1.0 : 0.55);
-    strokeArc(painter, geometry, AngleDialGeometry::band(m_axis, m_target), band);
+
+    // The arcs change with the target; the dial is drawn again with every frame of the head
+    // under it, so they are kept as a picture.
+    const qreal ratio = devicePixelRatioF();
+    const Arcs arcs{size() * ratio, ratio, m_axis, m_target, track, band};
+    if (!(arcs == m_arcs)) {
+        m_arcs = arcs;
+        m_arcsPicture = QPixmap(arcs.pixels);
+        m_arcsPicture.setDevicePixelRatio(ratio);
+        m_arcsPicture.fill(Qt::transparent);
+        QPainter picture(&m_arcsPicture);
+        picture.setRenderHint(QPainter::Antialiasing);
+        strokeArc(picture, geometry, AngleDialGeometry::track(m_axis), track);
+        strokeArc(picture, geometry, AngleDialGeometry::band(m_axis, m_target), band);
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawPixmap(0, 0, m_arcsPicture);
 
     const AngleDialGeometry::Point knob = geometry.point(m_axis, m_knob.value());
     const QPointF centre(knob.x, knob.y);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "exercises/AngleDialGeometry.h"
@@ -42,11 +43,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // What the arcs' picture shows.
+    struct Arcs {
+        QSize pixels;
+        qreal ratio = 0;
+        Axis axis = Axis::tilt;
+        double target = 0;
+        QColor track;
+        QColor band;
+
+        bool operator==(const Arcs&) const = default;
+    };
+
     Axis m_axis = Axis::tilt;
     double m_current = 0;
     double m_target = 0;
     bool m_holding = false;
     AnimatedValue m_knob;
+    Arcs m_arcs;
+    QPixmap m_arcsPicture;
 };
 
 } // namespace nulva

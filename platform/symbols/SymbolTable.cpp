@@ -10,16 +10,24 @@ namespace {
 // motion figure, earbuds for both kinds of AirPods, a reclined seat for the seated figure,
 // a figure with raised arms for the cool-down, a moon for the sleeping moon, two bars for
 // the equals sign, a bathroom scale for the weight, a window with a title bar for the menu
-// bar, a play button on a screen for the played rectangle; the filled symbols are the font's
-// filled glyphs.
+// bar, a play button on a screen for the played rectangle, a mirror flip for the two mirrored
+// triangles of the side tilt, a stretching gymnast for the flexibility figure, a chevron
+// against a bar for the arrow to a line; the filled symbols are the font's filled glyphs.
 constexpr SymbolTable::Entry table[] = {
+    {"airpods", "earbuds", 0xF003},
     {"airpods.gen3", "earbuds", 0xF003},
     {"airpods.pro", "earbuds", 0xF003},
     {"angle", "architecture", 0xEA3B},
     {"arrow.down.circle", "arrow_circle_down", 0xF181},
+    {"arrow.down.left", "south_west", 0xF1E5},
     {"arrow.down.right", "south_east", 0xF1E4},
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip", 0xE3E8},
+    {"arrow.left.arrow.right", "swap_horiz", 0xE8D4},
+    {"arrow.left.to.line", "first_page", 0xE5DC},
+    {"arrow.right", "arrow_forward", 0xE5C8},
     {"arrow.triangle.2.circlepath", "sync", 0xE627},
     {"arrow.up", "arrow_upward", 0xE5D8},
+    {"arrow.up.and.down", "height", 0xEA16},
     {"arrow.up.left.and.arrow.down.right", "open_in_full", 0xF1CE},
     {"arrow.up.right", "north_east", 0xF1E1},
     {"bell.badge", "notifications_active", 0xE7F7},
@@ -42,10 +50,12 @@ constexpr SymbolTable::Entry table[] = {
     {"exclamationmark.bubble", "feedback", 0xE87F},
     {"exclamationmark.circle.fill", "error", 0xE000},
     {"figure.cooldown", "accessibility_new", 0xE92C},
+    {"figure.flexibility", "sports_gymnastics", 0xEBC4},
     {"figure.seated.side", "airline_seat_recline_normal", 0xE637},
     {"figure.stand", "accessibility", 0xE84E},
     {"figure.walk.motion", "directions_walk", 0xE536},
     {"flame", "local_fire_department", 0xEF55},
+    {"forward.end.fill", "skip_next", 0xE044},
     {"gauge.with.dots.needle.67percent", "speed", 0xE9E4},
     {"gearshape", "settings", 0xE8B8},
     {"globe", "language", 0xE894},
@@ -56,7 +66,9 @@ constexpr SymbolTable::Entry table[] = {
     {"moon.zzz", "bedtime", 0xEF44},
     {"music.note", "music_note", 0xE405},
     {"pause.circle", "pause_circle_outline", 0xE036},
+    {"pause.fill", "pause", 0xE034},
     {"play.circle.fill", "play_circle_filled", 0xE038},
+    {"play.fill", "play_arrow", 0xE037},
     {"play.rectangle", "smart_display", 0xF06A},
     {"plus.app", "add_box", 0xE146},
     {"power", "power_settings_new", 0xE8AC},
@@ -65,8 +77,10 @@ constexpr SymbolTable::Entry table[] = {
     {"repeat", "repeat", 0xE040},
     {"scalemass", "monitor_weight", 0xF039},
     {"scope", "gps_fixed", 0xE1B3},
+    {"speaker.slash.fill", "volume_off", 0xE04F},
     {"speaker.wave.1", "volume_down", 0xE04D},
     {"speaker.wave.2", "volume_up", 0xE050},
+    {"speaker.wave.2.fill", "volume_up", 0xE050},
     {"star", "star_border", 0xE83A},
     {"video", "videocam", 0xE04B},
     {"xmark", "close", 0xE5CD},

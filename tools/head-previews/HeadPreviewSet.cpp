@@ -15,19 +15,6 @@ namespace {
 constexpr int stageSize = 300;
 constexpr int menuBarSize = 84;
 
-const char* cameraName(HeadCamera camera)
-{
-    switch (camera) {
-    case HeadCamera::profile:
-        return "profile";
-    case HeadCamera::threeQuarter:
-        return "threeQuarter";
-    case HeadCamera::front:
-        return "front";
-    }
-    return "camera";
-}
-
 platform::Image snapshot(HeadRig& rig, int size)
 {
     platform::SceneRenderer renderer(&rig.scene(), rig.camera());

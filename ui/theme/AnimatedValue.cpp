@@ -17,7 +17,19 @@ struct SpringShape {
 
 constexpr SpringShape shape(AnimatedValue::Spring spring)
 {
-    return spring == AnimatedValue::Spring::gentle ? SpringShape{0.5, 0.9} : SpringShape{0.35, 0.85};
+    switch (spring) {
+    case AnimatedValue::Spring::gentle:
+        return {0.5, 0.9};
+    case AnimatedValue::Spring::quick:
+        return {0.35, 0.85};
+    case AnimatedValue::Spring::pop:
+        return {0.25, 0.45};
+    case AnimatedValue::Spring::popBack:
+        return {0.35, 0.6};
+    case AnimatedValue::Spring::badge:
+        return {0.45, 0.6};
+    }
+    return {0.5, 0.9};
 }
 
 // The envelope e^(-ζωt) falls to 0.1 % after ln(1000) / (ζω).
@@ -48,6 +60,38 @@ qreal gentleSpring(qreal progress)
 qreal quickSpring(qreal progress)
 {
     return springProgress(shape(AnimatedValue::Spring::quick), progress);
+}
+
+qreal popSpring(qreal progress)
+{
+    return springProgress(shape(AnimatedValue::Spring::pop), progress);
+}
+
+qreal popBackSpring(qreal progress)
+{
+    return springProgress(shape(AnimatedValue::Spring::popBack), progress);
+}
+
+qreal badgeSpring(qreal progress)
+{
+    return springProgress(shape(AnimatedValue::Spring::badge), progress);
+}
+
+QEasingCurve::EasingFunction springEasing(AnimatedValue::Spring spring)
+{
+    switch (spring) {
+    case AnimatedValue::Spring::gentle:
+        return gentleSpring;
+    case AnimatedValue::Spring::quick:
+        return quickSpring;
+    case AnimatedValue::Spring::pop:
+        return popSpring;
+    case AnimatedValue::Spring::popBack:
+        return popBackSpring;
+    case AnimatedValue::Spring::badge:
+        return badgeSpring;
+    }
+    return gentleSpring;
 }
 
 } // namespace
@@ -91,7 +135,7 @@ int AnimatedValue::settleMilliseconds(Spring spring)
 QEasingCurve AnimatedValue::curve(Spring spring)
 {
     QEasingCurve easing;
-    easing.setCustomType(spring == Spring::gentle ? gentleSpring : quickSpring);
+    easing.setCustomType(springEasing(spring));
     return easing;
 }
 

@@ -21,6 +21,12 @@ public:
         gentle,
         // The switch knob, tabs, steps: 0.35 s, 0.85.
         quick,
+        // A lively pop, well past its target and back: 0.25 s, 0.45.
+        pop,
+        // Back from a pop, and things that bounce in: 0.35 s, 0.6.
+        popBack,
+        // A badge springing in: 0.45 s, 0.6.
+        badge,
     };
 
     static constexpr int hoverMilliseconds = 120;

@@ -43,20 +43,18 @@ PopoverPageHeader::PopoverPageHeader(const QString& title, const std::optional<Q
     }
 
     auto* titleBlock = new QVBoxLayout;
+    m_titleBlock = titleBlock;
     titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(0);
+    // Title and subtitle together in the middle, not spread over the header's height.
+    titleBlock->addStretch(1);
     auto* titleLabel = new ThemedLabel(Theme::headlineFont(), ThemeColor::primaryText, this);
     titleLabel->setObjectName(QStringLiteral("popover.header.title"));
     titleLabel->setText(title);
     titleBlock->addWidget(titleLabel);
-    if (subtitle) {
-        auto* subtitleLabel = new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText, this);
-        subtitleLabel->setMonospacedDigits(true);
-        subtitleLabel->setObjectName(QStringLiteral("popover.header.subtitle"));
-        subtitleLabel->setText(*subtitle);
-        titleBlock->addWidget(subtitleLabel);
-    }
+    titleBlock->addStretch(1);
     row->addLayout(titleBlock);
+    setSubtitle(subtitle);
     row->addSpacing(8);
     row->addStretch(1);
     if (m_trailing) {
@@ -75,6 +73,24 @@ void PopoverPageHeader::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_divider)
         m_divider->setGeometry(0, height() - 1, width(), 1);
+}
+
+void PopoverPageHeader::setSubtitle(const std::optional<QString>& subtitle)
+{
+    if (!subtitle) {
+        if (m_subtitle)
+            m_subtitle->hide();
+        return;
+    }
+    if (!m_subtitle) {
+        m_subtitle = new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText, this);
+        m_subtitle->setMonospacedDigits(true);
+        m_subtitle->setObjectName(QStringLiteral("popover.header.subtitle"));
+        // Under the title, above the lower stretch.
+        m_titleBlock->insertWidget(2, m_subtitle);
+    }
+    m_subtitle->setText(*subtitle);
+    m_subtitle->show();
 }
 
 void PopoverPageHeader::runLeading()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QShortcut;
+class QVBoxLayout;
 
 namespace nulva {
 
@@ -37,6 +38,9 @@ public:
 
     static constexpr int fixedHeight = 52;
 
+    // The line under the title; none hides it.
+    void setSubtitle(const std::optional<QString>& subtitle);
+
     NulvaIconButton* leadingButton() const { return m_leadingButton; }
     QWidget* trailing() const { return m_trailing; }
     bool showsDivider() const { return m_divider != nullptr; }
@@ -49,6 +53,8 @@ private:
 
     std::optional<Leading> m_leading;
     NulvaIconButton* m_leadingButton = nullptr;
+    QVBoxLayout* m_titleBlock = nullptr;
+    ThemedLabel* m_subtitle = nullptr;
     QWidget* m_trailing;
     NulvaDivider* m_divider = nullptr;
     QShortcut* m_escape = nullptr;

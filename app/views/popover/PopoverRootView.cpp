@@ -5,14 +5,19 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "app/NulvaEnvironment.h"
 #include "app/views/popover/PopoverHomePlaceholder.h"
 #include "app/views/popover/PopoverPagePlaceholder.h"
+#include "exercises/views/ExercisePlayerView.h"
 #include "nudges/PopoverRouter.h"
 #include "platform/foundation/Bundle.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
+
+static_assert(ExercisePlayerView::width == PopoverRootView::contentWidth
+              && ExercisePlayerView::height == PopoverRootView::playerHeight);
 
 namespace {
 
@@ -156,9 +161,7 @@ QWidget* PopoverRootView::makePage(PopoverRoute route)
         page->setObjectName(QStringLiteral("popover.page.stats"));
         break;
     case PopoverRoute::player:
-        page = new PopoverPagePlaceholder(title("page.player.title"), back, this);
-        page->setObjectName(QStringLiteral("popover.page.player"));
-        page->setFixedHeight(playerHeight);
+        page = new ExercisePlayerView(m_environment.exerciseCoordinator(), m_router, this);
         break;
     }
     page->installEventFilter(this);

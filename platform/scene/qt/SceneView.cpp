@@ -57,7 +57,7 @@ void SceneView::requestFrame()
     if (!canDraw() || m_timer.isActive())
         return;
     RunLoop& loop = RunLoop::main();
-    const double wait = std::max(0.0, m_lastRender + frameInterval - loop.uptime());
+    const double wait = std::max(0.0, m_lastRender + frameIntervalAt(loop.uptime()) - loop.uptime());
     m_timer = loop.postAfter(wait, m_lifetime.whileAlive([this] { renderFrame(); }));
 }
 
@@ -71,17 +71,32 @@ void SceneView::renderFrame()
     const double ratio = devicePixelRatioF();
     const int pixelWidth = std::max(1, int(std::lround(width() * ratio)));
     const int pixelHeight = std::max(1, int(std::lround(height() * ratio)));
-    m_lastFrame = m_renderer.snapshot(now, pixelWidth, pixelHeight, m_samples);
+    m_lastFrame = m_renderer.snapshot(now, pixelWidth, pixelHeight, frameSamples());
     m_shown = QImage(m_lastFrame.data(), m_lastFrame.width(), m_lastFrame.height(), m_lastFrame.bytesPerLine(),
                      QImage::Format_RGBA8888_Premultiplied);
     m_shown.setDevicePixelRatio(ratio);
     m_lastRender = now;
     m_drawnRevision = SceneChanges::revision();
     ++m_frames;
+    frameRendered(now);
     update();
     if (m_scene->isAnimating(now)) {
-        m_timer = RunLoop::main().postAfter(frameInterval, m_lifetime.whileAlive([this] { renderFrame(); }));
+        m_timer = RunLoop::main().postAfter(frameIntervalAt(now), m_lifetime.whileAlive([this] { renderFrame(); }));
     }
+}
+
+double SceneView::frameIntervalAt(double) const
+{
+    return frameInterval;
+}
+
+void SceneView::frameRendered(double)
+{
+}
+
+int SceneView::frameSamples() const
+{
+    return m_samples;
 }
 
 void SceneView::paintEvent(QPaintEvent*)

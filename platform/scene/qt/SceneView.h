@@ -16,8 +16,8 @@ class Scene;
 class Node;
 
 // Shows a scene through a camera node. It draws at the widget's size times the device pixel
-// ratio when something changed and, while actions or glides run, at most 30 times a second;
-// never while hidden or not exposed.
+// ratio when something changed and, while actions or glides run, at most 30 times a second
+// (fewer when a subclass says its scene moves slowly); never while hidden or not exposed.
 class SceneView : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +35,17 @@ public:
     const Image& lastFrame() const { return m_lastFrame; }
 
 protected:
+    // The wait from one frame to the next while something moves; frameInterval unless a
+    // subclass knows its scene moves slowly enough for fewer frames.
+    virtual double frameIntervalAt(double now) const;
+    // A frame was drawn at scene time now (shownFrame() holds it), before the next is planned.
+    virtual void frameRendered(double now);
+    // Samples per pixel of the next frame: those set, unless a subclass draws a moving scene
+    // more cheaply.
+    virtual int frameSamples() const;
+    // The last frame drawn, at the widget's device-pixel ratio; null before the first.
+    const QImage& shownFrame() const { return m_shown; }
+
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ViewTestSupport.h"
 #include "exercises/views/AngleDial.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
@@ -16,15 +17,7 @@
 namespace nulva {
 namespace {
 
-void needApplication()
-{
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "exercises_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
+using test::needApplication;
 
 // The dial drawn over the theme's background, as it sits over the coach head.
 QImage draw(AngleDial& dial, bool dark)

@@ -81,6 +81,24 @@ TEST(PopoverPageHeaderTest, BackButtonAndEscapeRunTheLeadingAction)
     const auto* themed = qobject_cast<const ThemedLabel*>(subtitle);
     ASSERT_TRUE(themed);
     EXPECT_TRUE(themed->hasMonospacedDigits());
+    const QLabel* title = header.findChild<QLabel*>("popover.header.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(subtitle->geometry().top(), title->geometry().bottom() + 1) << "the subtitle right under the title";
+    EXPECT_NEAR(title->geometry().top(), header.height() - 1 - subtitle->geometry().bottom(), 1)
+        << "the two in the middle";
+
+    // The subtitle follows what the page shows: hidden, back again, new for a header without one.
+    header.setSubtitle(std::nullopt);
+    EXPECT_TRUE(subtitle->isHidden());
+    header.setSubtitle(QString("Tue 13"));
+    EXPECT_FALSE(subtitle->isHidden());
+    EXPECT_EQ(subtitle->text(), "Tue 13");
+    PopoverPageHeader plain("Title", std::nullopt, std::nullopt, false);
+    plain.setSubtitle(QString("Exercise 3 of 7"));
+    const auto* added = plain.findChild<ThemedLabel*>("popover.header.subtitle");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->text(), "Exercise 3 of 7");
+    EXPECT_TRUE(added->hasMonospacedDigits());
 
     button->click();
     EXPECT_EQ(runs, 1);

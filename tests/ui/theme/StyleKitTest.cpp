@@ -128,6 +128,30 @@ TEST(AnimatedValueTest, SpringsSettleOnTheirTargetsAndReduceMotionTakesOneMillis
     EXPECT_EQ(value.value(), 1.0);
 }
 
+TEST(AnimatedValueTest, TheLivelySpringsOvershootByTheirDamping)
+{
+    // Overshoot of an underdamped spring: e^(−ζπ / √(1 − ζ²)).
+    const struct {
+        AnimatedValue::Spring spring;
+        int settle;
+        double overshoot;
+    } rows[] = {
+        {AnimatedValue::Spring::pop, 611, 0.205},
+        {AnimatedValue::Spring::popBack, 641, 0.095},
+        {AnimatedValue::Spring::badge, 825, 0.095},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(AnimatedValue::settleMilliseconds(row.spring), row.settle);
+        const QEasingCurve curve = AnimatedValue::curve(row.spring);
+        EXPECT_EQ(curve.valueForProgress(0), 0);
+        EXPECT_EQ(curve.valueForProgress(1), 1);
+        double peak = 0;
+        for (int i = 0; i <= 1000; ++i)
+            peak = std::max(peak, curve.valueForProgress(i / 1000.0));
+        EXPECT_NEAR(peak - 1, row.overshoot, 0.002) << row.settle;
+    }
+}
+
 TEST(NulvaCardTest, SurfaceWithAHairlineOrTheStrongBorderAtIncreasedContrast)
 {
     Host host;

@@ -145,11 +145,12 @@ TEST_F(PopoverRootViewTest, PagesFollowTheRouterAndSlideByDirection)
         Transition transition;
     } steps[] = {
         {PopoverRoute::stats, "popover.page.stats", "page.stats.title", Transition::slideFromTrailing},
-        {PopoverRoute::player, "popover.page.player", "page.player.title", Transition::slideFromTrailing},
+        {PopoverRoute::player, "popover.page.player", "routine.neckBreak.title", Transition::slideFromTrailing},
         {PopoverRoute::stats, "popover.page.stats", "page.stats.title", Transition::slideFromLeading},
         {PopoverRoute::home, "popover.page.home", nullptr, Transition::slideFromLeading},
-        {PopoverRoute::player, "popover.page.player", "page.player.title", Transition::slideFromTrailing},
+        {PopoverRoute::player, "popover.page.player", "routine.neckBreak.title", Transition::slideFromTrailing},
     };
+    rig.env().exercises().start(); // the player shows a running break
     for (const auto& step : steps) {
         SCOPED_TRACE(step.page);
         router.go(step.to);
@@ -187,6 +188,7 @@ TEST_F(PopoverRootViewTest, BackButtonGoesHome)
     EXPECT_EQ(root.lastTransition(), Transition::slideFromLeading);
 
     // Half-way through the slide, for a look.
+    rig.env().exercises().start();
     router.go(PopoverRoute::player);
     auto* animation = root.findChild<QVariantAnimation*>("popover.transition");
     ASSERT_TRUE(animation);
@@ -214,6 +216,7 @@ TEST_F(PopoverRootViewTest, ReduceMotionCrossFadesAtOnce)
 
 TEST_F(PopoverRootViewTest, AChangeDuringASlideEndsItFirst)
 {
+    rig.env().exercises().start();
     router.go(PopoverRoute::stats);
     ASSERT_TRUE(root.isTransitioning());
     router.go(PopoverRoute::player);
@@ -221,6 +224,27 @@ TEST_F(PopoverRootViewTest, AChangeDuringASlideEndsItFirst)
     settle();
     EXPECT_EQ(root.findChildren<PopoverPageHeader*>().size(), 1);
     EXPECT_EQ(root.height(), 572);
+}
+
+TEST_F(PopoverRootViewTest, ThePlayerPlaysTheCoordinatorsBreakAndGoesHomeWithoutOne)
+{
+    router.go(PopoverRoute::player);
+    settle();
+    EXPECT_EQ(router.route().value(), PopoverRoute::home) << "no break to play";
+    EXPECT_EQ(pageName(), "popover.page.home");
+
+    rig.env().exercises().start();
+    router.go(PopoverRoute::player);
+    settle();
+    ASSERT_EQ(pageName(), "popover.page.player");
+    EXPECT_EQ(root.height(), 572);
+    EXPECT_TRUE(root.currentPage()->findChild<QWidget*>("player.countdown"));
+
+    rig.env().exercises().close(); // closed elsewhere
+    settle();
+    EXPECT_EQ(router.route().value(), PopoverRoute::home);
+    settle();
+    EXPECT_EQ(pageName(), "popover.page.home");
 }
 
 } // namespace
