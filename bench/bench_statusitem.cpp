@@ -13,14 +13,9 @@
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/StatusItemImage.h"
 #include "exercises/HeadMirror.h"
-#include "platform/audio/FakeAudioOutputDevices.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/motion/FakeHeadphoneMotionManager.h"
-#include "platform/session/FakeSessionMonitor.h"
-#include "platform/workspace/FakeWorkspace.h"
 #include "posture/PostureSettings.h"
-#include "services/NotificationAuthorizationProbing.h"
 
+#include "bench/BenchApp.h"
 #include "bench/BenchEnvironment.h"
 
 namespace {
@@ -84,29 +79,13 @@ public:
     platform::Published<std::optional<double>> progress;
 };
 
-class QuietProbe final : public ravozozerir::NotificationAuthorizationProbing {
-public:
-    void authorizationStatus(StatusReply reply) override
-    {
-        reply(platform::NotificationAuthorizationStatus::authorized);
-    }
-    void requestAuthorization(unsigned, GrantReply reply) override { reply(true); }
-};
-
 // The controller with the real head renderer over the posture services on fakes, the
 // engine's values scripted, the chip showing the angle.
 struct Rig {
     Rig()
     {
-        NulvaEnvironment::Backends backends;
-        backends.defaults = &defaults;
-        backends.motion = std::make_shared<platform::FakeHeadphoneMotionManager>();
-        backends.session = std::make_shared<platform::FakeSessionMonitor>();
-        backends.audio = std::make_shared<platform::FakeAudioOutputDevices>();
-        backends.workspace = std::make_shared<platform::FakeWorkspace>();
-        backends.historyFolder = std::filesystem::temp_directory_path() / "nulva-bench-statusitem";
-        backends.notificationProbe = std::make_shared<QuietProbe>();
-        environment = std::make_unique<NulvaEnvironment>(std::move(backends));
+        environment = std::make_unique<NulvaEnvironment>(
+            bench::fakeBackends(defaults, std::filesystem::temp_directory_path() / "nulva-bench-statusitem"));
         environment->settings().setStatusText(StatusItemText::angle);
 
         StatusItemController::Ports ports;
@@ -185,13 +164,5 @@ BENCHMARK(BM_StatusItemRefreshCached)->Unit(benchmark::kMicrosecond);
 // The chip's font needs an application object; nothing is shown.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nulva::bench::runWithApplication<QGuiApplication>(argc, argv);
 }

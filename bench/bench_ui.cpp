@@ -1,5 +1,8 @@
-// The statistics maths and the formatters the popover's pages call on every rebuild.
+// The statistics maths and the formatters the popover's pages call on every rebuild; the
+// pages themselves in bench_ui_pages.cpp.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <chrono>
 #include <cstdlib>
@@ -7,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchApp.h"
 #include "bench/BenchDays.h"
 #include "platform/foundation/Date.h"
 #include "posture/DayFile.h"
@@ -83,4 +87,8 @@ BENCHMARK(BM_HourLabels)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The pages' benchmarks draw widgets: an application on the offscreen platform.
+int main(int argc, char** argv)
+{
+    return nulva::bench::runWithApplication<QApplication>(argc, argv);
+}

@@ -10,7 +10,9 @@
 # Nulva runs as started at login (--launched-at-login): in the tray, the popover closed. Two
 # runs: the demo wearer moving its head (--motion=demo), and a still head, a recording of one
 # upright pose at the demo's 25 samples a second played with --motion=replay (the demo wearer
-# cannot hold still). SETTLE and MEASURE (seconds) may be set in the environment.
+# cannot hold still). Two more keep the popover open on its home page with the demo wearer
+# moving, at device pixel ratio 1 and 2. SETTLE and MEASURE (seconds) may be set in the
+# environment.
 #
 # A third run holds the screen veil up, on two 1920 x 1080 monitors with a compositor (the
 # launcher's `monitors` mode): a replayed head, upright, then slouched 30 degrees past its
@@ -111,9 +113,10 @@ run() {
     scale=${3:-}
     prepare "$label"
     before=$(grep -c '^registered' "$work/host.log" || true)
+    if [ -n "$scale" ] && [ "$mode" != --player ]; then launch=; else launch=--launched-at-login; fi
     set -- XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
-        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}"
-    env "$@" "$build/app/nulva" --launched-at-login "--motion=$motion" >"$home/nulva.log" 2>&1 &
+        HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${scale:-1}" ${scale:+NULVA_LOG_STDERR=1}
+    env "$@" "$build/app/nulva" $launch "--motion=$motion" >"$home/nulva.log" 2>&1 &
     nulva=$!
     sleep "$settle"
     if ! kill -0 "$nulva" 2>/dev/null; then
@@ -121,8 +124,11 @@ run() {
         cat "$home/nulva.log" >&2
         exit 1
     fi
+    if [ -n "$scale" ] && [ "$mode" != --player ] && ! grep -q 'popover shows popover.page.home' "$home/nulva.log"; then
+        echo "idle-cost: the popover did not show its home page" >&2
+    fi
     after=$(grep -c '^registered' "$work/host.log" || true)
-    if [ -n "$scale" ]; then
+    if [ -n "$scale" ] && [ "$mode" = --player ]; then
         env "$@" "$build/app/nulva" intent start-neck-break >>"$home/nulva.log" 2>&1
         sleep 5
         player_shown "$scale" || { echo "idle-cost: the player did not open" >&2; exit 1; }
@@ -130,7 +136,7 @@ run() {
     start=$(cpu_ticks "$nulva")
     sleep "$measure"
     end=$(cpu_ticks "$nulva")
-    if [ -n "$scale" ] && ! player_shown "$scale"; then
+    if [ -n "$scale" ] && [ "$mode" = --player ] && ! player_shown "$scale"; then
         echo "idle-cost: the player closed during the measurement" >&2
         exit 1
     fi
@@ -138,10 +144,13 @@ run() {
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=
+    if [ "$mode" = --player ]; then where="player open at ratio $scale"; elif [ -n "$scale" ]; then
+        where="home page open at ratio $scale"; elif [ $((after - before)) -gt 0 ]; then
+        where="in the tray: yes"; else where="in the tray: NO"; fi
     awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
-        -v tray=$((after - before)) 'BEGIN {
-        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, in the tray: %s\n",
-            label, used / ticks / seconds * 100, seconds, used, pss / 1024, (tray > 0 ? "yes" : "NO")
+        -v where="$where" 'BEGIN {
+        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, %s\n",
+            label, used / ticks / seconds * 100, seconds, used, pss / 1024, where
     }'
 }
 
@@ -240,3 +249,5 @@ still_recording $((settle + measure + 30)) "$work/still.motion"
 echo "Nulva at rest ($build; settle ${settle} s, measure ${measure} s)"
 run moving demo
 run still "replay:$work/still.motion"
+run open demo 1
+run open2x demo 2

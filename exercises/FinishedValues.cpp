@@ -6,6 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "posture/NeckLoad.h"
 #include "ui/style/Formatting.h"
+#include "ui/style/LoadBandRole.h"
 
 namespace nulva {
 
@@ -43,17 +44,7 @@ std::string FinishedValues::summary(const PlayerState& state)
 
 ThemeColor FinishedValues::bandColor(double load)
 {
-    switch (NeckLoad::band(load)) {
-    case NeckLoad::Band::fresh:
-        return ThemeColor::loadFresh;
-    case NeckLoad::Band::building:
-        return ThemeColor::loadBuilding;
-    case NeckLoad::Band::tired:
-        return ThemeColor::loadTired;
-    case NeckLoad::Band::sore:
-        return ThemeColor::loadSore;
-    }
-    return ThemeColor::loadFresh;
+    return loadBandRole(NeckLoad::band(load));
 }
 
 std::optional<FinishedValues::LoadCard> FinishedValues::loadCard(double before, std::optional<double> after)

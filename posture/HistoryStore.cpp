@@ -183,37 +183,105 @@ std::vector<DayLog> HistoryStore::recentDays(int count)
     return days;
 }
 
-std::optional<DayLog> HistoryStore::loadDay(const std::string& key)
+void HistoryStore::recentDaysInBackground(int count, std::function<void(std::vector<DayLog>)> done)
 {
-    const platform::ReadResult read = m_files->read(fileOf(key, ".json"), DayFile::maxBytes);
-    if (!read.ok) {
-        if (read.notFound)
-            return std::nullopt;
-        // Another read error, or a file larger than a day can be: it may well hold the day.
-        // Set it aside whole so that the next save cannot replace it.
-        setAside(key);
-        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(),
-                                        read.tooLarge ? "larger than any day" : read.error.c_str()));
-        return std::nullopt;
+    struct Load {
+        std::vector<DayLog> days;
+        // Indexes into days of those read from files, with their files and what they gave.
+        std::vector<std::size_t> read;
+        std::vector<std::filesystem::path> files;
+        std::vector<DayRead> results;
+    };
+    auto load = std::make_shared<Load>();
+    const platform::Date current = now();
+    for (int k = count - 1; k >= 1; --k) {
+        const std::string key = m_calendar.dayKey(m_calendar.addingDays(current, -k));
+        if (const DayLog* kept = previousDay(key)) {
+            load->days.push_back(*kept);
+            continue;
+        }
+        load->read.push_back(load->days.size());
+        load->files.push_back(fileOf(key, ".json"));
+        load->days.push_back(DayLog::empty(key));
     }
 
+    auto finish = [this, alive = m_lifetime.watch(), load, generation = m_generation, count,
+                   done = std::move(done)]() mutable {
+        if (!alive)
+            return;
+        if (generation != m_generation) {
+            recentDaysInBackground(count, std::move(done));
+            return;
+        }
+        for (std::size_t i = 0; i < load->results.size(); ++i) {
+            DayLog& day = load->days[load->read[i]];
+            if (auto log = accept(day.day, std::move(load->results[i])))
+                day = std::move(*log);
+        }
+        load->days.push_back(m_today.value());
+        done(std::move(load->days));
+    };
+    if (load->files.empty()) {
+        platform::RunLoop::main().post(std::move(finish));
+        return;
+    }
+    m_reader.async([files = m_files, load, finish = std::move(finish)]() mutable {
+        for (const std::filesystem::path& file : load->files)
+            load->results.push_back(readDay(*files, file));
+        platform::RunLoop::main().post(std::move(finish));
+    });
+}
+
+HistoryStore::DayRead HistoryStore::readDay(HistoryFileSystem& files, const std::filesystem::path& file)
+{
+    const platform::ReadResult read = files.read(file, DayFile::maxBytes);
+    if (!read.ok) {
+        if (read.notFound)
+            return {};
+        // Another read error, or a file larger than a day can be: it may well hold the day.
+        return {std::nullopt, read.tooLarge ? std::string("larger than any day") : read.error, 0};
+    }
     std::string error;
     std::size_t stray = 0;
     std::optional<DayLog> log = DayFile::decode(read.bytes, &error, &stray);
-    if (!log) {
+    if (!log)
+        return {std::nullopt, platform::quotedForLog(error), 0};
+    return {std::move(log), std::nullopt, stray};
+}
+
+std::optional<DayLog> HistoryStore::loadDay(const std::string& key)
+{
+    return accept(key, readDay(*m_files, fileOf(key, ".json")));
+}
+
+std::optional<DayLog> HistoryStore::accept(const std::string& key, DayRead read)
+{
+    if (read.error) {
+        // Set it aside whole so that the next save cannot replace it.
         setAside(key);
-        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), platform::quotedForLog(error).c_str()));
+        m_log.error(platform::strprintf("history %s unreadable: %s", key.c_str(), read.error->c_str()));
         return std::nullopt;
     }
-    if (stray > 0)
-        m_log.notice(platform::strprintf("history %s: %zu minute keys that name no minute dropped", key.c_str(), stray));
-    if (log->day != key) {
+    std::optional<DayLog> log = std::move(read.log);
+    if (log && read.stray > 0)
+        m_log.notice(
+            platform::strprintf("history %s: %zu minute keys that name no minute dropped", key.c_str(), read.stray));
+    if (log && log->day != key) {
         // Saved under its own "day", it would overwrite another day's file.
         m_log.error(platform::strprintf("history %s names day %s, read as its own", key.c_str(),
                                         platform::quotedForLog(log->day, 40).c_str()));
         log->day = key;
     }
     return log;
+}
+
+const DayLog* HistoryStore::previousDay(const std::string& key) const
+{
+    for (const DayLog& day : m_previousDays.value()) {
+        if (day.day == key)
+            return &day;
+    }
+    return nullptr;
 }
 
 DayLog HistoryStore::loadDayOrEmpty(const std::string& key)
@@ -316,6 +384,7 @@ void HistoryStore::assignToday(DayLog log)
 
 void HistoryStore::assignPreviousDays(std::vector<DayLog> days)
 {
+    ++m_generation;
     objectWillChange.send(platform::Unit{});
     m_previousDays = std::move(days);
 }

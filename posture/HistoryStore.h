@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/combine/Combine.h"
+#include "platform/foundation/BackgroundQueue.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Lifetime.h"
@@ -78,10 +79,28 @@ public:
     bool clearAll();
     // The count - 1 days before today read from disk, then today from memory; oldest first.
     std::vector<DayLog> recentDays(int count);
+    // The same without holding up the main loop: the days kept in memory are taken as they
+    // are, the older ones read and decoded on a worker thread, and done gets the list on a
+    // later turn of the main loop (never after the store is gone). A day change or a clear
+    // before the files are read starts the reading again.
+    void recentDaysInBackground(int count, std::function<void(std::vector<DayLog>)> done);
 
 private:
+    // What reading a day file gave: the day, nothing (no file), or why it is unreadable.
+    struct DayRead {
+        std::optional<DayLog> log;
+        // Why the file is unreadable, as logged.
+        std::optional<std::string> error;
+        // Minute keys dropped for naming no minute.
+        std::size_t stray = 0;
+    };
+    // Reads and decodes one file; touches nothing else, so it may run on any thread.
+    static DayRead readDay(HistoryFileSystem& files, const std::filesystem::path& file);
     // A day from its file: nullopt when there is none or it cannot be read (then set aside).
     std::optional<DayLog> loadDay(const std::string& key);
+    // The day a read gave for key, setting an unreadable file aside.
+    std::optional<DayLog> accept(const std::string& key, DayRead read);
+    const DayLog* previousDay(const std::string& key) const;
     DayLog loadDayOrEmpty(const std::string& key);
     void saveDay(const DayLog& log);
     std::vector<DayLog> loadPreviousDays();
@@ -112,6 +131,9 @@ private:
     std::optional<platform::Date> m_lastPrune;
     // Days whose unreadable file could not be set aside: not written until it is.
     std::set<std::string> m_heldDays;
+    // Counts the replacements of the previous days (a new day, a clear).
+    std::uint64_t m_generation = 0;
+    platform::BackgroundQueue m_reader;
     platform::Logger m_log;
     platform::Lifetime m_lifetime;
 };

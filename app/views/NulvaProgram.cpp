@@ -33,6 +33,7 @@
 #include "app/standins/SettingsPresenterStandIn.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
+#include "app/views/DesktopDisplayOptions.h"
 #include "app/views/DesktopWidgetCenter.h"
 #include "app/views/IntentClient.h"
 #include "app/views/PopoverController.h"
@@ -161,9 +162,9 @@ std::unique_ptr<StatusItemControlling> makeStatusItem(NulvaEnvironment& env, Set
     if (item->hasButton())
         ports.item = item;
     ports.popover = popover;
-    ports.makeContent = [weakPopover, &env, &settings](PopoverRouter& router) {
+    ports.makeContent = [weakPopover, &env, &settings, &application](PopoverRouter& router) {
         if (auto window = weakPopover.lock())
-            window->setContent(makePopoverController(router, env, &settings));
+            window->setContent(makePopoverController(router, env, &settings, [&application] { application.terminate(); }));
     };
     ports.settings = &settings;
     ports.terminate = [&application] { application.terminate(); };
@@ -217,13 +218,7 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
 
     platform::PortalSettings portal;
     setSystemAppearanceIsDark(portal.readPrefersDark());
-    AccessibilityOptions& accessibility = AccessibilityOptions::shared();
-    accessibility.reduceMotion = portal.readReduceMotion().value_or(false);
-    portal.onReduceMotionChanged = [&accessibility](bool reduce) {
-        accessibility.reduceMotion = reduce;
-        accessibility.displayOptionsChanged.send(platform::Unit{});
-    };
-    portal.watch();
+    followDesktopDisplayOptions(portal, AccessibilityOptions::shared());
     QtAppearanceHost appearance(&portal);
     setAppearanceHost(&appearance);
 

@@ -8,9 +8,11 @@ namespace nulva {
 
 namespace {
 
-QWidget* makeRootView(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting* settings)
+QWidget* makeRootView(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting* settings,
+                      const std::function<void()>& quit)
 {
-    auto* root = new PopoverRootView(router, environment);
+    auto* root = settings ? new PopoverRootView(router, environment, *settings, quit)
+                          : new PopoverRootView(router, environment);
     if (settings)
         root->setOpenPermissionsSettings([settings] { settings->show(SettingsTab::permissions); });
     return root;
@@ -18,10 +20,12 @@ QWidget* makeRootView(PopoverRouter& router, NulvaEnvironment& environment, Sett
 
 } // namespace
 
-QWidget* makePopoverController(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting* settings)
+QWidget* makePopoverController(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting* settings,
+                               std::function<void()> quit)
 {
-    return new NulvaLocalizedRoot(
-        [&router, &environment, settings](const QLocale&) { return makeRootView(router, environment, settings); });
+    return new NulvaLocalizedRoot([&router, &environment, settings, quit = std::move(quit)](const QLocale&) {
+        return makeRootView(router, environment, settings, quit);
+    });
 }
 
 } // namespace nulva

@@ -19,6 +19,7 @@
 #include "posture/HistoryStore.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace nulva {
 namespace {
@@ -647,6 +648,79 @@ TEST_F(HistoryStoreTest, RecentDaysReadsThePastFromDiskAndTodayFromMemory)
 
     for (int count : {1, 0, -3})
         EXPECT_EQ(days(store->recentDays(count)), std::vector<std::string>{"2026-12-08"}) << count;
+}
+
+// The statistics' month without a pause on the main thread: the six days the store keeps are
+// taken from memory, the older ones read on a worker and handed back on the main loop.
+TEST_F(HistoryStoreTest, RecentDaysInBackgroundReadsOnlyWhatTheStoreDoesNotKeep)
+{
+    write("2026-11-20.json", dayFile("2026-11-20", 20));
+    write("2026-11-25.json", "{");
+    write("2026-12-02.json", dayFile("2026-12-02", 2));
+    const auto store = makeStore();
+    track(*store);
+
+    std::optional<std::vector<DayLog>> month;
+    store->recentDaysInBackground(30, [&](std::vector<DayLog> days) { month = std::move(days); });
+    EXPECT_FALSE(month) << "never before a later turn of the main loop";
+    ASSERT_TRUE(test::waitUntil(loop, [&] { return month.has_value(); }));
+    ASSERT_EQ(month->size(), 30u);
+    EXPECT_EQ(month->front().day, "2026-11-09");
+    EXPECT_EQ(upright((*month)[11]), 20);
+    EXPECT_EQ(upright((*month)[23]), 2);
+    EXPECT_EQ(upright(month->back()), 1) << "today from memory";
+    EXPECT_EQ(setAside("2026-11-25"), "{") << "an unreadable file is set aside as a read on the main thread does";
+    EXPECT_EQ(*month, store->recentDays(30));
+
+    // A week needs no file: a day written behind the store's back is not read.
+    write("2026-12-03.json", dayFile("2026-12-03", 3));
+    std::optional<std::vector<DayLog>> week;
+    store->recentDaysInBackground(7, [&](std::vector<DayLog> days) { week = std::move(days); });
+    EXPECT_FALSE(week);
+    loop.drain();
+    ASSERT_TRUE(week);
+    EXPECT_EQ(days(*week), (std::vector<std::string>{"2026-12-02", "2026-12-03", "2026-12-04", "2026-12-05",
+                                                    "2026-12-06", "2026-12-07", "2026-12-08"}));
+    EXPECT_EQ(upright((*week)[0]), 2);
+    EXPECT_EQ(upright((*week)[1]), 0);
+}
+
+TEST_F(HistoryStoreTest, AFolderGoneBetweenTwoBackgroundReadsGivesEmptyDays)
+{
+    write("2026-11-20.json", dayFile("2026-11-20", 20));
+    const auto store = makeStore();
+    const auto load = [&] {
+        std::optional<std::vector<DayLog>> month;
+        store->recentDaysInBackground(30, [&](std::vector<DayLog> days) { month = std::move(days); });
+        EXPECT_TRUE(test::waitUntil(loop, [&] { return month.has_value(); }));
+        return month.value_or(std::vector<DayLog>{});
+    };
+    EXPECT_EQ(upright(load()[11]), 20);
+    fs::remove_all(dir.path());
+    const std::vector<DayLog> month = load();
+    ASSERT_EQ(month.size(), 30u);
+    EXPECT_EQ(upright(month[11]), 0);
+    EXPECT_EQ(month[11].day, "2026-11-20");
+}
+
+TEST_F(HistoryStoreTest, ABackgroundReadStartsAgainAfterAClearAndNeverOutlivesTheStore)
+{
+    write("2026-11-20.json", dayFile("2026-11-20", 20));
+    auto store = makeStore();
+    std::optional<std::vector<DayLog>> month;
+    store->recentDaysInBackground(30, [&](std::vector<DayLog> days) { month = std::move(days); });
+    store->clearAll();
+    ASSERT_TRUE(test::waitUntil(loop, [&] { return month.has_value(); }));
+    ASSERT_EQ(month->size(), 30u);
+    for (const DayLog& day : *month)
+        EXPECT_EQ(upright(day), 0) << day.day << ": the cleared history, not the days read before";
+
+    write("2026-11-20.json", dayFile("2026-11-20", 20));
+    int calls = 0;
+    store->recentDaysInBackground(30, [&](std::vector<DayLog>) { ++calls; });
+    store.reset();
+    loop.drain();
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(HistoryStoreTest, StopEndsTimersAndNoticesSavesWhenDirtyAndCanStartAgain)

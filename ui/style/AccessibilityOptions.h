@@ -13,6 +13,8 @@ public:
     platform::Published<bool> reduceMotion{false};
     // No Linux desktop reports this one: it stays off unless set.
     platform::Published<bool> reduceTransparency{false};
+    // The desktop's high-contrast setting: cards and dividers take the stronger borders.
+    platform::Published<bool> increasedContrast{false};
     platform::PassthroughSubject<platform::Unit> displayOptionsChanged;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QPainter>
 #include <QPen>
@@ -16,12 +17,19 @@ constexpr qreal exponent = 4.0;
 constexpr qreal extentPerRadius = 1.5;
 constexpr int stepsPerCorner = 24;
 
-} // namespace
+// The outlines of a size and radius at the origin, as made last: views draw the same few
+// shapes on every paint, and each outline costs some hundred powers.
+struct Outline {
+    QSizeF size;
+    qreal radius = 0;
+    QPainterPath path;
+};
+constexpr std::size_t keptOutlines = 64;
 
-QPainterPath ContinuousCorners::path(const QRectF& rect, qreal radius)
+QPainterPath outlineAtOrigin(const QSizeF& size, qreal radius)
 {
     QPainterPath outline;
-    const QRectF box = rect.normalized();
+    const QRectF box(QPointF(0, 0), size);
     const qreal extent = std::min({radius * extentPerRadius, box.width() / 2, box.height() / 2});
     if (!(extent > 0)) {
         outline.addRect(box);
@@ -60,6 +68,27 @@ QPainterPath ContinuousCorners::path(const QRectF& rect, qreal radius)
     outline.closeSubpath();
     return outline;
 }
+
+} // namespace
+
+QPainterPath ContinuousCorners::path(const QRectF& rect, qreal radius)
+{
+    const QRectF box = rect.normalized();
+    thread_local std::vector<Outline> kept;
+    thread_local std::size_t next = 0;
+    for (const Outline& outline : kept) {
+        if (outline.size == box.size() && outline.radius == radius)
+            return outline.path.translated(box.topLeft());
+    }
+    Outline made{box.size(), radius, outlineAtOrigin(box.size(), radius)};
+    QPainterPath shape = made.path.translated(box.topLeft());
+    if (kept.size() < keptOutlines)
+        kept.push_back(std::move(made));
+    else
+        kept[next++ % keptOutlines] = std::move(made);
+    return shape;
+}
+
 
 namespace {
 

@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "app/AppLog.h"
 #include "app/NulvaEnvironment.h"
-#include "app/views/popover/PopoverHomePlaceholder.h"
-#include "app/views/popover/PopoverPagePlaceholder.h"
+#include "app/views/popover/StatusBanner.h"
 #include "exercises/views/ExercisePlayerView.h"
 #include "nudges/PopoverRouter.h"
-#include "platform/foundation/Bundle.h"
+#include "ui/pages/SettingsPresenting.h"
+#include "ui/pages/views/HomeView.h"
+#include "ui/pages/views/StatsView.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 
@@ -20,6 +22,20 @@ static_assert(ExercisePlayerView::width == PopoverRootView::contentWidth
               && ExercisePlayerView::height == PopoverRootView::playerHeight);
 
 namespace {
+
+// Where settings go when nobody presents them (a popover on its own, in tests).
+class NoSettings final : public SettingsPresenting {
+public:
+    bool hasWindow() const override { return false; }
+    void closeWindow() override {}
+    void show(SettingsTab) override {}
+};
+
+SettingsPresenting& noSettings()
+{
+    static NoSettings none;
+    return none;
+}
 
 // The page as drawn on the window colour (its own background would be the toolkit's).
 QPixmap snapshot(QWidget* page)
@@ -104,9 +120,18 @@ private:
 };
 
 PopoverRootView::PopoverRootView(PopoverRouter& router, NulvaEnvironment& environment, QWidget* parent)
+    : PopoverRootView(router, environment, noSettings(), {}, parent)
+{
+}
+
+PopoverRootView::PopoverRootView(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting& settings,
+                                 std::function<void()> quit, QWidget* parent)
     : QWidget(parent)
     , m_router(router)
     , m_environment(environment)
+    , m_settings(settings)
+    , m_quit(std::move(quit))
+    , m_recentDays(environment.history())
     , m_overlay(new Overlay(this))
     , m_animation(new QVariantAnimation(this))
 {
@@ -143,22 +168,25 @@ bool PopoverRootView::isTransitioning() const
 QWidget* PopoverRootView::makePage(PopoverRoute route)
 {
     QWidget* page = nullptr;
-    auto back = [this] { m_router.go(PopoverRoute::home); };
-    auto title = [](const char* key) { return QString::fromStdString(platform::Bundle::main().localizedString(key)); };
     switch (route) {
-    case PopoverRoute::home:
+    case PopoverRoute::home: {
+        NulvaEnvironment& env = m_environment;
         // Read when pressed: the pages live inside this view.
-        page = new PopoverHomePlaceholder(
-            m_environment, m_router,
-            [this] {
-                if (m_openPermissionsSettings)
-                    m_openPermissionsSettings();
-            },
-            this);
+        auto* banner = new StatusBanner(env, [this] {
+            if (m_openPermissionsSettings)
+                m_openPermissionsSettings();
+        });
+        page = new HomeView({env.engine(), env.calibrator(), env.hub(), env.pause(), env.breaks(), env.history(),
+                             env.settings(), env.mirror(), m_router, m_settings,
+                             [this] {
+                                 if (m_quit)
+                                     m_quit();
+                             }},
+                            banner, this);
         break;
+    }
     case PopoverRoute::stats:
-        page = new PopoverPagePlaceholder(title("page.stats.title"), back, this);
-        page->setObjectName(QStringLiteral("popover.page.stats"));
+        page = new StatsView(m_router, m_environment.history(), m_recentDays, m_router.statsRange().value(), this);
         break;
     case PopoverRoute::player:
         page = new ExercisePlayerView(m_environment.exerciseCoordinator(), m_router, this);
@@ -198,6 +226,7 @@ void PopoverRootView::showRoute(PopoverRoute route)
     m_hasShown = route;
     m_shownRoute = route;
     m_page = makePage(route);
+    appLogger().debug("popover shows " + m_page->objectName().toStdString());
     followContentHeight();
     m_page->show();
     m_lastTransition = transition;

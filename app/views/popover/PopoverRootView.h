@@ -9,6 +9,7 @@
 
 #include "nudges/PopoverRoute.h"
 #include "platform/combine/Combine.h"
+#include "ui/pages/HistoryRecentDays.h"
 
 class QVariantAnimation;
 
@@ -16,6 +17,7 @@ namespace nulva {
 
 class NulvaEnvironment;
 class PopoverRouter;
+class SettingsPresenting;
 
 // The popover's content: 360 wide, as high as the page the router chooses, on the window
 // colour. A new page slides in from the trailing edge when going deeper and from the
@@ -36,6 +38,10 @@ public:
     static constexpr int transitionMilliseconds = 220;
 
     PopoverRootView(PopoverRouter& router, NulvaEnvironment& environment, QWidget* parent = nullptr);
+    // settings: what the home page's settings button opens (outlives the view); quit: the
+    // program's orderly quit.
+    PopoverRootView(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting& settings,
+                    std::function<void()> quit, QWidget* parent = nullptr);
     ~PopoverRootView() override;
 
     PopoverRootView(const PopoverRootView&) = delete;
@@ -69,6 +75,9 @@ private:
 
     PopoverRouter& m_router;
     NulvaEnvironment& m_environment;
+    SettingsPresenting& m_settings;
+    std::function<void()> m_quit;
+    HistoryRecentDays m_recentDays;
     std::function<void()> m_openPermissionsSettings;
     std::optional<PopoverRoute> m_hasShown;
     PopoverRoute m_shownRoute = PopoverRoute::home;

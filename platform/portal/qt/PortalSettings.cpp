@@ -15,6 +15,8 @@ constexpr const char* appearanceGroup = "org.freedesktop.appearance";
 constexpr const char* colorSchemeKey = "color-scheme";
 constexpr const char* interfaceGroup = "org.gnome.desktop.interface";
 constexpr const char* animationsKey = "enable-animations";
+constexpr const char* accessibilityGroup = "org.gnome.desktop.a11y.interface";
+constexpr const char* highContrastKey = "high-contrast";
 
 // Read answers a variant holding the value's variant (the portal's older signature).
 QVariant unwrapped(QVariant value)
@@ -90,6 +92,14 @@ std::optional<bool> PortalSettings::readReduceMotion()
     return !value->toBool();
 }
 
+std::optional<bool> PortalSettings::readHighContrast()
+{
+    const auto value = read(accessibilityGroup, highContrastKey);
+    if (!value || value->userType() != QMetaType::Bool)
+        return std::nullopt;
+    return value->toBool();
+}
+
 void PortalSettings::watch()
 {
     if (m_watching || !m_bus.isConnected())
@@ -108,6 +118,9 @@ void PortalSettings::settingChanged(const QString& group, const QString& key, co
     } else if (group == QLatin1String(interfaceGroup) && key == QLatin1String(animationsKey)) {
         if (content.userType() == QMetaType::Bool && onReduceMotionChanged)
             onReduceMotionChanged(!content.toBool());
+    } else if (group == QLatin1String(accessibilityGroup) && key == QLatin1String(highContrastKey)) {
+        if (content.userType() == QMetaType::Bool && onHighContrastChanged)
+            onHighContrastChanged(content.toBool());
     }
 }
 

@@ -12,10 +12,11 @@ class QString;
 namespace platform {
 
 // The desktop's settings portal (org.freedesktop.portal.Settings on the session bus): the
-// colour scheme ("org.freedesktop.appearance" "color-scheme": 1 prefers dark) and the
+// colour scheme ("org.freedesktop.appearance" "color-scheme": 1 prefers dark), the
 // animations switch ("org.gnome.desktop.interface" "enable-animations": false means reduce
-// motion), read once and followed through SettingChanged. Without a portal the scheme
-// reads light and animations on. Main thread only.
+// motion) and high contrast ("org.gnome.desktop.a11y.interface" "high-contrast"), read once
+// and followed through SettingChanged. Without a portal the scheme reads light, animations
+// on and contrast normal. Main thread only.
 class PortalSettings final : public QObject {
     Q_OBJECT
 
@@ -28,11 +29,13 @@ public:
     bool readPrefersDark();
     // nullopt when the portal does not say.
     std::optional<bool> readReduceMotion();
+    std::optional<bool> readHighContrast();
     // Starts following SettingChanged (once).
     void watch();
 
     std::function<void(bool dark)> onColorSchemeChanged;
     std::function<void(bool reduceMotion)> onReduceMotionChanged;
+    std::function<void(bool highContrast)> onHighContrastChanged;
 
     // The unsigned colour-scheme value as dark or not: 1 only.
     static bool prefersDark(unsigned scheme);

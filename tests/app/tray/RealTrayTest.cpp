@@ -170,7 +170,8 @@ TEST_F(StatusNotifierTrayTest, theItemShowsTheHeadOpensThePopoverAndOutlivesARes
     EXPECT_TRUE(screen.contains(*frame)) << "popover outside the screen";
     const QPoint click = TrayDisplay::pointer();
     EXPECT_NEAR(frame->center().x(), click.x(), 1);
-    EXPECT_EQ(frame->top(), click.y() + 12 + 4) << "below the clicked spot";
+    EXPECT_EQ(frame->top(), std::min(click.y() + 12 + 4, screen.bottom() + 1 - frame->height()))
+        << "below the clicked spot, unless that leaves the screen";
 
     // The exported quick menu, built when it opens; opening it closes the popover.
     const auto menu = TrayReader::menuLayout(item);
@@ -225,6 +226,30 @@ TEST_F(StatusNotifierTrayTest, theItemShowsTheHeadOpensThePopoverAndOutlivesARes
 }
 
 // An XEmbed tray: Debian's trayer at the top right of the screen, no StatusNotifierWatcher.
+// After the test above, whose pointer it moves. Activate shows the real home page; its today strip, the last card, opens the statistics.
+TEST_F(StatusNotifierTrayTest, theHomePageOpensTheStatisticsFromItsTodayStrip)
+{
+    m_rig.startPrimary();
+    ASSERT_TRUE(waitForItem()) << "the item never registered";
+    const TrayHost::Item item = m_host.items().front();
+    ASSERT_TRUE(spinUntil([&] { return popover().has_value(); })) << "no launch reveal";
+    TrayReader::call(item, QStringLiteral("Activate"), {0, 0});
+    ASSERT_TRUE(spinUntil([&] { return !popover().has_value(); }));
+    TrayReader::call(item, QStringLiteral("Activate"), {0, 0});
+    ASSERT_TRUE(spinUntil([&] { return popover().has_value(); })) << "Activate opened no popover";
+    EXPECT_TRUE(m_rig.waitForLog("popover shows popover.page.home")) << m_rig.primaryLog();
+    spinFor(500ms);
+    const std::optional<QRect> frame = popover();
+    ASSERT_TRUE(frame.has_value());
+    QGuiApplication::primaryScreen()->grabWindow(0).copy(*frame).save(artefact("popover-home.png"));
+    // The strip ends 16 above the page's bottom and is 72 high.
+    TrayDisplay::click(QPoint(frame->center().x(), frame->bottom() - 16 - 30), 1);
+    EXPECT_TRUE(m_rig.waitForLog("popover shows popover.page.stats")) << "popover.today opened no statistics";
+    spinFor(500ms);
+    if (const std::optional<QRect> stats = popover())
+        QGuiApplication::primaryScreen()->grabWindow(0).copy(*stats).save(artefact("popover-stats.png"));
+}
+
 TEST(XEmbedTrayTest, theIconDocksAndThePopoverAndTheMenuHangBelowIt)
 {
     QProcess tray;

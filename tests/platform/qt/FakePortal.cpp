@@ -20,6 +20,8 @@ QDBusVariant FakePortal::Read(const QString& group, const QString& key)
         value = QVariant::fromValue(colorScheme.load());
     else if (group == QLatin1String("org.gnome.desktop.interface") && key == QLatin1String("enable-animations"))
         value = QVariant::fromValue(animations.load());
+    else if (group == QLatin1String("org.gnome.desktop.a11y.interface") && key == QLatin1String("high-contrast"))
+        value = QVariant::fromValue(highContrast.load());
     else
         value = QVariant::fromValue(QString());
     return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
@@ -30,6 +32,13 @@ void FakePortal::announceColorScheme(unsigned scheme)
     colorScheme = scheme;
     emit SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
                         QDBusVariant(QVariant::fromValue(scheme)));
+}
+
+void FakePortal::announceHighContrast(bool high)
+{
+    highContrast = high;
+    emit SettingChanged(QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast"),
+                        QDBusVariant(QVariant::fromValue(high)));
 }
 
 PortalOnBus::PortalOnBus()
@@ -72,6 +81,12 @@ PortalOnBus::~PortalOnBus()
 void PortalOnBus::announce(unsigned scheme)
 {
     QMetaObject::invokeMethod(&m_context, [this, scheme] { portal->announceColorScheme(scheme); },
+                              Qt::BlockingQueuedConnection);
+}
+
+void PortalOnBus::announceHighContrast(bool high)
+{
+    QMetaObject::invokeMethod(&m_context, [this, high] { portal->announceHighContrast(high); },
                               Qt::BlockingQueuedConnection);
 }
 

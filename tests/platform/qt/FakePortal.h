@@ -18,12 +18,14 @@ class FakePortal final : public QObject {
 public:
     std::atomic<unsigned> colorScheme{0};
     std::atomic<bool> animations{true};
+    std::atomic<bool> highContrast{false};
     std::atomic<int> reads{0};
 
 public Q_SLOTS:
     // Answers with the value's variant inside a variant, as the older portal does.
     QDBusVariant Read(const QString& group, const QString& key);
     void announceColorScheme(unsigned scheme);
+    void announceHighContrast(bool high);
 
 Q_SIGNALS:
     void SettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
@@ -39,6 +41,7 @@ public:
     PortalOnBus& operator=(const PortalOnBus&) = delete;
 
     void announce(unsigned scheme);
+    void announceHighContrast(bool high);
 
     FakePortal* portal = nullptr;
     bool registered = false;

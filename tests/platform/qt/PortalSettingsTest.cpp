@@ -16,6 +16,7 @@ TEST(PortalSettingsTest, WithoutAPortalTheSchemeIsLightAndAnimationsUnknown)
     PortalSettings settings;
     EXPECT_FALSE(settings.readPrefersDark());
     EXPECT_EQ(settings.readReduceMotion(), std::nullopt);
+    EXPECT_EQ(settings.readHighContrast(), std::nullopt);
 }
 
 TEST(PortalSettingsTest, TheSchemeFollowsThePortalValue)
@@ -35,6 +36,10 @@ TEST(PortalSettingsTest, TheSchemeFollowsThePortalValue)
     EXPECT_EQ(settings.readReduceMotion(), true);
     bus.portal->animations = true;
     EXPECT_EQ(settings.readReduceMotion(), false);
+    bus.portal->highContrast = true;
+    EXPECT_EQ(settings.readHighContrast(), true);
+    bus.portal->highContrast = false;
+    EXPECT_EQ(settings.readHighContrast(), false);
 }
 
 } // namespace

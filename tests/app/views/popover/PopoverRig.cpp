@@ -25,7 +25,7 @@ public:
 
 } // namespace
 
-PopoverRig::PopoverRig(int rawAuthorization)
+PopoverRig::PopoverRig(int rawAuthorization, const std::string& zone)
     : motion(std::make_shared<platform::FakeHeadphoneMotionManager>(rawAuthorization))
     , session(std::make_shared<platform::FakeSessionMonitor>())
     , audio(std::make_shared<platform::FakeAudioOutputDevices>())
@@ -40,7 +40,7 @@ PopoverRig::PopoverRig(int rawAuthorization)
     backends.audio = audio;
     backends.workspace = workspace;
     backends.historyFolder = dir.path() / "History";
-    backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
+    backends.historyCalendar = platform::Calendar::withTimeZone(zone);
     backends.notificationProbe = std::make_shared<QuietProbe>();
     environment = std::make_unique<NulvaEnvironment>(std::move(backends));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/NulvaEnvironment.h"
 #include "platform/foundation/UserDefaults.h"
@@ -22,8 +23,9 @@ namespace nulva::test {
 // subsystems' stand-ins. Reduce Motion is off for each rig and restored after.
 class PopoverRig {
 public:
-    // rawAuthorization: the sensor's permission, 0 not determined ... 3 authorized.
-    explicit PopoverRig(int rawAuthorization = 3);
+    // rawAuthorization: the sensor's permission, 0 not determined ... 3 authorized; zone: the
+    // history's calendar.
+    explicit PopoverRig(int rawAuthorization = 3, const std::string& zone = "UTC");
     ~PopoverRig();
 
     PopoverRig(const PopoverRig&) = delete;

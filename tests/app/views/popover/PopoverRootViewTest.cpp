@@ -7,7 +7,6 @@
 #include <QVariantAnimation>
 
 #include "PopoverRig.h"
-#include "app/views/popover/PopoverHomePlaceholder.h"
 #include "app/views/popover/PopoverRootView.h"
 #include "app/views/popover/StatusBanner.h"
 #include "exercises/Routine.h"
@@ -23,6 +22,10 @@
 #include "ui/theme/NulvaTertiaryButton.h"
 #include "ui/theme/PopoverPageHeader.h"
 #include "ui/theme/ThemedLabel.h"
+#include "ui/pages/views/HomeView.h"
+#include "ui/pages/views/RevealBox.h"
+#include "ui/pages/views/StageCard.h"
+#include "ui/pages/views/StatsView.h"
 
 namespace nulva {
 namespace {
@@ -51,6 +54,16 @@ protected:
             animation->setCurrentTime(animation->duration());
     }
 
+    // Every eased change of the pages runs to its end.
+    void finishAnimations()
+    {
+        for (auto* animation : root.findChildren<QVariantAnimation*>()) {
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->setCurrentTime(animation->duration());
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+
     QString pageName() const { return root.currentPage() ? root.currentPage()->objectName() : QString(); }
     QString headerTitle() const
     {
@@ -64,47 +77,50 @@ protected:
     PopoverRootView root{router, rig.env()};
 };
 
-TEST_F(PopoverRootViewTest, HomeHoldsTheBannerAndTheStatusLine)
+TEST_F(PopoverRootViewTest, HomeIsTheHomePageWithTheBannerFirst)
 {
     rig.start();
     settle();
     EXPECT_EQ(root.width(), 360);
     EXPECT_EQ(pageName(), "popover.page.home");
     EXPECT_EQ(root.lastTransition(), Transition::none);
-    auto* home = dynamic_cast<PopoverHomePlaceholder*>(root.currentPage());
+    auto* home = dynamic_cast<HomeView*>(root.currentPage());
     ASSERT_TRUE(home);
+    ASSERT_TRUE(dynamic_cast<StatusBanner*>(home->banner()));
     EXPECT_TRUE(home->banner()->isVisible());
+    EXPECT_LT(home->banner()->y(), home->stageCard()->y());
     const PostureEngine& engine = rig.env().engine();
-    EXPECT_EQ(home->statusLine()->text().toStdString(),
+    EXPECT_EQ(home->stageCard()->statusLine()->text().toStdString(),
               statusLine(engine.state().value(), engine.drop().value(), engine.slouchingSince().value(),
                          rig.loop.now(), std::nullopt));
     EXPECT_EQ(root.height(), root.sizeHint().height());
     save("popover-home.png");
 
-    // The banner goes away: the popover gets shorter.
-    const int withBanner = root.height();
+    // The banner goes away: the popover follows the page's height.
     rig.startTracking();
     settle();
     ASSERT_EQ(engine.state().value(), PostureState::upright);
     EXPECT_TRUE(home->banner()->isHidden());
-    EXPECT_EQ(home->statusLine()->text(), L("status.upright"));
-    EXPECT_LT(root.height(), withBanner);
+    EXPECT_EQ(home->stageCard()->statusLine()->text(), L("status.upright"));
     EXPECT_EQ(root.height(), root.sizeHint().height());
     EXPECT_EQ(root.width(), 360);
 }
 
-// Until the real home page: the break card under the banner exactly while a break is due.
+// The break card under the banner exactly while a break is due.
 TEST_F(PopoverRootViewTest, HomeShowsTheBreakCardWhileABreakIsDue)
 {
+    AccessibilityOptions::shared().reduceMotion = true;
     rig.startTracking();
+    finishAnimations();
     settle();
-    auto* home = dynamic_cast<PopoverHomePlaceholder*>(root.currentPage());
+    auto* home = dynamic_cast<HomeView*>(root.currentPage());
     ASSERT_TRUE(home);
     ASSERT_TRUE(home->breakCard());
-    EXPECT_TRUE(home->breakCard()->isHidden());
+    EXPECT_TRUE(home->breakBox()->isHidden());
     const int without = root.height();
 
     rig.env().breaks().setDue(true);
+    finishAnimations();
     settle();
     EXPECT_TRUE(home->breakCard()->isVisible());
     EXPECT_EQ(home->breakCard()->body()->text(),
@@ -115,9 +131,10 @@ TEST_F(PopoverRootViewTest, HomeShowsTheBreakCardWhileABreakIsDue)
     save("popover-home-break.png");
 
     home->breakCard()->laterButton()->click();
+    finishAnimations();
     settle();
     EXPECT_FALSE(rig.env().breaks().isDue().value());
-    EXPECT_TRUE(home->breakCard()->isHidden());
+    EXPECT_TRUE(home->breakBox()->isHidden());
     EXPECT_EQ(root.height(), without);
 }
 
@@ -144,9 +161,9 @@ TEST_F(PopoverRootViewTest, PagesFollowTheRouterAndSlideByDirection)
         const char* title;
         Transition transition;
     } steps[] = {
-        {PopoverRoute::stats, "popover.page.stats", "page.stats.title", Transition::slideFromTrailing},
+        {PopoverRoute::stats, "popover.page.stats", "stats.title", Transition::slideFromTrailing},
         {PopoverRoute::player, "popover.page.player", "routine.neckBreak.title", Transition::slideFromTrailing},
-        {PopoverRoute::stats, "popover.page.stats", "page.stats.title", Transition::slideFromLeading},
+        {PopoverRoute::stats, "popover.page.stats", "stats.title", Transition::slideFromLeading},
         {PopoverRoute::home, "popover.page.home", nullptr, Transition::slideFromLeading},
         {PopoverRoute::player, "popover.page.player", "routine.neckBreak.title", Transition::slideFromTrailing},
     };
@@ -177,10 +194,10 @@ TEST_F(PopoverRootViewTest, BackButtonGoesHome)
     router.go(PopoverRoute::stats);
     settle();
     save("popover-stats.png");
-    auto* back = root.currentPage()->findChild<NulvaIconButton*>("popover.header.back");
+    auto* back = root.currentPage()->findChild<NulvaIconButton*>("stats.back");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->symbol(), "chevron.left");
-    EXPECT_EQ(back->toolTip(), L("header.back"));
+    EXPECT_EQ(back->toolTip(), L("common.back"));
     back->click();
     settle();
     EXPECT_EQ(router.route().value(), PopoverRoute::home);
