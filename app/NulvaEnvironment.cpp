@@ -90,7 +90,6 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
 
     ravozozerir::NotificationAuthorizationCenter::Options options;
     options.probe = backends.notificationProbe;
-    options.bundleID = platform::Bundle::main().infoString("CFBundleIdentifier");
     options.retryDelay = 0.4;
     options.refreshOnActivation = true;
     options.refreshOnInit = true;

@@ -30,6 +30,8 @@ public:
     virtual void reshowPopoverIfShown() = 0;
     virtual void makePopoverTransient() = 0;
     virtual void showPopover() = 0;
+    // Closes the popover the way a click outside does, when it is shown.
+    virtual void closePopover() = 0;
     // Routes the popover to its home page.
     virtual void goHome() = 0;
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         entry->booleanValue("Hidden");
         if (const auto exec = entry->value("Exec"))
             DesktopEntry::splitExec(*exec);
+    }
+
+    // The reading of installed applications takes what strict refuses, never more than its limit.
+    if (const auto entry = DesktopEntry::parseLenient(text)) {
+        if (size > DesktopEntry::maxLenientBytes || entry->groups().count("Desktop Entry") != 1)
+            std::abort();
+        if (entry->value("Name") && !entry->stringValue("Name"))
+            std::abort(); // unknown escapes are kept, never a failure
+        entry->localizedStringValue("Name", "de_DE.UTF-8@euro");
+        entry->localizedStringValue("Name", std::string_view(text.data(), std::min<std::size_t>(size, 12)));
+        entry->booleanValue("NoDisplay");
+    } else if (DesktopEntry::parse(text)) {
+        std::abort(); // what strict reads, lenient reads too
     }
 
     // Whatever the bytes, an argument written into an Exec line reads back unchanged.

@@ -1,7 +1,5 @@
 #include "services/CalendarAuthorizationCenter.h"
 
-#include "platform/appkit/UrlOpener.h"
-#include "services/AppConfig.h"
 #include "services/MainThread.h"
 
 namespace ravozozerir {
@@ -38,7 +36,6 @@ CalendarDisplayState resolveCalendarDisplayState(CalendarAuthorizationStatus sta
 
 CalendarAuthorizationCenter::CalendarAuthorizationCenter(Options options)
     : m_probe(options.probe ? std::move(options.probe) : std::make_shared<SystemCalendarAuthorizationProbe>())
-    , m_workspace(options.workspace)
     , m_retryDelay(options.retryDelay)
 {
 }
@@ -181,11 +178,6 @@ bool CalendarAuthorizationCenter::isPolling() const
     return m_pollDriver && m_pollDriver->isActive();
 }
 
-void CalendarAuthorizationCenter::openSystemSettings()
-{
-    if (!isParsableURL(settingsURL))
-        return;
-    (m_workspace ? *m_workspace : platform::UrlOpener::shared()).open(settingsURL);
-}
+void CalendarAuthorizationCenter::openSystemSettings() {}
 
 } // namespace ravozozerir

@@ -13,10 +13,6 @@
 #include "services/CalendarDisplayState.h"
 #include "services/PermissionRefreshDriver.h"
 
-namespace platform {
-class UrlOpener;
-}
-
 namespace ravozozerir {
 
 // Calendar access, published and re-read like notification permission; once the status is
@@ -28,15 +24,12 @@ public:
     struct Options {
         // Null: the system probe.
         std::shared_ptr<CalendarAuthorizationProbing> probe;
-        // Null: platform::UrlOpener::shared() at the time of use.
-        platform::UrlOpener* workspace = nullptr;
         double retryDelay = 0.4;
         bool refreshOnActivation = true;
         bool refreshOnInit = true;
     };
 
     static constexpr double pollInterval = 2.0;
-    static constexpr const char* settingsURL = "x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars";
 
     // With refreshOnInit the status is read before make returns.
     static std::shared_ptr<CalendarAuthorizationCenter> make(Options options);
@@ -56,6 +49,7 @@ public:
     void stopPolling();
     bool isPolling() const;
 
+    // Nothing: no desktop has a calendar privacy page (and Linux has no calendar permission).
     void openSystemSettings();
 
     // fullAccess only.
@@ -77,7 +71,6 @@ private:
 
     platform::Published<Status> m_status{Status::notDetermined};
     std::shared_ptr<CalendarAuthorizationProbing> m_probe;
-    platform::UrlOpener* m_workspace;
     double m_retryDelay;
     std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
     std::shared_ptr<InFlight> m_inFlightRequest;

@@ -1,7 +1,6 @@
 #include "services/NotificationAuthorizationCenter.h"
 
-#include "platform/appkit/UrlOpener.h"
-#include "services/AppConfig.h"
+#include "platform/appkit/SystemSettingsOpener.h"
 #include "services/MainThread.h"
 
 namespace ravozozerir {
@@ -51,8 +50,7 @@ NotificationDisplayState resolveNotificationDisplayState(NotificationAuthorizati
 
 NotificationAuthorizationCenter::NotificationAuthorizationCenter(Options options)
     : m_probe(options.probe ? std::move(options.probe) : std::make_shared<SystemNotificationAuthorizationProbe>())
-    , m_workspace(options.workspace)
-    , m_bundleID(std::move(options.bundleID))
+    , m_settings(options.settings)
     , m_retryDelay(options.retryDelay)
 {
 }
@@ -222,20 +220,19 @@ bool NotificationAuthorizationCenter::isPolling() const
     return m_pollDriver && m_pollDriver->isActive();
 }
 
-std::string NotificationAuthorizationCenter::settingsURL() const
+platform::SystemSettingsOpener& NotificationAuthorizationCenter::settingsOpener() const
 {
-    std::string url = "x-apple.systempreferences:com.apple.preference.notifications";
-    if (m_bundleID)
-        url += "?id=" + *m_bundleID;
-    return url;
+    return m_settings ? *m_settings : platform::SystemSettingsOpener::shared();
+}
+
+bool NotificationAuthorizationCenter::canOpenSystemSettings() const
+{
+    return settingsOpener().canOpen(platform::SystemSettingsPage::notifications);
 }
 
 void NotificationAuthorizationCenter::openSystemSettings()
 {
-    const std::string url = settingsURL();
-    if (!isParsableURL(url))
-        return;
-    (m_workspace ? *m_workspace : platform::UrlOpener::shared()).open(url);
+    settingsOpener().open(platform::SystemSettingsPage::notifications);
 }
 
 } // namespace ravozozerir

@@ -16,7 +16,7 @@
 #include "services/PermissionRefreshDriver.h"
 
 namespace platform {
-class UrlOpener;
+class SystemSettingsOpener;
 }
 
 namespace ravozozerir {
@@ -32,9 +32,8 @@ public:
     struct Options {
         // Null: the system probe over the desktop's notification service.
         std::shared_ptr<NotificationAuthorizationProbing> probe;
-        // Null: platform::UrlOpener::shared() at the time of use.
-        platform::UrlOpener* workspace = nullptr;
-        std::optional<std::string> bundleID;
+        // Null: platform::SystemSettingsOpener::shared() at the time of use.
+        platform::SystemSettingsOpener* settings = nullptr;
         double retryDelay = 0.4;
         bool refreshOnActivation = true;
         bool refreshOnInit = true;
@@ -62,9 +61,9 @@ public:
     void stopPolling();
     bool isPolling() const;
 
-    // Hands the system's notification settings page to the URL opener.
+    // Opens the desktop's own notification settings, where it has a page for them.
     void openSystemSettings();
-    std::string settingsURL() const;
+    bool canOpenSystemSettings() const;
 
     // authorized and provisional only.
     static bool isGranted(Status status);
@@ -87,8 +86,9 @@ private:
 
     platform::Published<Status> m_status{Status::notDetermined};
     std::shared_ptr<NotificationAuthorizationProbing> m_probe;
-    platform::UrlOpener* m_workspace;
-    std::optional<std::string> m_bundleID;
+    platform::SystemSettingsOpener& settingsOpener() const;
+
+    platform::SystemSettingsOpener* m_settings;
     double m_retryDelay;
     std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
     std::shared_ptr<InFlight> m_inFlightRequest;

@@ -392,6 +392,12 @@ bool StatusItemController::isPopoverShown() const
     return m_ports.popover && m_ports.popover->isShown();
 }
 
+void StatusItemController::closePopover()
+{
+    if (isPopoverShown())
+        m_ports.popover->performClose();
+}
+
 void StatusItemController::showPopoverHeldOpen()
 {
     if (!m_ports.popover)

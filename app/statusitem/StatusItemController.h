@@ -92,6 +92,7 @@ public:
     void reshowPopoverIfShown() override;
     void makePopoverTransient() override;
     void showPopover() override;
+    void closePopover() override;
     void goHome() override;
 
     // The statistics page on range; the player instead while a routine exists.

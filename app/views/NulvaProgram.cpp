@@ -26,16 +26,18 @@
 #include "app/LibraryTelemetrySink.h"
 #include "app/NulvaApp.h"
 #include "app/NulvaEnvironment.h"
+#include "app/AppWindowServices.h"
+#include "app/AppWindowShell.h"
 #include "app/OnboardingGate.h"
 #include "app/UILanguage.h"
 #include "app/UnfinishedWrites.h"
 #include "app/standins/OnboardingWindowStandIn.h"
-#include "app/standins/SettingsPresenterStandIn.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
 #include "app/views/DesktopDisplayOptions.h"
 #include "app/views/DesktopWidgetCenter.h"
 #include "app/views/IntentClient.h"
+#include "app/views/MenuCommandActions.h"
 #include "app/views/PopoverController.h"
 #include "app/views/QtAppearanceHost.h"
 #include "app/views/SingleInstance.h"
@@ -76,6 +78,8 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
 #include "widget/AppGroup.h"
+#include "windows/SettingsWindowPresenter.h"
+#include "windows/views/SettingsWindow.h"
 
 namespace nulva {
 
@@ -267,7 +271,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
 
     NulvaApp::init();
 
-    SettingsPresenterStandIn settings;
+    // The settings window takes the applied look and the application menu's commands.
+    SettingsWindowPresenter settings(
+        AppWindowShell::shared(),
+        settingsWindowMaker([] { return windowServicesOf(NulvaEnvironment::shared()); }, AppWindowShell::shared(),
+                            [&settings](QWidget* window) {
+                                QtAppearanceHost::applyTo(window, appliedAppearanceMode());
+                                installMenuCommands(window, settings);
+                            }));
     UserNotificationRemoval notificationRemoval(notificationCenter);
     ravozozerir::UserNotificationCenterRetractor retractor(notificationCenter);
 

@@ -1,8 +1,10 @@
 #include "app/views/PopoverController.h"
 
-#include "app/views/NulvaLocalizedRoot.h"
+#include "app/AppWindowShell.h"
 #include "app/views/popover/PopoverRootView.h"
 #include "ui/pages/SettingsPresenting.h"
+#include "ui/theme/NulvaLocalizedRoot.h"
+#include "windows/views/WindowLanguage.h"
 
 namespace nulva {
 
@@ -23,9 +25,10 @@ QWidget* makeRootView(PopoverRouter& router, NulvaEnvironment& environment, Sett
 QWidget* makePopoverController(PopoverRouter& router, NulvaEnvironment& environment, SettingsPresenting* settings,
                                std::function<void()> quit)
 {
-    return new NulvaLocalizedRoot([&router, &environment, settings, quit = std::move(quit)](const QLocale&) {
-        return makeRootView(router, environment, settings, quit);
-    });
+    return new NulvaLocalizedRoot(windowLanguage(AppWindowShell::shared()),
+                                  [&router, &environment, settings, quit = std::move(quit)](const QLocale&) {
+                                      return makeRootView(router, environment, settings, quit);
+                                  });
 }
 
 } // namespace nulva

@@ -1,16 +1,8 @@
 #include "platform/appkit/XdgUrlOpener.h"
 
-#include <cerrno>
-#include <cstring>
-#include <thread>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include "platform/appkit/DetachedProcess.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringFormat.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -66,20 +58,10 @@ bool XdgUrlOpener::open(const std::string& url)
         logger().error(strprintf("not opening a link with scheme '%s'", scheme.empty() ? "(none)" : scheme.c_str()));
         return false;
     }
-    char program[] = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program, argument.data(), nullptr};
-    pid_t pid = 0;
-    const int status = ::posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-    if (status != 0) {
-        logger().error(strprintf("cannot start xdg-open: %s", std::strerror(status)));
+    if (const std::string failure = startDetached({"xdg-open", url}); !failure.empty()) {
+        logger().error(strprintf("cannot start xdg-open: %s", failure.c_str()));
         return false;
     }
-    std::thread([pid] {
-        int ignored = 0;
-        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/foundation/Xdg.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace platform::xdg {
@@ -55,6 +57,22 @@ std::filesystem::path runtimeDir()
 std::filesystem::path applicationSupport()
 {
     return dataHome();
+}
+
+std::vector<std::filesystem::path> applicationFolders()
+{
+    std::vector<std::filesystem::path> folders{dataHome() / "applications"};
+    const char* value = std::getenv("XDG_DATA_DIRS");
+    const std::string dirs = value && *value ? value : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::filesystem::path dir(dirs.substr(start, end - start));
+        if (dir.is_absolute())
+            folders.push_back(dir / "applications");
+        start = end + 1;
+    }
+    return folders;
 }
 
 } // namespace platform::xdg

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace platform::xdg {
 
@@ -12,5 +13,9 @@ std::filesystem::path configHome();
 std::filesystem::path runtimeDir();
 // Application Support: the data home.
 std::filesystem::path applicationSupport();
+// Where installed applications' desktop entries live, first one first: the data home's
+// "applications", then that of each absolute folder of $XDG_DATA_DIRS (default
+// /usr/local/share:/usr/share).
+std::vector<std::filesystem::path> applicationFolders();
 
 } // namespace platform::xdg

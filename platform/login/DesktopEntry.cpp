@@ -29,9 +29,17 @@ bool isValidKey(std::string_view key)
            locale.substr(1, locale.size() - 2).find_first_of("[]") == std::string_view::npos;
 }
 
-// The string-level escapes. An Exec value may also carry the Exec-level escapes of quoted
-// arguments written with a single backslash; lenient keeps those for the next level.
-std::optional<std::string> unescapeString(std::string_view value, bool lenient)
+enum class Escapes {
+    // Only the string-level escapes.
+    strict,
+    // An Exec value may also carry the Exec-level escapes of quoted arguments written with a
+    // single backslash: kept for the next level.
+    exec,
+    // Anything unknown kept as written, a lone backslash at the end too.
+    keep,
+};
+
+std::optional<std::string> unescapeString(std::string_view value, Escapes escapes)
 {
     std::string out;
     out.reserve(value.size());
@@ -40,8 +48,12 @@ std::optional<std::string> unescapeString(std::string_view value, bool lenient)
             out += value[i];
             continue;
         }
-        if (++i == value.size())
-            return std::nullopt;
+        if (++i == value.size()) {
+            if (escapes != Escapes::keep)
+                return std::nullopt;
+            out += '\\';
+            break;
+        }
         switch (value[i]) {
         case 's': out += ' '; break;
         case 'n': out += '\n'; break;
@@ -51,12 +63,16 @@ std::optional<std::string> unescapeString(std::string_view value, bool lenient)
         case '"':
         case '`':
         case '$':
-            if (!lenient)
+            if (escapes == Escapes::strict)
                 return std::nullopt;
             out += '\\';
             out += value[i];
             break;
-        default: return std::nullopt;
+        default:
+            if (escapes != Escapes::keep)
+                return std::nullopt;
+            out += '\\';
+            out += value[i];
         }
     }
     return out;
@@ -72,10 +88,22 @@ bool isReservedInExec(char c)
 
 std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
 {
-    if (text.size() > maxBytes || text.find('\0') != std::string_view::npos || !isValidUtf8(text))
+    return read(text, false);
+}
+
+std::optional<DesktopEntry> DesktopEntry::parseLenient(std::string_view text)
+{
+    return read(text, true);
+}
+
+std::optional<DesktopEntry> DesktopEntry::read(std::string_view text, bool lenient)
+{
+    if (text.size() > (lenient ? maxLenientBytes : maxBytes) || text.find('\0') != std::string_view::npos ||
+        !isValidUtf8(text))
         return std::nullopt;
 
     DesktopEntry entry;
+    entry.m_lenient = lenient;
     Group* group = nullptr;
     bool first = true;
     std::size_t start = 0;
@@ -98,11 +126,11 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
                     return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
                 }))
                 return std::nullopt;
-            if (first && name != mainGroup)
+            if (first && name != mainGroup && !lenient)
                 return std::nullopt;
             first = false;
             auto [it, inserted] = entry.m_groups.try_emplace(name);
-            if (!inserted)
+            if (!inserted && !lenient)
                 return std::nullopt;
             group = &it->second;
             continue;
@@ -114,7 +142,9 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text)
         if (!isValidKey(key))
             return std::nullopt;
         const std::string_view value = trimmed(content.substr(equals + 1), " \t");
-        if (!group->try_emplace(std::string(key), std::string(value)).second)
+        if (lenient)
+            (*group)[std::string(key)] = std::string(value);
+        else if (!group->try_emplace(std::string(key), std::string(value)).second)
             return std::nullopt;
     }
     if (entry.m_groups.find(std::string(mainGroup)) == entry.m_groups.end())
@@ -138,7 +168,45 @@ std::optional<std::string> DesktopEntry::stringValue(const std::string& key) con
     const auto raw = value(key);
     if (!raw)
         return std::nullopt;
-    return unescapeString(*raw, false);
+    return unescapeString(*raw, m_lenient ? Escapes::keep : Escapes::strict);
+}
+
+std::optional<std::string> DesktopEntry::localizedValue(const std::string& key, std::string_view locale) const
+{
+    // lang_COUNTRY.ENCODING@MODIFIER: the encoding plays no part.
+    std::string_view modifier;
+    if (const auto at = locale.find('@'); at != std::string_view::npos) {
+        modifier = locale.substr(at + 1);
+        locale = locale.substr(0, at);
+    }
+    locale = locale.substr(0, locale.find('.'));
+    const auto underscore = locale.find('_');
+    const std::string lang(locale.substr(0, underscore));
+    const std::string country(underscore == std::string_view::npos ? std::string_view() : locale.substr(underscore + 1));
+
+    std::vector<std::string> candidates;
+    if (!lang.empty()) {
+        if (!country.empty() && !modifier.empty())
+            candidates.push_back(lang + "_" + country + "@" + std::string(modifier));
+        if (!country.empty())
+            candidates.push_back(lang + "_" + country);
+        if (!modifier.empty())
+            candidates.push_back(lang + "@" + std::string(modifier));
+        candidates.push_back(lang);
+    }
+    for (const std::string& candidate : candidates) {
+        if (auto found = value(key + "[" + candidate + "]"))
+            return found;
+    }
+    return value(key);
+}
+
+std::optional<std::string> DesktopEntry::localizedStringValue(const std::string& key, std::string_view locale) const
+{
+    const auto raw = localizedValue(key, locale);
+    if (!raw)
+        return std::nullopt;
+    return unescapeString(*raw, m_lenient ? Escapes::keep : Escapes::strict);
 }
 
 std::optional<bool> DesktopEntry::booleanValue(const std::string& key) const
@@ -155,7 +223,7 @@ std::optional<bool> DesktopEntry::booleanValue(const std::string& key) const
 
 std::optional<std::vector<std::string>> DesktopEntry::splitExec(std::string_view raw)
 {
-    const auto value = unescapeString(raw, true);
+    const auto value = unescapeString(raw, Escapes::exec);
     if (!value)
         return std::nullopt;
     std::vector<std::string> arguments;

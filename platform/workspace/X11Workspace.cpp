@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 #include <poll.h>
@@ -16,7 +15,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
-#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Xdg.h"
 
@@ -129,21 +127,6 @@ std::optional<std::string> flatpakIdentifier(int pid)
             return scope;
     }
     return std::nullopt;
-}
-
-std::vector<std::filesystem::path> applicationFolders()
-{
-    std::vector<std::filesystem::path> folders{xdg::dataHome() / "applications"};
-    std::string dirs = ProcessInfo::environment("XDG_DATA_DIRS").value_or("");
-    if (dirs.empty())
-        dirs = "/usr/local/share:/usr/share";
-    std::stringstream stream(dirs);
-    std::string dir;
-    while (std::getline(stream, dir, ':')) {
-        if (!dir.empty())
-            folders.push_back(std::filesystem::path(dir) / "applications");
-    }
-    return folders;
 }
 
 // The untranslated Name of a desktop entry.
@@ -334,7 +317,7 @@ std::optional<std::string> X11Workspace::displayName(const std::string& identifi
     std::optional<std::string> name;
     // An identifier is a file name here; nothing that could leave the folder.
     if (identifier.find('/') == std::string::npos && identifier != "." && identifier != "..") {
-        for (const auto& folder : applicationFolders()) {
+        for (const auto& folder : xdg::applicationFolders()) {
             if ((name = desktopEntryName(folder / (identifier + ".desktop"))))
                 break;
         }

@@ -237,6 +237,14 @@ void RecordingStatusItem::showPopover()
     popoverShown = true;
 }
 
+void RecordingStatusItem::closePopover()
+{
+    if (!popoverShown)
+        return;
+    m_record.push_back("statusItem.closePopover");
+    popoverShown = false;
+}
+
 void RecordingStatusItem::goHome()
 {
     m_record.push_back("statusItem.goHome");

@@ -144,6 +144,7 @@ public:
     void reshowPopoverIfShown() override;
     void makePopoverTransient() override;
     void showPopover() override;
+    void closePopover() override;
     void goHome() override;
 
     bool popoverShown = false;

@@ -58,7 +58,6 @@ protected:
     {
         CalendarAuthorizationCenter::Options options;
         options.probe = probe;
-        options.workspace = &opener;
         options.retryDelay = 0.4;
         options.refreshOnActivation = onActivation;
         options.refreshOnInit = onInit;
@@ -139,11 +138,13 @@ TEST_F(CalendarCenterTest, requestStatusAlwaysResetsAndATimeoutReadsWithoutReset
     EXPECT_EQ(answers.size(), 3u);
 }
 
-TEST_F(CalendarCenterTest, openingSettingsUsesTheFixedPage)
+// No desktop has a calendar privacy page: nothing is handed to the desktop.
+TEST_F(CalendarCenterTest, openingSettingsOpensNothing)
 {
+    platform::UrlOpener* previousOpener = platform::UrlOpener::setShared(&opener);
     makeCenter(false, false)->openSystemSettings();
-    EXPECT_EQ(opener.opened,
-              (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars"}));
+    platform::UrlOpener::setShared(previousOpener);
+    EXPECT_TRUE(opener.opened.empty());
 }
 
 TEST_F(CalendarCenterTest, linuxHasNoCalendarPermissionToGrant)

@@ -250,9 +250,10 @@ TEST(BootstrapProcessTest, accessorsAnswerAbsentBeforeAndTheStateAfter)
 TEST(BootstrapProcessTest, quittingAbandonsSendsInFlight)
 {
     nulva::test::TempFolder root;
+    // Outlives the server: its thread may still write the marker while the server stops.
+    const std::filesystem::path marker = root / "run" / "telemetry-arrived";
     LocalHttpServer server;
     CrashHelper helper(root);
-    const std::filesystem::path marker = root / "run" / "telemetry-arrived";
     ScriptedResponse held;
     held.hold = true;
     server.script("POST", "/api/telemetry", {held});

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/appkit/FakeAppPort.h"
-#include "platform/appkit/RecordingUrlOpener.h"
+#include "platform/appkit/FakeSystemSettingsOpener.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "services/NotificationAuthorizationCenter.h"
 
@@ -86,13 +86,11 @@ protected:
         platform::AppPort::setShared(previous);
     }
 
-    std::shared_ptr<NotificationAuthorizationCenter> makeCenter(bool onActivation = false, bool onInit = false,
-                                                                 std::optional<std::string> bundleID = std::nullopt)
+    std::shared_ptr<NotificationAuthorizationCenter> makeCenter(bool onActivation = false, bool onInit = false)
     {
         NotificationAuthorizationCenter::Options options;
         options.probe = probe;
-        options.workspace = &opener;
-        options.bundleID = std::move(bundleID);
+        options.settings = &opener;
         options.retryDelay = 0.4;
         options.refreshOnActivation = onActivation;
         options.refreshOnInit = onInit;
@@ -104,7 +102,7 @@ protected:
     platform::VirtualRunLoop loop;
     platform::FakeAppPort app;
     platform::AppPort* previous = nullptr;
-    platform::RecordingUrlOpener opener;
+    platform::FakeSystemSettingsOpener opener;
     std::shared_ptr<FakeProbe> probe = std::make_shared<FakeProbe>();
     std::vector<Status> published;
     platform::AnyCancellable subscription;
@@ -267,13 +265,17 @@ TEST_F(NotificationCenterTest, pollingIsCountedAndRefreshesEveryTwoSeconds)
     EXPECT_TRUE(center->isPolling()) << "one start after extra stops is enough";
 }
 
-TEST_F(NotificationCenterTest, settingsURLCarriesTheBundleIdentifierWhenKnown)
+TEST_F(NotificationCenterTest, settingsOpenOnlyWhereTheDesktopHasAPage)
 {
-    makeCenter(false, false, "studio.quorvale.Nulva")->openSystemSettings();
-    makeCenter()->openSystemSettings();
-    EXPECT_EQ(opener.opened,
-              (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.notifications?id=studio.quorvale.Nulva",
-                                        "x-apple.systempreferences:com.apple.preference.notifications"}));
+    const auto center = makeCenter();
+    EXPECT_FALSE(center->canOpenSystemSettings());
+    center->openSystemSettings();
+    EXPECT_TRUE(opener.opened.empty());
+
+    opener.pages.insert(platform::SystemSettingsPage::notifications);
+    EXPECT_TRUE(center->canOpenSystemSettings());
+    center->openSystemSettings();
+    EXPECT_EQ(opener.opened, std::vector{platform::SystemSettingsPage::notifications});
 }
 
 TEST(NotificationDisplayStateTest, thePlatformsAnswerWinsOverTheFlags)

@@ -157,6 +157,12 @@ std::string formatDateAbbreviated(platform::Date date)
     return formatInProcessZone(date, icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, interfaceLocale()));
 }
 
+std::string formatDateTimeAbbreviated(platform::Date date)
+{
+    return formatInProcessZone(date, icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium,
+                                                                             icu::DateFormat::kShort, interfaceLocale()));
+}
+
 std::string formatDuration(double seconds)
 {
     if (!std::isfinite(seconds))

@@ -29,6 +29,9 @@ std::string formatHourLabel(int hour);
 
 // The date of date in the locale's medium style, without the time ("Dec 8, 2026").
 std::string formatDateAbbreviated(platform::Date date);
+// The same date with its time of day in the short style, joined as the locale joins them
+// ("Dec 8, 2026, 9:05 AM").
+std::string formatDateTimeAbbreviated(platform::Date date);
 
 // A length of time in short units: hours and minutes from an hour on ("1 hr, 1 min", a unit
 // of 0 left out), minutes alone below it ("59 min"); leftover seconds are dropped. A negative

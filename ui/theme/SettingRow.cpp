@@ -58,24 +58,35 @@ SettingRow::SettingRow(std::string symbol, const QString& title, const std::opti
     layout->setSpacing(12);
     layout->addWidget(m_icon, 0, Qt::AlignVCenter);
 
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->setContentsMargins(0, 0, 0, 0);
+    m_texts = new QVBoxLayout;
+    m_texts->setSpacing(2);
+    m_texts->setContentsMargins(0, 0, 0, 0);
     m_title->setText(title);
-    texts->addWidget(m_title);
-    if (detail) {
-        m_detail = new ThemedLabel(Theme::font(ThemeFont::caption), ThemeColor::secondaryText, this);
-        m_detail->setText(*detail);
-        m_detail->setWordWrap(true);
-        texts->addWidget(m_detail);
-    }
-    layout->addLayout(texts, 1);
+    m_texts->addWidget(m_title);
+    setDetail(detail);
+    layout->addLayout(m_texts, 1);
 
     if (m_control) {
         m_control->setParent(this);
         m_control->setAccessibleName(title);
         layout->addWidget(m_control, 0, Qt::AlignVCenter);
     }
+}
+
+void SettingRow::setDetail(const std::optional<QString>& detail)
+{
+    if (!detail) {
+        if (m_detail)
+            m_detail->hide();
+        return;
+    }
+    if (!m_detail) {
+        m_detail = new ThemedLabel(Theme::font(ThemeFont::caption), ThemeColor::secondaryText, this);
+        m_detail->setWordWrap(true);
+        m_texts->addWidget(m_detail);
+    }
+    m_detail->setText(*detail);
+    m_detail->show();
 }
 
 SettingsDivider::SettingsDivider(QWidget* parent)

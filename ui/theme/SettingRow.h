@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace nulva {
 
 class ThemedLabel;
@@ -27,13 +29,16 @@ public:
     const std::string& symbol() const { return m_symbol; }
     QWidget* icon() const { return m_icon; }
     ThemedLabel* titleLabel() const { return m_title; }
-    // Null without a detail.
+    // Null while the row has never had a detail; hidden while it has none.
     ThemedLabel* detailLabel() const { return m_detail; }
+    // A detail that changes with what the row shows (a service's message); none hides it.
+    void setDetail(const std::optional<QString>& detail);
     QWidget* control() const { return m_control; }
 
 private:
     std::string m_symbol;
     QWidget* m_icon;
+    QVBoxLayout* m_texts;
     ThemedLabel* m_title;
     ThemedLabel* m_detail = nullptr;
     QWidget* m_control;

@@ -10,7 +10,6 @@
 
 #include "app/Appearance.h"
 #include "app/views/DesktopDisplayOptions.h"
-#include "app/views/NulvaLocalizedRoot.h"
 #include "app/views/PopoverController.h"
 #include "app/views/QtAppearanceHost.h"
 #include "nudges/PopoverRouter.h"
@@ -23,6 +22,7 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
 #include "ui/theme/NulvaCard.h"
+#include "ui/theme/NulvaLocalizedRoot.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva::test {

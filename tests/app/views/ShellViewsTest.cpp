@@ -10,10 +10,10 @@
 #include <QStatusBar>
 #include <QWidget>
 
+#include "app/AppWindowShell.h"
 #include "app/Appearance.h"
 #include "app/UILanguage.h"
 #include "app/views/MenuCommandActions.h"
-#include "app/views/NulvaLocalizedRoot.h"
 #include "app/views/QtAppearanceHost.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +22,8 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
 #include "ui/style/CurrentUILanguage.h"
+#include "ui/theme/NulvaLocalizedRoot.h"
+#include "windows/views/WindowLanguage.h"
 
 namespace nulva {
 namespace {
@@ -123,7 +125,7 @@ TEST_F(LocalizedRootTest, RebuildsInTheStoredLanguageOnEachChange)
 {
     defaults.set(uiLanguageKey, "de");
     std::vector<std::string> builds;
-    NulvaLocalizedRoot root([&](const QLocale& locale) {
+    NulvaLocalizedRoot root(windowLanguage(AppWindowShell::shared()), [&](const QLocale& locale) {
         builds.push_back(locale.name().toStdString() + " " + platform::Bundle::main().localizedString("menu.about"));
         return new QLabel;
     });

@@ -203,4 +203,56 @@ TEST(DesktopEntryTest, execSplittingDropsFieldCodesAndRefusesBadQuoting)
     EXPECT_TRUE(DesktopEntry::splitExec("")->empty());
 }
 
+TEST(DesktopEntryTest, installedEntriesAreReadLenientlyWithinTheirLimit)
+{
+    const std::string installed = "[Desktop Action new]\nName=New window\n"
+                                  "[Desktop Entry]\nType=Application\nName=Files\nName=Files 2\n"
+                                  "Comment=a \\q b\\\nIcon=org.gnome.Nautilus\n";
+    EXPECT_FALSE(DesktopEntry::parse(installed)) << "strict: another group first, a repeated key";
+    const auto lenient = DesktopEntry::parseLenient(installed);
+    ASSERT_TRUE(lenient);
+    EXPECT_EQ(lenient->stringValue("Name"), "Files 2") << "the last value wins";
+    EXPECT_EQ(lenient->stringValue("Comment"), "a \\q b\\") << "unknown escapes kept as written";
+    EXPECT_EQ(lenient->groups().size(), 2u);
+
+    // A repeated group adds to the first.
+    const auto twice = DesktopEntry::parseLenient("[Desktop Entry]\nName=A\n[Desktop Entry]\nIcon=b\nName=C\n");
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->value("Name"), "C");
+    EXPECT_EQ(twice->value("Icon"), "b");
+
+    // What neither reading takes.
+    for (const std::string& bad : {std::string("[Desktop Entry]\nName=\xff\n"), std::string("[Desktop Entry]\nName\n"),
+                                  std::string("[Other]\nName=x\n"), std::string("Name=x\n[Desktop Entry]\n"),
+                                  std::string("[Desktop Entry]\nName=a\0b\n", 23)})
+        EXPECT_FALSE(DesktopEntry::parseLenient(bad)) << bad;
+
+    std::string large = "[Desktop Entry]\nName=Large\n# ";
+    large.append(DesktopEntry::maxBytes, 'x');
+    large += "\n";
+    EXPECT_FALSE(DesktopEntry::parse(large));
+    EXPECT_TRUE(DesktopEntry::parseLenient(large)) << "installed entries may be larger";
+    large.append(DesktopEntry::maxLenientBytes, 'x');
+    EXPECT_FALSE(DesktopEntry::parseLenient(large));
+}
+
+TEST(DesktopEntryTest, localisedValuesFollowTheMatchOrder)
+{
+    const auto entry = DesktopEntry::parse("[Desktop Entry]\nName=Plain\nName[sr]=Lang\nName[sr@latin]=LangMod\n"
+                                           "Name[sr_YU]=LangCountry\nName[sr_YU@Latn]=All\nName[de]=Da\\ss\n");
+    ASSERT_TRUE(entry);
+    const struct {
+        const char* locale;
+        const char* name;
+    } cases[] = {
+        {"sr_YU.UTF-8@Latn", "All"}, {"sr_YU@latin", "LangCountry"}, {"sr_YU", "LangCountry"},
+        {"sr_ME@latin", "LangMod"}, {"sr_ME", "Lang"},        {"sr", "Lang"},
+        {"fr_FR", "Plain"},           {"", "Plain"},          {"de", "Da\\ss"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(entry->localizedValue("Name", c.locale), c.name) << c.locale;
+    EXPECT_EQ(entry->localizedStringValue("Name", "de"), "Da s");
+    EXPECT_EQ(entry->localizedValue("Icon", "de"), std::nullopt);
+}
+
 } // namespace

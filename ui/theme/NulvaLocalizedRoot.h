@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QLocale>
 #include <QPointer>
@@ -20,7 +21,15 @@ public:
     // Makes the content for a locale; the root takes ownership.
     using Factory = std::function<QWidget*(const QLocale& locale)>;
 
-    explicit NulvaLocalizedRoot(Factory factory, QWidget* parent = nullptr);
+    // The stored interface language, as the shell keeps it.
+    struct Language {
+        // Makes the stored language the one every lookup uses; returns its code ("de").
+        std::function<std::string()> apply;
+        // Calls the handler after each change of the stored language, while the token lives.
+        std::function<platform::ObserverToken(std::function<void()>)> observe;
+    };
+
+    NulvaLocalizedRoot(Language language, Factory factory, QWidget* parent = nullptr);
     ~NulvaLocalizedRoot() override;
 
     QWidget* content() const { return m_content; }
@@ -28,9 +37,11 @@ public:
     QString identity() const;
     int accessibilityEpoch() const { return m_epoch; }
 
-private:
+    // Builds the content again (the language and the epoch as they are).
     void rebuild();
 
+private:
+    Language m_language;
     Factory m_factory;
     QPointer<QWidget> m_content;
     QString m_code;

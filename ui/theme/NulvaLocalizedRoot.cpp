@@ -1,15 +1,14 @@
-#include "app/views/NulvaLocalizedRoot.h"
+#include "ui/theme/NulvaLocalizedRoot.h"
 
 #include <QVBoxLayout>
 
-#include "app/UILanguage.h"
-#include "platform/foundation/UserDefaults.h"
 #include "ui/style/AccessibilityOptions.h"
 
 namespace nulva {
 
-NulvaLocalizedRoot::NulvaLocalizedRoot(Factory factory, QWidget* parent)
+NulvaLocalizedRoot::NulvaLocalizedRoot(Language language, Factory factory, QWidget* parent)
     : QWidget(parent)
+    , m_language(std::move(language))
     , m_factory(std::move(factory))
 {
     auto* layout = new QVBoxLayout(this);
@@ -17,11 +16,12 @@ NulvaLocalizedRoot::NulvaLocalizedRoot(Factory factory, QWidget* parent)
     rebuild();
 
     QPointer<NulvaLocalizedRoot> self(this);
-    m_languageObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        languageChangedNotification, [self](const platform::Notification&) {
+    if (m_language.observe) {
+        m_languageObserver = m_language.observe([self] {
             if (self)
                 self->rebuild();
         });
+    }
     m_accessibilityObserver = AccessibilityOptions::shared().displayOptionsChanged.publisher().sink(
         [self](const platform::Unit&) {
             if (!self)
@@ -40,9 +40,7 @@ QString NulvaLocalizedRoot::identity() const
 
 void NulvaLocalizedRoot::rebuild()
 {
-    const std::string stored = platform::UserDefaults::standard().string(uiLanguageKey).value_or("system");
-    const std::string code = normalizeUILanguage(stored);
-    applyUILanguageOverride(code);
+    const std::string code = m_language.apply ? m_language.apply() : std::string("en");
     m_code = QString::fromStdString(code);
     const QLocale locale(m_code);
     setLocale(locale);

@@ -1,0 +1,168 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/VirtualRunLoop.h"
+#include "services/Executor.h"
+#include "platform/foundation/Log.h"
+#include "tests/support/TempFolder.h"
+#include "windows/InstalledApplications.h"
+#include "windows/InstalledApplicationsIndex.h"
+#include "windows/QuietAppList.h"
+
+namespace nulva {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string entry(const std::string& name, const std::string& extra = "")
+{
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n" + extra;
+}
+
+std::vector<std::string> idsOf(const InstalledApplicationsIndex& index)
+{
+    std::vector<std::string> ids;
+    for (const InstalledApplication& application : index.applications())
+        ids.push_back(application.id);
+    return ids;
+}
+
+class InstalledApplicationsTest : public ::testing::Test {
+protected:
+    // Two folders as the data home's and a system one.
+    std::vector<fs::path> folders() const { return {home.path(), system.path()}; }
+
+    test::TempFolder home;
+    test::TempFolder system;
+};
+
+TEST_F(InstalledApplicationsTest, ShownEntriesEarlierFoldersShadowing)
+{
+    home.write("org.gnome.Nautilus.desktop", entry("My Files"));
+    home.write("editor.desktop", entry("Editor", "Hidden=true\n"));
+    system.write("org.gnome.Nautilus.desktop", entry("Files", "Name[de]=Dateien\n"));
+    system.write("editor.desktop", entry("Editor"));
+    system.write("kde/org.kde.dolphin.desktop", entry("Dolphin", "StartupWMClass=dolphin\nIcon=system-file-manager\n"));
+    system.write("tool.desktop", entry("Tool", "NoDisplay=true\n"));
+    system.write("link.desktop", "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org\n");
+    system.write("zoom.desktop", entry("Zoom", "StartupWMClass=zoom\nIcon=/opt/zoom/zoom.png\n"));
+    system.write("readme.txt", entry("Not an entry"));
+
+    const InstalledApplicationsIndex index = InstalledApplicationsIndex::scan(folders(), "de");
+    EXPECT_EQ(idsOf(index), (std::vector<std::string>{"kde-org.kde.dolphin", "org.gnome.Nautilus", "zoom"}))
+        << "by name; the data home's hidden editor hides the system's; no display, links and other files left out";
+    EXPECT_EQ(index.find("org.gnome.Nautilus")->name, "My Files") << "the earlier folder wins";
+    EXPECT_EQ(index.find("kde-org.kde.dolphin")->icon, "system-file-manager");
+    EXPECT_EQ(index.find("dolphin")->id, "kde-org.kde.dolphin") << "by window class";
+    EXPECT_EQ(index.find("zoom")->icon, "/opt/zoom/zoom.png");
+    EXPECT_EQ(index.find("editor"), nullptr);
+    EXPECT_EQ(index.find("tool"), nullptr);
+    EXPECT_EQ(index.find("missing"), nullptr);
+    EXPECT_EQ(index.skipped(), 0u);
+
+    // The system's name in German, had the data home not shadowed it.
+    EXPECT_EQ(InstalledApplicationsIndex::scan({system.path()}, "de_AT").find("org.gnome.Nautilus")->name, "Dateien");
+}
+
+TEST_F(InstalledApplicationsTest, DamagedEntriesAreSkippedAndCountedNeverFatal)
+{
+    system.write("good.desktop", entry("Good"));
+    system.write("latin1.desktop", "[Desktop Entry]\nType=Application\nName=Caf\xe9\n");
+    system.write("noname.desktop", "[Desktop Entry]\nType=Application\nExec=true\n");
+    system.write("empty.desktop", "");
+    system.write("garbage.desktop", "\x7f" "ELF\x01\x02\x00\x00");
+    system.write("huge.desktop", entry("Huge", "# " + std::string(300 * 1024, 'x') + "\n"));
+    system.write("escapes.desktop", entry("Odd \\q name\\"));
+    fs::create_directories(system.path() / "folder.desktop");
+
+    const InstalledApplicationsIndex index = InstalledApplicationsIndex::scan(folders(), "en");
+    EXPECT_EQ(idsOf(index), (std::vector<std::string>{"good", "escapes"}));
+    EXPECT_EQ(index.find("escapes")->name, "Odd \\q name\\");
+    EXPECT_EQ(index.skipped(), 5u);
+    EXPECT_TRUE(InstalledApplicationsIndex::scan({"/nonexistent/folder", ""}, "en").applications().empty());
+}
+
+TEST_F(InstalledApplicationsTest, QuietListShowsResolvedIdsKeepsTheRestAndEdits)
+{
+    system.write("us.zoom.Zoom.desktop", entry("Zoom", "StartupWMClass=zoom\n"));
+    system.write("org.gnome.Calls.desktop", entry("Calls"));
+    const InstalledApplicationsIndex index = InstalledApplicationsIndex::scan(folders(), "en");
+
+    const platform::StringList stored = {"com.apple.FaceTime", "zoom", "org.gnome.Calls", "zoom", ""};
+    const std::vector<QuietApp> shown = QuietAppList::shown(stored, index);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].bundleID, "zoom") << "the stored id, resolved by window class";
+    EXPECT_EQ(shown[0].name, "Zoom");
+    EXPECT_EQ(shown[1].bundleID, "org.gnome.Calls");
+    EXPECT_EQ(shown[2].bundleID, "zoom");
+
+    EXPECT_EQ(QuietAppList::removing(stored, "zoom"),
+              (platform::StringList{"com.apple.FaceTime", "org.gnome.Calls", ""})) << "every equal entry, order kept";
+    EXPECT_EQ(QuietAppList::removing(stored, "absent"), stored);
+    EXPECT_EQ(QuietAppList::adding({"a", "b"}, {"b", "c", "d", "c"}), (platform::StringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(QuietAppList::adding({"a"}, {}), (platform::StringList{"a"}));
+}
+
+TEST_F(InstalledApplicationsTest, ScansOnTheWorkerAndAgainOnlyWhenAFolderChanged)
+{
+    platform::VirtualRunLoop loop;
+    ravozozerir::InlineExecutor worker;
+    int scans = 0;
+    InstalledApplications applications(worker, [&] {
+        ++scans;
+        return folders();
+    });
+    system.write("one.desktop", entry("One"));
+    EXPECT_TRUE(applications.index().value()->applications().empty());
+
+    std::vector<std::size_t> published;
+    auto subscription = applications.index().publisher().dropFirst().sink(
+        [&](const auto& index) { published.push_back(index->applications().size()); });
+    applications.refresh("en");
+    EXPECT_TRUE(published.empty()) << "handed over on the main loop";
+    loop.drain();
+    EXPECT_EQ(published, std::vector<std::size_t>{1});
+    const auto first = applications.index().value();
+
+    applications.refresh("en");
+    loop.drain();
+    EXPECT_EQ(published.size(), 1u) << "nothing changed: the index is kept";
+    EXPECT_EQ(applications.index().value(), first);
+
+    // A new entry in a subfolder: the subfolder's time changes.
+    system.write("sub/two.desktop", entry("Two"));
+    fs::last_write_time(system.path(), fs::last_write_time(system.path()) + std::chrono::seconds(1));
+    applications.refresh("en");
+    loop.drain();
+    EXPECT_EQ(published, (std::vector<std::size_t>{1, 2}));
+    EXPECT_NE(applications.index().value()->find("sub-two"), nullptr);
+
+    fs::last_write_time(system.path() / "sub", fs::last_write_time(system.path() / "sub") + std::chrono::seconds(1));
+    fs::remove(system.path() / "sub" / "two.desktop");
+    fs::last_write_time(system.path() / "sub", fs::last_write_time(system.path() / "sub") + std::chrono::seconds(2));
+    applications.refresh("en");
+    loop.drain();
+    EXPECT_EQ(published, (std::vector<std::size_t>{1, 2, 1}));
+
+    applications.refresh("de");
+    loop.drain();
+    EXPECT_EQ(published.size(), 4u) << "another language reads the names again";
+}
+
+TEST_F(InstalledApplicationsTest, OneLogLinePerScanForItsSkippedEntries)
+{
+    platform::VirtualRunLoop loop;
+    ravozozerir::InlineExecutor worker;
+    platform::CapturingLogSink logs;
+    system.write("a.desktop", "broken");
+    system.write("b.desktop", "[Desktop Entry]\nName=\xff\n");
+    system.write("c.desktop", entry("Fine"));
+    InstalledApplications applications(worker, [&] { return folders(); });
+    applications.refresh("en");
+    loop.drain();
+    EXPECT_EQ(logs.messages("settings"), std::vector<std::string>{"installed applications: 1 shown, 2 entries skipped"});
+}
+
+} // namespace
+} // namespace nulva

@@ -1,0 +1,103 @@
+// Each pane of the settings window light and dark, and one in Japanese, saved in the build tree
+// (settings-<tab>-<look>.png) to be looked at, with a few pixels checked.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollArea>
+
+#include "SettingsWindowFixture.h"
+#include "app/views/QtAppearanceHost.h"
+#include "tests/support/qt/SpinUntil.h"
+#include "ui/style/AccessibilityOptions.h"
+#include "ui/theme/Theme.h"
+#include "windows/views/SettingsRootView.h"
+#include "windows/views/SettingsSidebar.h"
+#include "windows/views/SettingsWindow.h"
+
+namespace nulva {
+namespace {
+
+// The colour at a point, as drawn.
+QColor at(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+}
+
+// Whether anything but the background is drawn in rect.
+bool hasInk(const QImage& image, const QRect& rect, const QColor& background)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!near(image.pixelColor(x, y), background))
+                return true;
+        }
+    }
+    return false;
+}
+
+class SettingsScreenshots : public test::SettingsWindowFixture {
+protected:
+    SettingsScreenshots() { AccessibilityOptions::shared().reduceMotion = true; }
+
+    // The window at tab, tall enough for the whole pane, in a look; saved and returned.
+    QImage shoot(SettingsTab tab, bool dark, const QString& name)
+    {
+        presenter.show(tab);
+        test::spinFor(std::chrono::milliseconds(100));
+        SettingsWindowView* window = view();
+        QtAppearanceHost::applyTo(window, dark ? AppearanceMode::dark : AppearanceMode::light);
+        auto* pane = qobject_cast<QScrollArea*>(window->rootView()->currentPane());
+        const int height = pane ? std::max(600, pane->widget()->sizeHint().height() + 2) : 600;
+        window->resize(900, height);
+        test::spinFor(std::chrono::milliseconds(300));
+        QImage image = window->grab().toImage();
+        image.save(QStringLiteral(NULVA_TEST_OUTPUT "/settings-%1.png").arg(name));
+        return image;
+    }
+};
+
+TEST_F(SettingsScreenshots, EachPaneLightAndDark)
+{
+    for (SettingsTab tab : allSettingsTabs) {
+        for (const bool dark : {false, true}) {
+            const QString name = QString::fromLatin1(rawValue(tab).data()) + (dark ? "-dark" : "-light");
+            SCOPED_TRACE(name.toStdString());
+            const QImage image = shoot(tab, dark, name);
+            ASSERT_FALSE(image.isNull());
+            const QColor surface = Theme::color(ThemeColor::surface, dark);
+            const QColor background = Theme::color(ThemeColor::background, dark);
+            EXPECT_TRUE(near(at(image, 100, image.height() - 80), surface)) << "the sidebar";
+            EXPECT_TRUE(near(at(image, 196, image.height() / 2), Theme::color(ThemeColor::hairline, dark)) ||
+                        !near(at(image, 196, image.height() / 2), surface))
+                << "the hairline after the sidebar";
+            EXPECT_TRUE(near(at(image, 210, image.height() - 4), background)) << "the detail area";
+            // The selected row's fill and its bar.
+            SidebarRow* row = view()->rootView()->sidebar()->row(tab);
+            const QPoint inRow = row->mapTo(view(), QPoint(row->width() - 30, row->height() / 2));
+            EXPECT_TRUE(near(at(image, inRow.x(), inRow.y()), Theme::color(ThemeColor::greenSoft, dark)));
+            const QPoint bar = row->mapTo(view(), QPoint(SidebarRow::outerPadding + 1, row->height() / 2));
+            EXPECT_TRUE(near(at(image, bar.x(), bar.y()), Theme::color(ThemeColor::accent, dark)));
+            EXPECT_TRUE(hasInk(image, QRect(221, 14, 200, 24), background)) << "the pane's title";
+        }
+    }
+}
+
+TEST_F(SettingsScreenshots, JapaneseUsesTheCjkFallback)
+{
+    preferences.setLanguage("ja");
+    const QImage image = shoot(SettingsTab::general, false, "general-ja");
+    EXPECT_EQ(view()->windowTitle(), QStringLiteral("Nulva 設定"));
+    const QColor background = Theme::color(ThemeColor::background, false);
+    EXPECT_TRUE(hasInk(image, QRect(221, 14, 60, 24), background)) << "「一般」 drawn";
+    EXPECT_TRUE(hasInk(image, QRect(48, 18, 40, 20), Theme::color(ThemeColor::greenSoft, false))) << "the sidebar's row";
+    preferences.setLanguage("system");
+}
+
+} // namespace
+} // namespace nulva

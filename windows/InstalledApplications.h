@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
+#include "platform/foundation/Log.h"
+#include "windows/InstalledApplicationsIndex.h"
+
+namespace ravozozerir {
+class Executor;
+}
+
+namespace nulva {
+
+// The installed applications as the settings window needs them: an index built on a worker,
+// handed over on the main run loop, kept, and built again only when one of its folders
+// changed or the interface language did. Lookups read the index in hand and never scan.
+// Main thread, but for the scans.
+class InstalledApplications {
+public:
+    using Folders = std::function<std::vector<std::filesystem::path>()>;
+
+    // folders null: the desktop's application folders (platform::xdg::applicationFolders),
+    // asked at each refresh.
+    explicit InstalledApplications(ravozozerir::Executor& worker, Folders folders = {});
+    ~InstalledApplications();
+
+    InstalledApplications(const InstalledApplications&) = delete;
+    InstalledApplications& operator=(const InstalledApplications&) = delete;
+
+    // Over the library's worker pool. Never destroyed.
+    static InstalledApplications& shared();
+
+    // The index in hand: empty until the first scan has been handed over.
+    const platform::Published<std::shared_ptr<const InstalledApplicationsIndex>>& index() const { return m_index; }
+
+    // On the worker: keeps the index when its folders are unchanged and it is in locale, else
+    // scans them again; a new index is published on the main run loop. A refresh asked while
+    // one runs follows it.
+    void refresh(const std::string& locale);
+    bool isRefreshing() const { return m_running; }
+
+private:
+    void run(const std::string& locale);
+    void finished(std::shared_ptr<const InstalledApplicationsIndex> index, bool scanned);
+
+    ravozozerir::Executor& m_worker;
+    Folders m_folders;
+    platform::Published<std::shared_ptr<const InstalledApplicationsIndex>> m_index;
+    bool m_running = false;
+    std::optional<std::string> m_pending;
+    platform::Logger m_log;
+    platform::Lifetime m_lifetime;
+};
+
+} // namespace nulva
