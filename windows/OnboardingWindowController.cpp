@@ -8,18 +8,20 @@
 #include "posture/TelemetrySink.h"
 #include "services/ActivationPolicyCoordinator.h"
 #include "services/WindowPlacement.h"
+#include "windows/WindowServices.h"
+#include "windows/WindowShell.h"
 
 namespace nulva {
 
 namespace {
 
-const platform::Logger& logger()
+const platform::Logger& onboardingLogger()
 {
     static const platform::Logger logger("studio.quorvale.Nulva", "onboarding");
     return logger;
 }
 
-std::string windowTitle()
+std::string onboardingTitle()
 {
     return platform::Bundle::main().localizedString("onboarding.window.title");
 }
@@ -56,7 +58,7 @@ void OnboardingWindowController::show()
     m_model->onFinish = m_lifetime.whileAlive([this] { finish(); });
 
     m_window = m_ports.makeWindow(*m_model, m_lifetime.whileAlive([this] { tearDown(); }));
-    m_window->setTitle(windowTitle());
+    m_window->setTitle(onboardingTitle());
     const std::shared_ptr<platform::WindowPort> port = m_window->port();
     ravozozerir::WindowPlacement::centerOnPreferredScreen(port);
     ravozozerir::WindowPlacement::bringToFront(*port);
@@ -64,7 +66,7 @@ void OnboardingWindowController::show()
     // After the window's content, so that the content has taken the new language first.
     if (m_ports.observeLanguage)
         m_languageObserver = m_ports.observeLanguage(m_lifetime.whileAlive([this] { retitle(); }));
-    logger().info("onboarding window shown");
+    onboardingLogger().info("onboarding window shown");
     if (m_ports.telemetry)
         m_ports.telemetry->track("onboarding.start", {});
 }
@@ -72,7 +74,7 @@ void OnboardingWindowController::show()
 void OnboardingWindowController::retitle()
 {
     if (m_window)
-        m_window->setTitle(windowTitle());
+        m_window->setTitle(onboardingTitle());
 }
 
 void OnboardingWindowController::finish()
@@ -82,7 +84,7 @@ void OnboardingWindowController::finish()
     m_finished = true;
     m_model->releaseMotion();
     platform::UserDefaults::standard().set(onboardingCompletedKey, true);
-    logger().info("onboarding completed");
+    onboardingLogger().info("onboarding completed");
     platform::NotificationCenter::defaultCenter().post(onboardingCompletedNotification);
     if (m_ports.telemetry)
         m_ports.telemetry->track("onboarding.complete", {});
@@ -113,11 +115,30 @@ void OnboardingWindowController::tearDown()
     // onClose may drop this controller: nothing of it is touched after.
     const bool quit = !m_finished;
     if (quit)
-        logger().info("onboarding window closed before finishing: quitting");
+        onboardingLogger().info("onboarding window closed before finishing: quitting");
     if (auto closed = onClose)
         closed();
     if (quit)
         platform::AppPort::shared().terminate();
+}
+
+std::unique_ptr<OnboardingWindowController> makeOnboardingWindowController(
+    const WindowServices& services, WindowShell& shell, OnboardingWindowController::WindowMaker makeWindow,
+    TelemetrySink* telemetry)
+{
+    OnboardingModel::LoginItem loginItem;
+    loginItem.refresh = [&shell] { shell.refreshLoginItem(); };
+    loginItem.isEnabled = [&shell] { return shell.loginItemEnabled().value(); };
+    loginItem.setEnabled = [&shell](bool on) { shell.setLoginItemEnabled(on); };
+    OnboardingWindowController::Ports ports;
+    ports.makeWindow = std::move(makeWindow);
+    ports.observeLanguage = [&shell](std::function<void()> handler) {
+        return shell.observeLanguageChange(std::move(handler));
+    };
+    ports.telemetry = telemetry;
+    return std::make_unique<OnboardingWindowController>(
+        std::make_unique<OnboardingModel>(services.hub, services.route, services.calibration, std::move(loginItem)),
+        std::move(ports));
 }
 
 } // namespace nulva

@@ -21,6 +21,8 @@ class ActivationPolicyCoordinator;
 namespace nulva {
 
 class TelemetrySink;
+class WindowShell;
+struct WindowServices;
 
 // The onboarding window as its controller drives it. Dropping it while the window closes is
 // safe: the toolkit's window goes on a later turn. Dropping it never counts as a close.
@@ -89,5 +91,11 @@ private:
     std::optional<platform::ObserverToken> m_languageObserver;
     platform::Lifetime m_lifetime;
 };
+
+// The controller as the program makes it: the model over the composition root's hub, route and
+// calibration, the shell's login item and language.
+std::unique_ptr<OnboardingWindowController> makeOnboardingWindowController(
+    const WindowServices& services, WindowShell& shell, OnboardingWindowController::WindowMaker makeWindow,
+    TelemetrySink* telemetry);
 
 } // namespace nulva
