@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "NamedChild.h"
 #include "OnboardingWindowFixture.h"
 #include "app/LoginItemService.h"
 #include "platform/foundation/Bundle.h"
@@ -42,10 +43,7 @@ protected:
     template<class T>
     T* control(const char* name) const
     {
-        T* found = flow() ? flow()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        if (!found)
-            ADD_FAILURE() << "no " << name;
-        return found;
+        return test::namedChild<T>(flow(), name);
     }
 
     void pressReturn()

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "NamedChild.h"
 #include "WindowsRig.h"
 #include "exercises/HeadStage.h"
 #include "exercises/views/HeadStageView.h"
@@ -90,10 +91,7 @@ protected:
     template<class T>
     T* control(const char* name) const
     {
-        T* found = flow() ? flow()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        if (!found)
-            ADD_FAILURE() << "no " << name;
-        return found;
+        return test::namedChild<T>(flow(), name);
     }
     void goTo(Step step)
     {
