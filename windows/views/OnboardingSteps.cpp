@@ -38,11 +38,11 @@ QVBoxLayout* stepColumn(QWidget* owner, int spacing)
     return column;
 }
 
-// A column of at most the steps' content width, centred.
+// A column of the steps' content width, centred.
 QWidget* stepContent(int spacing, QVBoxLayout** layout)
 {
     auto* content = new QWidget;
-    content->setMaximumWidth(stepContentWidth);
+    content->setFixedWidth(stepContentWidth);
     *layout = stepColumn(content, spacing);
     return content;
 }
@@ -127,7 +127,6 @@ PermissionsStep::PermissionsStep(const WindowServices& services, QWidget* parent
     column->addWidget(makeOnboardingStepHeader("onboarding.permissions.title", "onboarding.permissions.body"));
     QVBoxLayout* cards = nullptr;
     QWidget* content = stepContent(8, &cards);
-    content->setMinimumWidth(stepContentWidth);
     cards->addWidget(m_motion);
     cards->addWidget(m_notifications);
     column->addWidget(content, 0, Qt::AlignHCenter);
