@@ -18,6 +18,7 @@
 #include "platform/foundation/Xdg.h"
 #include "posture/PostureSettings.h"
 #include "tests/support/qt/SpinUntil.h"
+#include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/NulvaSwitch.h"
 #include "windows/OnboardingWindow.h"
@@ -57,6 +58,7 @@ TEST_F(OnboardingEndToEnd, ReturnWalksTheFiveStepsAndAFreshProcessFindsWhatWasCh
 {
     if (std::getenv(onboardingCheckVariable))
         GTEST_SKIP() << "the check process";
+    EXPECT_TRUE(AccessibilityOptions::shared().reduceMotion.value()) << "as the portal says";
     show();
     ASSERT_TRUE(view());
     activate();
