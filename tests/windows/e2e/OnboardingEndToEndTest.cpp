@@ -115,6 +115,23 @@ TEST(OnboardingStored, AsTheWindowLeftThem)
     EXPECT_FALSE(LoginItemService().isEnabled().value());
 }
 
+TEST_F(OnboardingEndToEnd, ThePermissionsStepShowsBothCardsAndReadsMotionAgainAtEachActivation)
+{
+    show();
+    ASSERT_TRUE(view());
+    controller->model().advance();
+    controller->model().advance();
+    test::spinFor(std::chrono::milliseconds(30));
+    EXPECT_TRUE(control<QWidget>("permissions.motion"));
+    EXPECT_TRUE(control<QWidget>("permissions.notifications"));
+    EXPECT_TRUE(control<QWidget>("permissions.motion.granted")->isVisible());
+    const int reads = motion->authorizationReads();
+    app.becomeActive();
+    EXPECT_EQ(motion->authorizationReads(), reads + 1);
+    app.becomeActive();
+    EXPECT_EQ(motion->authorizationReads(), reads + 2);
+}
+
 TEST_F(OnboardingEndToEnd, ClosingUnfinishedAsksTheQuitOnce)
 {
     show();
