@@ -13,17 +13,19 @@
 #include "posture/HeadphoneRoute.h"
 #include "posture/MotionHub.h"
 #include "ui/pages/views/CalibrationFeedback.h"
+#include "ui/pages/views/SymbolView.h"
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/NulvaCard.h"
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
 #include "windows/OnboardingPages.h"
+#include "windows/PostureControls.h"
 #include "windows/views/ActivitySpinner.h"
 #include "windows/views/Bindings.h"
 #include "windows/views/Localized.h"
 #include "windows/views/OnboardingSteps.h"
-#include "windows/views/SymbolView.h"
+#include "windows/views/FramedSymbol.h"
 
 namespace nulva {
 
@@ -31,14 +33,16 @@ namespace {
 
 constexpr int calibrateContentWidth = 460;
 
+// A framed symbol whose colour follows a state.
+SymbolView* headphoneSymbol(const char* symbol, qreal size, ThemeColor role, QSize frame)
+{
+    return qobject_cast<SymbolView*>(framedSymbol(symbol, size, role, frame));
+}
+
 HeadStage liveHeadStage(double pitch, bool connected)
 {
-    HeadStage stage;
-    stage.pose.pitch = pitch;
-    stage.tint = connected ? HeadTint::upright : HeadTint::idle;
+    HeadStage stage = profileStage(pitch, connected ? HeadTint::upright : HeadTint::idle);
     stage.isFaded = !connected;
-    stage.camera = HeadCamera::profile;
-    stage.backdrop = HeadBackdrop::background;
     stage.smoothing = 0.08;
     return stage;
 }
@@ -48,11 +52,11 @@ HeadStage liveHeadStage(double pitch, bool connected)
 HeadphoneRow::HeadphoneRow(const WindowServices& services, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
-    , m_symbol(new SymbolView("airpods.gen3", 18, ThemeColor::tertiaryText, QSize(20, 24)))
+    , m_symbol(headphoneSymbol("airpods.gen3", 18, ThemeColor::tertiaryText, QSize(20, 24)))
     , m_name(new ThemedLabel(Theme::labelFont(), ThemeColor::primaryText))
     , m_detail(new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText))
     , m_spinner(new ActivitySpinner)
-    , m_check(new SymbolView("checkmark.circle.fill", 16, ThemeColor::accent, QSize(18, 18)))
+    , m_check(headphoneSymbol("checkmark.circle.fill", 16, ThemeColor::accent, QSize(18, 18)))
 {
     setObjectName(QStringLiteral("onboarding.airpods"));
     setMaximumWidth(calibrateContentWidth);
@@ -186,7 +190,7 @@ CalibrateStep::CalibrateStep(const WindowServices& services, QWidget* parent)
     done->setContentsMargins(0, 0, 0, 0);
     done->setSpacing(6);
     done->addStretch(1);
-    done->addWidget(new SymbolView("checkmark.circle.fill", 14, ThemeColor::accent, QSize(16, 16)));
+    done->addWidget(framedSymbol("checkmark.circle.fill", 14, ThemeColor::accent, QSize(16, 16)));
     auto* doneText = new ThemedLabel(Theme::captionStrongFont(), ThemeColor::accent);
     doneText->setText(localized("onboarding.calibrate.done"));
     done->addWidget(doneText);

@@ -8,6 +8,7 @@
 #include "exercises/views/HeadStageView.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "windows/OnboardingPages.h"
+#include "windows/PostureControls.h"
 
 namespace nulva {
 
@@ -15,11 +16,7 @@ namespace {
 
 HeadStage demoHeadStage(const OnboardingDemoSample& sample)
 {
-    HeadStage stage;
-    stage.pose.pitch = headPitchForDrop(sample.pitch);
-    stage.tint = sample.tint;
-    stage.camera = HeadCamera::profile;
-    stage.backdrop = HeadBackdrop::background;
+    HeadStage stage = profileStage(headPitchForDrop(sample.pitch), sample.tint);
     stage.smoothing = 0.9;
     return stage;
 }

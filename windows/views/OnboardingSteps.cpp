@@ -22,7 +22,7 @@
 #include "windows/views/SensitivityDemo.h"
 #include "windows/views/SensitivityPicker.h"
 #include "windows/views/SettingsToggle.h"
-#include "windows/views/SymbolView.h"
+#include "windows/views/FramedSymbol.h"
 
 namespace nulva {
 
@@ -53,7 +53,7 @@ QWidget* welcomePoint(const char* symbol, const char* key)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new SymbolView(symbol, 20, ThemeColor::accent, QSize(28, 20)));
+    layout->addWidget(framedSymbol(symbol, 20, ThemeColor::accent, QSize(28, 20)));
     auto* text = new ThemedLabel(Theme::calloutFont(), ThemeColor::primaryText);
     text->setText(localized(key));
     layout->addWidget(text, 1);
@@ -172,7 +172,7 @@ PreferencesStep::PreferencesStep(PostureSettings& settings, QWidget* parent)
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
     const QString title = localized("onboarding.preferences.veil");
-    row->addWidget(new SymbolView("rectangle.tophalf.inset.filled", 16, ThemeColor::accent, QSize(20, 20)));
+    row->addWidget(framedSymbol("rectangle.tophalf.inset.filled", 16, ThemeColor::accent, QSize(20, 20)));
     auto* label = new ThemedLabel(Theme::bodyFont(), ThemeColor::primaryText);
     label->setText(title);
     row->addWidget(label, 1);

@@ -40,7 +40,7 @@
 #include "windows/views/PermissionCard.h"
 #include "windows/views/SensitivityDemo.h"
 #include "windows/views/SensitivityPicker.h"
-#include "windows/views/SymbolView.h"
+#include "ui/pages/views/SymbolView.h"
 
 namespace nulva {
 namespace {
