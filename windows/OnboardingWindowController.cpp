@@ -39,6 +39,11 @@ OnboardingWindowController::~OnboardingWindowController()
 {
     m_lifetime.end();
     // Going with the program (a quit while it shows) is no user's close: nothing is asked.
+    giveBack();
+}
+
+void OnboardingWindowController::giveBack()
+{
     m_languageObserver.reset();
     m_model->releaseMotion();
     if (m_holdsDockPolicy) {
@@ -105,13 +110,7 @@ void OnboardingWindowController::tearDown()
     if (m_tornDown)
         return;
     m_tornDown = true;
-    m_languageObserver.reset();
-    m_model->releaseMotion();
-    if (m_holdsDockPolicy) {
-        m_holdsDockPolicy = false;
-        m_policy.release();
-    }
-    m_window.reset();
+    giveBack();
     // onClose may drop this controller: nothing of it is touched after.
     const bool quit = !m_finished;
     if (quit)

@@ -78,6 +78,8 @@ public:
 
 private:
     void retitle();
+    // The language observer, the motion hold, the policy count and the window, each once.
+    void giveBack();
     void tearDown();
 
     std::unique_ptr<OnboardingModel> m_model;
