@@ -290,6 +290,9 @@ TerminateReply AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // An onboarding window still open goes with the program, while the services it shows are
+    // still there; that is no user's close (nothing more is asked).
+    m_onboarding.reset();
     tearDownAppUI();
 }
 

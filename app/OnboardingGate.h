@@ -1,11 +1,9 @@
 #pragma once
 
 #include "platform/combine/Combine.h"
+#include "windows/OnboardingWindow.h"
 
 namespace nulva {
-
-inline constexpr const char* onboardingCompletedKey = "nulva.onboardingCompleted";
-inline constexpr const char* onboardingCompletedNotification = "studio.quorvale.Nulva.onboardingCompleted";
 
 // True once onboarding has been completed (a missing key reads as false).
 bool isAppUIAllowed();

@@ -4,6 +4,9 @@
 
 namespace nulva {
 
+inline constexpr const char* onboardingCompletedKey = "nulva.onboardingCompleted";
+inline constexpr const char* onboardingCompletedNotification = "studio.quorvale.Nulva.onboardingCompleted";
+
 // The onboarding window as the delegate drives it. When onboarding finishes (once) the
 // window stores "nulva.onboardingCompleted", posts the completion notification, then calls
 // beforeDismiss with the continuation that closes it; onClose follows the close.

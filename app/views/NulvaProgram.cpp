@@ -31,7 +31,6 @@
 #include "app/OnboardingGate.h"
 #include "app/UILanguage.h"
 #include "app/UnfinishedWrites.h"
-#include "app/standins/OnboardingWindowStandIn.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/BusService.h"
 #include "app/views/DesktopDisplayOptions.h"
@@ -79,6 +78,8 @@
 #include "ui/style/AppearanceMode.h"
 #include "widget/AppGroup.h"
 #include "windows/SettingsWindowPresenter.h"
+#include "windows/OnboardingWindowController.h"
+#include "windows/views/OnboardingWindowView.h"
 #include "windows/views/SettingsWindow.h"
 
 namespace nulva {
@@ -291,7 +292,14 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         return std::make_unique<BreakNotifier>(authorization, notificationCenter, isAppUIAllowed, &telemetry);
     };
     dependencies.revealPopover = [](StatusItemControlling& item) { item.runAroundPopover({}); };
-    dependencies.makeOnboardingWindow = [] { return std::make_unique<OnboardingWindowStandIn>(); };
+    dependencies.makeOnboardingWindow = [] {
+        // Its look is the applied one, as the settings window's.
+        return makeOnboardingWindowController(
+            windowServicesOf(NulvaEnvironment::shared()), AppWindowShell::shared(),
+            onboardingWindowMaker([] { return windowServicesOf(NulvaEnvironment::shared()); }, AppWindowShell::shared(),
+                                  [](QWidget* window) { QtAppearanceHost::applyTo(window, appliedAppearanceMode()); }),
+            &telemetry);
+    };
     dependencies.settings = &settings;
     dependencies.widgets = &widgets;
     dependencies.notifications = &notificationRemoval;

@@ -9,13 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/NulvaShortcuts.h"
-#include "app/OnboardingGate.h"
-#include "app/standins/OnboardingWindowStandIn.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/VirtualRunLoop.h"
 #include "platform/login/DesktopEntry.h"
 
 namespace nulva {
@@ -180,36 +174,6 @@ TEST(DesktopEntryTest, CarriesTheSchemeAndTheFiveShortcuts)
         EXPECT_TRUE(std::get<CommandLine>(parsed).intent);
     }
     EXPECT_EQ(entry->value("Actions"), actions);
-}
-
-TEST(OnboardingStandInTest, FinishesOnTheNextTurnLikeTheRealWindow)
-{
-    platform::VirtualRunLoop loop;
-    platform::UserDefaults defaults;
-    auto* previous = platform::UserDefaults::setStandard(&defaults);
-    platform::CapturingLogSink logs;
-    std::vector<std::string> steps;
-    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
-        onboardingCompletedNotification, [&](const platform::Notification&) {
-            steps.push_back(isAppUIAllowed() ? "posted after storing" : "posted before storing");
-        });
-
-    auto window = std::make_unique<OnboardingWindowStandIn>();
-    window->beforeDismiss = [&](OnboardingWindow::Continuation close) {
-        steps.push_back("beforeDismiss");
-        close();
-    };
-    window->onClose = [&] {
-        steps.push_back("onClose");
-        window.reset();
-    };
-    window->show();
-    EXPECT_TRUE(steps.empty());
-    loop.drain();
-    EXPECT_EQ(steps, (std::vector<std::string>{"posted after storing", "beforeDismiss", "onClose"}));
-    EXPECT_EQ(logs.count("onboarding window not in this build; onboarding marked complete"), 1u);
-    EXPECT_EQ(window, nullptr);
-    platform::UserDefaults::setStandard(previous);
 }
 
 } // namespace

@@ -82,17 +82,26 @@ QString ProgramRig::program()
     return QStringLiteral(NULVA_PROGRAM);
 }
 
+void ProgramRig::seedDefaults(const nlohmann::json& values)
+{
+    const std::filesystem::path folder = m_config / "studio.quorvale.Nulva";
+    std::filesystem::create_directories(folder);
+    nlohmann::json defaults = nlohmann::json::parse(readFile(folder / "defaults.json"), nullptr, false);
+    if (!defaults.is_object())
+        defaults = nlohmann::json::object();
+    defaults.update(values);
+    std::ofstream(folder / "defaults.json") << defaults.dump(4);
+}
+
 void ProgramRig::seedOnboardedAndCalibrated()
 {
     // The demo wearer holds its head 4.4 degrees down when upright; "-" is a route without a name.
     const std::string table = R"({"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}})";
-    const nlohmann::json defaults = {
+    seedDefaults({
         {"nulva.onboardingCompleted", true},
         {"nulva.calibration.devices", {{"$data", base64(table)}}},
         {"nulva.calibration.lastDevice", "-"},
-    };
-    std::filesystem::create_directories(m_config / "studio.quorvale.Nulva");
-    std::ofstream(m_config / "studio.quorvale.Nulva" / "defaults.json") << defaults.dump(4);
+    });
 }
 
 ProgramRig::Result ProgramRig::run(const QStringList& arguments, int limitMs)

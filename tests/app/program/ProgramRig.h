@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/TempFolder.h"
 
 namespace nulva::test {
@@ -28,6 +30,9 @@ public:
     ProgramRig();
     ~ProgramRig();
 
+    // Writes the keys of values (an object) into the defaults file before a start, over what
+    // an earlier seed wrote.
+    void seedDefaults(const nlohmann::json& values);
     // Settings as a first launch finds them: onboarding done and a calibrated upright
     // matching the demo wearer's.
     void seedOnboardedAndCalibrated();

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -11,9 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "ProgramRig.h"
+#include "tests/support/qt/DesktopTools.h"
+#include "tests/support/qt/SpinUntil.h"
 
 namespace nulva::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The seconds the day files of the history folder count as tracked.
 long trackedSeconds(const std::filesystem::path& folder)
@@ -110,19 +115,68 @@ TEST(LostDisplayTest, TheUnsavedMinutesAreKeptWhenTheDisplayGoes)
     EXPECT_GT(trackedSeconds(rig.historyFolder()), 0) << rig.primaryLog();
 }
 
-TEST(WholeProgramFirstLaunchTest, FromAnEmptyConfigOnboardingIsMarkedAndTheUIInstalled)
+// The onboarding window's X id, once it is mapped.
+QString onboardingWindow()
+{
+    QString id;
+    spinUntil([&] {
+        id = xdotoolOutput({"search", "--onlyvisible", "--name", "Welcome to Nulva"}).section('\n', 0, 0);
+        return !id.isEmpty();
+    }, 30s);
+    return id;
+}
+
+std::optional<bool> storedOnboarded(const ProgramRig& rig)
+{
+    const auto defaults = nlohmann::json::parse(rig.defaultsText(), nullptr, false);
+    if (!defaults.is_object() || !defaults.contains("nulva.onboardingCompleted"))
+        return std::nullopt;
+    return defaults["nulva.onboardingCompleted"].get<bool>();
+}
+
+// From an empty config the window shows and waits; the App UI comes only with its Finish,
+// here five presses of Return, the last one on Finish.
+TEST(WholeProgramFirstLaunchTest, OnboardingShowsWaitsAndFinishesWithReturnFiveTimes)
 {
     ProgramRig rig;
     rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("onboarding window shown")) << rig.primaryLog();
+    rig.letRun(500);
+    EXPECT_EQ(rig.logCount("App UI installed"), 0u);
+    // An intent cannot be served before onboarding: try again later.
+    const auto intent = rig.run({"intent", "today"});
+    EXPECT_EQ(intent.status, 75) << intent.err;
+
+    const QString window = onboardingWindow();
+    ASSERT_FALSE(window.isEmpty()) << rig.primaryLog();
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(xdotool({"key", "--window", window, "Return"}));
+        rig.letRun(300);
+    }
     ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
-    EXPECT_EQ(rig.logCount("onboarding window not in this build; onboarding marked complete"), 1u);
+    EXPECT_EQ(rig.logCount("onboarding completed"), 1u);
+    EXPECT_EQ(storedOnboarded(rig), std::optional<bool>(true));
 
     const auto stopped = rig.stopPrimary(SIGTERM);
     EXPECT_FALSE(stopped.crashed);
     EXPECT_EQ(stopped.status, 0);
     EXPECT_EQ(rig.logCount("App UI torn down"), 1u) << rig.primaryLog();
-    const auto defaults = nlohmann::json::parse(rig.defaultsText(), nullptr, false);
-    EXPECT_EQ(defaults.value("nulva.onboardingCompleted", false), true);
+}
+
+// A session ending while the window shows quits the ordinary way, and onboarding stays undone.
+TEST(WholeProgramFirstLaunchTest, SigtermWhileOnboardingShowsQuitsInOrderUnfinished)
+{
+    ProgramRig rig;
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("onboarding window shown")) << rig.primaryLog();
+    const auto stopped = rig.stopPrimary(SIGTERM);
+    EXPECT_FALSE(stopped.crashed) << rig.primaryLog();
+    EXPECT_EQ(stopped.status, 0);
+    EXPECT_EQ(rig.logCount("App UI installed"), 0u);
+    EXPECT_EQ(rig.logCount("onboarding completed"), 0u);
+    EXPECT_EQ(rig.logCount("onboarding window closed before finishing"), 0u) << "a quit, not a close";
+    EXPECT_NE(storedOnboarded(rig), std::optional<bool>(true));
 }
 
 } // namespace
