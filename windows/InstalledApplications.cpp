@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/Xdg.h"
+#include "services/ExitGuard.h"
 #include "services/WorkerPool.h"
 
 namespace nulva {
@@ -43,12 +44,17 @@ void InstalledApplications::run(const std::string& locale)
     std::shared_ptr<const InstalledApplicationsIndex> current = m_index.value();
     const std::vector<std::filesystem::path> folders = m_folders();
     const platform::Lifetime::Watch watch = m_lifetime.watch();
+    ravozozerir::ExitGuard::arm();
     m_worker.execute([this, watch, current, folders, locale] {
         std::shared_ptr<const InstalledApplicationsIndex> index = current;
         const bool scanned = !current->isCurrent(folders, locale);
         if (scanned)
             index = std::make_shared<const InstalledApplicationsIndex>(InstalledApplicationsIndex::scan(folders, locale));
-        platform::RunLoop::main().post(watch.whileAlive([this, index, scanned] { finished(index, scanned); }));
+        // A scan may outlive the loop at exit: its answer then has nowhere to go.
+        ravozozerir::ExitGuard::runUnlessExiting([&] {
+            if (platform::RunLoop::hasMain())
+                platform::RunLoop::main().post(watch.whileAlive([this, index, scanned] { finished(index, scanned); }));
+        });
     });
 }
 
