@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "windows/OnboardingModel.h"
 #include "windows/OnboardingWindow.h"
+#include "windows/WindowHandle.h"
 
 namespace platform {
 class WindowPort;
@@ -26,14 +27,7 @@ struct WindowServices;
 
 // The onboarding window as its controller drives it. Dropping it while the window closes is
 // safe: the toolkit's window goes on a later turn. Dropping it never counts as a close.
-class OnboardingWindowing {
-public:
-    virtual ~OnboardingWindowing() = default;
-    virtual std::shared_ptr<platform::WindowPort> port() = 0;
-    virtual void setTitle(const std::string& title) = 0;
-    // Closes it the way its close button does (the controller then hears willClose).
-    virtual void close() = 0;
-};
+using OnboardingWindowing = WindowHandle;
 
 // Owns the first-run window: shows it with one count of the activation policy, keeps its
 // title in the interface language, and on finishing gives back the motion hold, stores

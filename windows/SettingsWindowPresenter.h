@@ -8,6 +8,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "ui/pages/SettingsPresenting.h"
 #include "windows/SettingsRouter.h"
+#include "windows/WindowHandle.h"
 
 namespace platform {
 class WindowPort;
@@ -23,14 +24,7 @@ class WindowShell;
 
 // The settings window as the presenter drives it. Destroying it while the window closes is
 // safe: the toolkit's window goes on a later turn.
-class SettingsWindowing {
-public:
-    virtual ~SettingsWindowing() = default;
-    virtual std::shared_ptr<platform::WindowPort> port() = 0;
-    virtual void setTitle(const std::string& title) = 0;
-    // Closes it the way its close button does (the presenter then hears willClose).
-    virtual void close() = 0;
-};
+using SettingsWindowing = WindowHandle;
 
 // Owns the one settings window: opens it at a tab once onboarding is done, holds one count of
 // the activation policy while it is open, keeps its title in the interface language, and lets

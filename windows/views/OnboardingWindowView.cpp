@@ -7,9 +7,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "platform/appkit/qt/QtWindowPort.h"
 #include "ui/theme/NulvaLocalizedRoot.h"
 #include "windows/views/OnboardingFlowView.h"
+#include "windows/views/QtWindowHandle.h"
 #include "windows/views/WindowLanguage.h"
 
 namespace nulva {
@@ -18,12 +18,9 @@ namespace {
 
 // The controller's handle on the window. Dropped inside the window's own close, the window
 // goes on a later turn; otherwise (the program quitting) at once.
-class QtOnboardingWindow final : public OnboardingWindowing {
+class QtOnboardingWindow final : public QtWindowHandle<OnboardingWindowView> {
 public:
-    explicit QtOnboardingWindow(OnboardingWindowView* view)
-        : m_view(view)
-    {
-    }
+    using QtWindowHandle::QtWindowHandle;
     ~QtOnboardingWindow() override
     {
         if (!m_view)
@@ -35,21 +32,6 @@ public:
             delete m_view;
         }
     }
-
-    std::shared_ptr<platform::WindowPort> port() override { return platform::QtWindowPort::of(m_view); }
-    void setTitle(const std::string& title) override
-    {
-        if (m_view)
-            m_view->setWindowTitle(QString::fromStdString(title));
-    }
-    void close() override
-    {
-        if (m_view)
-            m_view->close();
-    }
-
-private:
-    QPointer<OnboardingWindowView> m_view;
 };
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-#include "platform/appkit/qt/QtWindowPort.h"
 #include "ui/theme/NulvaLocalizedRoot.h"
 #include "windows/WindowShell.h"
 #include "windows/InstalledApplications.h"
@@ -14,6 +13,7 @@
 #include "windows/views/GeneralPane.h"
 #include "windows/views/PermissionsPane.h"
 #include "windows/views/PosturePane.h"
+#include "windows/views/QtWindowHandle.h"
 #include "windows/views/VeilPane.h"
 #include "windows/views/SettingsRootView.h"
 #include "windows/views/WindowLanguage.h"
@@ -24,12 +24,9 @@ namespace {
 
 // The presenter's handle on the window; the window itself goes on a later turn, as this may
 // be dropped inside its close.
-class QtSettingsWindow final : public SettingsWindowing {
+class QtSettingsWindow final : public QtWindowHandle<SettingsWindowView> {
 public:
-    explicit QtSettingsWindow(SettingsWindowView* view)
-        : m_view(view)
-    {
-    }
+    using QtWindowHandle::QtWindowHandle;
     ~QtSettingsWindow() override
     {
         if (m_view) {
@@ -37,21 +34,6 @@ public:
             m_view->deleteLater();
         }
     }
-
-    std::shared_ptr<platform::WindowPort> port() override { return platform::QtWindowPort::of(m_view); }
-    void setTitle(const std::string& title) override
-    {
-        if (m_view)
-            m_view->setWindowTitle(QString::fromStdString(title));
-    }
-    void close() override
-    {
-        if (m_view)
-            m_view->close();
-    }
-
-private:
-    QPointer<SettingsWindowView> m_view;
 };
 
 } // namespace
