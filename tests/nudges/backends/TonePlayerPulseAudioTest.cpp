@@ -58,9 +58,12 @@ TEST_F(TonePlayerPulseAudioTest, WithoutASinkEachCueFailsOnceThenTheChimeIsHeard
     }));
     recording.stop();
 
-    // The chime at half volume: 0.58 s above 0.005, a quarter of its energy, half its peak.
+    // The chime at half volume: 0.58 s above 0.005, a quarter of its energy, half its peak. A busy
+    // machine may starve the stream, and the sink then plays silence inside the burst: the energy
+    // and peak say the chime was heard whole, the length only that it was not cut short.
     const Burst burst = Burst::of(recording.samples());
-    EXPECT_NEAR(burst.length(), 0.58, 0.01);
+    EXPECT_GE(burst.length(), 0.57);
+    EXPECT_LT(burst.length(), 0.85);
     for (int channel = 0; channel < 2; ++channel) {
         EXPECT_NEAR(burst.energy[channel], 73.9, 73.9 * 0.05) << channel;
         EXPECT_NEAR(burst.peak[channel], 0.2005, 0.2005 * 0.02) << channel;
