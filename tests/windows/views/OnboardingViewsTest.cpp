@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "NamedChild.h"
@@ -160,11 +161,12 @@ TEST_F(OnboardingViewsTest, BackGoesBackAndTheStepSurvivesALanguageChange)
     rig.settle();
     EXPECT_EQ(controller->model().step.value(), Step::permissions);
 
-    OnboardingFlowView* before = flow();
+    // A pointer compare would not do: the new flow may take the old one's address.
+    const QPointer<OnboardingFlowView> before = flow();
     rig.shell.changeLanguage("de");
     rig.settle();
     ASSERT_TRUE(flow());
-    EXPECT_NE(flow(), before) << "built again";
+    EXPECT_TRUE(before.isNull()) << "built again";
     EXPECT_EQ(flow()->page()->objectName(), QStringLiteral("onboarding.step.permissions"));
     EXPECT_EQ(flow()->primaryButton()->text().toStdString(),
               platform::Bundle::main().localizedString("onboarding.next", "de"));
