@@ -15,7 +15,7 @@ namespace nulva {
 class AnimatedValue {
 public:
     // A spring settling on its target: response (seconds per undamped swing) and damping
-    // fraction, as the interface's motion is specified.
+    // fraction, the two numbers every motion of the interface is given in.
     enum class Spring {
         // Cards that come and go, the score ring, range changes: 0.5 s, 0.9.
         gentle,
