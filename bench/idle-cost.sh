@@ -141,29 +141,7 @@ until grep -q '^ready' "$work/host.log" 2>/dev/null; do
     sleep 0.05
 done
 
-ticks=$(getconf CLK_TCK)
-
-# The process and all its descendants.
-tree() {
-    ps -e -o pid=,ppid= | awk -v root="$1" '
-        { parent[$1] = $2 }
-        END {
-            keep[root] = 1; changed = 1
-            while (changed) { changed = 0; for (p in parent) if (!(p in keep) && (parent[p] in keep)) { keep[p] = 1; changed = 1 } }
-            for (p in keep) print p
-        }'
-}
-
-# utime + stime of the tree in clock ticks (fields 14 and 15; the name field may hold spaces).
-cpu_ticks() {
-    for p in $(tree "$1"); do sed 's/^.*) //' "/proc/$p/stat" 2>/dev/null || true; done | awk '{ s += $12 + $13 } END { print s + 0 }'
-}
-
-# Voluntary + involuntary context switches of every thread of the tree.
-switches() {
-    for p in $(tree "$1"); do cat /proc/"$p"/task/*/status 2>/dev/null || true; done \
-        | awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
-}
+. "$here/cost-common.sh"
 
 # A still wearer: the demo's upright pose, unchanged, 25 times a second.
 still_recording() {
@@ -275,7 +253,7 @@ measure_case() {
     sleep "$measure"
     cpu1=$(cpu_ticks "$nulva")
     sw1=$(switches "$nulva")
-    pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
+    pss=$(pss_kb "$nulva")
     rss=$(awk '/^Rss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$nulva/status")
     if [ "$label" = veil ] && ! grep -q 'veil down' "$home/nulva.log"; then
@@ -335,7 +313,7 @@ run() {
         echo "idle-cost: the player closed during the measurement" >&2
         exit 1
     fi
-    pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
+    pss=$(pss_kb "$nulva")
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=

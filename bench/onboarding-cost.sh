@@ -31,12 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ticks=$(getconf CLK_TCK)
-
-# utime + stime of a process, in clock ticks (fields 14 and 15; the name field may hold spaces).
-cpu_ticks() {
-    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
+. "$here/cost-common.sh"
 
 # run SCALE: one measured run in fresh, empty folders: a first launch.
 run() {
@@ -58,7 +53,7 @@ run() {
     start=$(cpu_ticks "$nulva")
     sleep "$measure"
     end=$(cpu_ticks "$nulva")
-    pss=$(awk '/^Pss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
+    pss=$(pss_kb "$nulva")
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=

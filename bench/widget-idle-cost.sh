@@ -50,14 +50,11 @@ if ! kill -0 "$widget" 2>/dev/null; then
     exit 1
 fi
 
-ticks=$(getconf CLK_TCK)
-cpu_ticks() {
-    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
-}
+. "$here/cost-common.sh"
 start=$(cpu_ticks "$widget")
 sleep "$measure"
 end=$(cpu_ticks "$widget")
-pss=$(awk '/^Pss:/ { print $2 }' "/proc/$widget/smaps_rollup")
+pss=$(pss_kb "$widget")
 ready=$(grep -c 'entry ready' "$work/widget.log" || true)
 echo "nulva-widget at rest ($build; settle ${settle} s, measure ${measure} s)"
 awk -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" -v ready="$ready" 'BEGIN {

@@ -1,0 +1,30 @@
+# Sourced by the cost scripts: what a process tree costs, read from /proc.
+
+ticks=$(getconf CLK_TCK)
+
+# The process and all its descendants.
+tree() {
+    ps -e -o pid=,ppid= | awk -v root="$1" '
+        { parent[$1] = $2 }
+        END {
+            keep[root] = 1; changed = 1
+            while (changed) { changed = 0; for (p in parent) if (!(p in keep) && (parent[p] in keep)) { keep[p] = 1; changed = 1 } }
+            for (p in keep) print p
+        }'
+}
+
+# utime + stime of the tree in clock ticks (fields 14 and 15; the name field may hold spaces).
+cpu_ticks() {
+    for p in $(tree "$1"); do sed 's/^.*) //' "/proc/$p/stat" 2>/dev/null || true; done | awk '{ s += $12 + $13 } END { print s + 0 }'
+}
+
+# Voluntary + involuntary context switches of every thread of the tree.
+switches() {
+    for p in $(tree "$1"); do cat /proc/"$p"/task/*/status 2>/dev/null || true; done \
+        | awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ { s += $2 } END { print s + 0 }'
+}
+
+# Proportional memory of one process, in kB.
+pss_kb() {
+    awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup"
+}
