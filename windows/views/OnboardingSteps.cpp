@@ -118,8 +118,7 @@ BasicsStep::BasicsStep(OnboardingModel& model, WindowShell& shell, QWidget* pare
 
 PermissionsStep::PermissionsStep(const WindowServices& services, QWidget* parent)
     : QWidget(parent)
-    , m_hub(services.hub)
-    , m_motion(new MotionPermissionCard(services.hub))
+    , m_motion(new MotionPermissionCard(services.hub, MotionPermissionCard::OnAppear::wait))
     , m_notifications(new NotificationPermissionCard(services.notifications))
 {
     setObjectName(QStringLiteral("onboarding.step.permissions"));
@@ -130,21 +129,6 @@ PermissionsStep::PermissionsStep(const WindowServices& services, QWidget* parent
     cards->addWidget(m_motion);
     cards->addWidget(m_notifications);
     column->addWidget(content, 0, Qt::AlignHCenter);
-}
-
-void PermissionsStep::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (event->spontaneous() || m_activation)
-        return;
-    m_activation = platform::AppPort::shared().addDidBecomeActiveObserver([this] { m_hub.refreshAuthorization(); });
-}
-
-void PermissionsStep::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    if (!event->spontaneous())
-        m_activation.reset();
 }
 
 PreferencesStep::PreferencesStep(PostureSettings& settings, QWidget* parent)

@@ -56,7 +56,7 @@ private:
 };
 
 // The two permission cards; the motion permission is read again each time the application
-// becomes active (the user may have changed it elsewhere).
+// becomes active (the user may have changed it elsewhere), not as the step appears.
 class PermissionsStep final : public QWidget {
     Q_OBJECT
 
@@ -65,15 +65,9 @@ public:
     MotionPermissionCard* motion() const { return m_motion; }
     NotificationPermissionCard* notifications() const { return m_notifications; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    MotionHub& m_hub;
     MotionPermissionCard* m_motion;
     NotificationPermissionCard* m_notifications;
-    std::optional<platform::ObserverToken> m_activation;
 };
 
 // Sensitivity (its demo and the presets; custom only when already chosen) and the veil.

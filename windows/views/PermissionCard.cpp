@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/appkit/AppPort.h"
 #include "posture/MotionHub.h"
 #include "services/NotificationAuthorizationCenter.h"
 #include "ui/pages/CalibrationFeedbackModel.h"
@@ -126,13 +127,34 @@ void PermissionCard::paintEvent(QPaintEvent*)
                              Theme::color(ThemeColor::hairline, this));
 }
 
-MotionPermissionCard::MotionPermissionCard(MotionHub& hub, QWidget* parent)
+MotionPermissionCard::MotionPermissionCard(MotionHub& hub, OnAppear onAppear, QWidget* parent)
     : PermissionCard("figure.walk.motion", localized("permissions.motion.name"),
                      localized("permissions.motion.description"), QStringLiteral("permissions.motion"), parent)
     , m_hub(hub)
+    , m_onAppear(onAppear)
 {
     follow(this, hub.authorization(), [this](MotionAuthorization) { refresh(); });
     follow(this, hub.isRequestingAccess(), [this](bool) { refresh(); });
+}
+
+MotionPermissionCard::~MotionPermissionCard() = default;
+
+void MotionPermissionCard::showEvent(QShowEvent* event)
+{
+    PermissionCard::showEvent(event);
+    if (event->spontaneous() || m_activation)
+        return;
+    if (m_onAppear == OnAppear::read)
+        m_hub.refreshAuthorization();
+    m_activation = platform::AppPort::shared().addDidBecomeActiveObserver([this] { m_hub.refreshAuthorization(); });
+}
+
+void MotionPermissionCard::hideEvent(QHideEvent* event)
+{
+    PermissionCard::hideEvent(event);
+    // A minimised window keeps its card on screen.
+    if (!event->spontaneous())
+        m_activation.reset();
 }
 
 void MotionPermissionCard::refresh()

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "windows/PermissionRows.h"
 
 class QHideEvent;
@@ -67,16 +69,27 @@ private:
 // Head motion: granted, refused, or to be asked for (a spinner while asking). Follows the
 // hub's authorization and its request in flight. Linux has no motion privacy page: a refused
 // permission shows no settings button.
+// Head motion, from the hub. While the card is on screen the permission is read again each time
+// the application becomes active (the user may have changed it elsewhere) and, with
+// `OnAppear::read`, also as the card appears.
 class MotionPermissionCard final : public PermissionCard {
     Q_OBJECT
 
 public:
-    explicit MotionPermissionCard(MotionHub& hub, QWidget* parent = nullptr);
+    enum class OnAppear { read, wait };
+    MotionPermissionCard(MotionHub& hub, OnAppear onAppear, QWidget* parent = nullptr);
+    ~MotionPermissionCard() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
 
     MotionHub& m_hub;
+    OnAppear m_onAppear;
+    std::optional<platform::ObserverToken> m_activation;
 };
 
 // Notifications, from the centre's status and the card's own request; the centre polls while

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <optional>
-
-#include "platform/foundation/NotificationCenter.h"
 #include "windows/WindowServices.h"
 #include "windows/views/PaneScaffold.h"
 
@@ -24,15 +21,9 @@ public:
     MotionPermissionCard* motionCard() const { return m_motion; }
     NotificationPermissionCard* notificationCard() const { return m_notifications; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-
 private:
-    MotionHub& m_hub;
     MotionPermissionCard* m_motion;
     NotificationPermissionCard* m_notifications;
-    std::optional<platform::ObserverToken> m_activation;
 };
 
 } // namespace nulva
