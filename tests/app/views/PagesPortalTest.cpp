@@ -16,6 +16,7 @@
 #include "platform/portal/qt/PortalSettings.h"
 #include "tests/app/views/popover/PopoverRig.h"
 #include "tests/platform/qt/FakePortal.h"
+#include "tests/support/qt/Pixels.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/pages/views/HomeView.h"
 #include "ui/pages/views/NeckLoadCard.h"
@@ -27,11 +28,6 @@
 
 namespace nulva::test {
 namespace {
-
-bool near(QColor a, QColor b)
-{
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
-}
 
 TEST(PagesPortalTest, TheSchemeRepaintsAndHighContrastSwapsTheBorders)
 {
@@ -61,13 +57,13 @@ TEST(PagesPortalTest, TheSchemeRepaintsAndHighContrastSwapsTheBorders)
         return image.pixelColor(card->mapTo(window.get(), QPoint(0, card->height() / 2)));
     };
     const auto background = [&] { return window->grab().toImage().pixelColor(2, window->height() - 3); };
-    EXPECT_TRUE(near(background(), Theme::color(ThemeColor::background, false)));
-    EXPECT_TRUE(near(border(), Theme::color(ThemeColor::hairline, false)));
+    EXPECT_TRUE(nearColour(background(), Theme::color(ThemeColor::background, false)));
+    EXPECT_TRUE(nearColour(border(), Theme::color(ThemeColor::hairline, false)));
 
     bus.announce(1);
     ASSERT_TRUE(spinUntil([] { return systemAppearanceIsDark(); }));
-    EXPECT_TRUE(spinUntil([&] { return near(background(), Theme::color(ThemeColor::background, true)); }));
-    EXPECT_TRUE(near(border(), Theme::color(ThemeColor::hairline, true)));
+    EXPECT_TRUE(spinUntil([&] { return nearColour(background(), Theme::color(ThemeColor::background, true)); }));
+    EXPECT_TRUE(nearColour(border(), Theme::color(ThemeColor::hairline, true)));
 
     const int epoch = root->accessibilityEpoch();
     bus.announceHighContrast(true);
@@ -75,8 +71,8 @@ TEST(PagesPortalTest, TheSchemeRepaintsAndHighContrastSwapsTheBorders)
     ASSERT_TRUE(options.increasedContrast.value());
     ASSERT_TRUE(spinUntil([&] { return root->findChild<NeckLoadCard*>() && loadCard()->isVisible(); }));
     EXPECT_TRUE(loadCard()->hasIncreasedContrast());
-    EXPECT_TRUE(near(border(), Theme::color(ThemeColor::borderStrong, true)));
-    EXPECT_TRUE(near(background(), Theme::color(ThemeColor::background, true))) << "colours stay";
+    EXPECT_TRUE(nearColour(border(), Theme::color(ThemeColor::borderStrong, true)));
+    EXPECT_TRUE(nearColour(background(), Theme::color(ThemeColor::background, true))) << "colours stay";
 
     bus.announceHighContrast(false);
     ASSERT_TRUE(spinUntil([&] { return !options.increasedContrast.value(); }));

@@ -28,6 +28,7 @@
 #include "tests/app/views/popover/PopoverRig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/qt/Pixels.h"
 #include "ui/pages/HistoryRecentDays.h"
 #include "ui/pages/ScoreBarsModel.h"
 #include "ui/pages/views/HomeView.h"
@@ -65,12 +66,6 @@ protected:
         painter.fillRect(rect(), Theme::color(ThemeColor::background, this));
     }
 };
-
-bool near(QColor a, QColor b, int tolerance = 6)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 std::string describe(QColor color)
 {
@@ -119,7 +114,7 @@ protected:
                                           + ".png"));
         // The window colour at the bottom corner, below every card.
         const QColor corner = image.pixelColor(2, image.height() - 3);
-        EXPECT_TRUE(near(corner, Theme::color(ThemeColor::background, dark)))
+        EXPECT_TRUE(test::nearColour(corner, Theme::color(ThemeColor::background, dark), 6))
             << name << " background " << describe(corner);
         return image;
     }
@@ -134,7 +129,7 @@ protected:
                         int(std::lround(centre.y() - radius * std::cos(angle))));
         const QColor expected = Theme::color(ring->model().arcRole(), dark);
         const QColor seen = image.pixelColor(at * image.devicePixelRatio());
-        EXPECT_TRUE(near(seen, expected, 24)) << name << " arc " << describe(seen) << " for " << describe(expected);
+        EXPECT_TRUE(test::nearColour(seen, expected, 24)) << name << " arc " << describe(seen) << " for " << describe(expected);
     }
 
     test::ScopedEnv zone{"TZ", "Europe/Berlin"};
@@ -164,7 +159,7 @@ TEST_F(PageScreenshotTest, TheHomePage)
         EXPECT_GT(stage->frameCount(), 0u);
         const QPoint corner = stage->mapTo(&window, QPoint(12, stage->height() - 12)) * image.devicePixelRatio();
         const platform::Color backdrop = HeadRig::backdropColor(HeadBackdrop::elevated, dark);
-        EXPECT_TRUE(near(image.pixelColor(corner), QColor::fromRgbF(backdrop.r, backdrop.g, backdrop.b), 16))
+        EXPECT_TRUE(test::nearColour(image.pixelColor(corner), QColor::fromRgbF(backdrop.r, backdrop.g, backdrop.b), 16))
             << "stage backdrop " << describe(image.pixelColor(corner));
     }
 }
@@ -201,9 +196,9 @@ TEST_F(PageScreenshotTest, TheStatisticsPageForTodayAWeekAndAMonth)
             const auto pixel = [&](double x, double y) {
                 return image.pixelColor((bars->mapTo(&window, QPointF(x, y)) * image.devicePixelRatio()).toPoint());
             };
-            EXPECT_TRUE(near(pixel(bar.center().x(), bar.center().y()), fill)) << name << " bar colour";
-            EXPECT_TRUE(near(pixel(bar.center().x(), bar.top() + 2), fill)) << name << " bar top";
-            EXPECT_FALSE(near(pixel(bar.center().x(), bar.top() - 2), fill)) << name << " above the bar";
+            EXPECT_TRUE(test::nearColour(pixel(bar.center().x(), bar.center().y()), fill, 6)) << name << " bar colour";
+            EXPECT_TRUE(test::nearColour(pixel(bar.center().x(), bar.top() + 2), fill, 6)) << name << " bar top";
+            EXPECT_FALSE(test::nearColour(pixel(bar.center().x(), bar.top() - 2), fill, 6)) << name << " above the bar";
         }
     }
 }

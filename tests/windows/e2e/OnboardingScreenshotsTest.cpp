@@ -9,6 +9,7 @@
 #include "OnboardingWindowFixture.h"
 #include "app/views/QtAppearanceHost.h"
 #include "platform/foundation/Bundle.h"
+#include "tests/support/qt/Pixels.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/Theme.h"
@@ -18,23 +19,6 @@
 
 namespace nulva {
 namespace {
-
-bool nearColour(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
-}
-
-// Whether anything but the background is drawn in rect.
-bool drawnIn(const QImage& image, const QRect& rect, const QColor& background)
-{
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            if (!nearColour(image.pixelColor(x, y), background))
-                return true;
-        }
-    }
-    return false;
-}
 
 class OnboardingScreenshots : public test::OnboardingWindowFixture {
 protected:
@@ -63,16 +47,16 @@ TEST_F(OnboardingScreenshots, EachStepLightAndDark)
             ASSERT_EQ(image.size() / image.devicePixelRatio(), QSize(600, 488));
             const QColor background = Theme::color(ThemeColor::background, dark);
             const QColor surface = Theme::color(ThemeColor::surface, dark);
-            EXPECT_TRUE(nearColour(image.pixelColor(4, 4), background)) << "the page";
-            EXPECT_TRUE(nearColour(image.pixelColor(4, image.height() - 4), surface)) << "the footer";
-            EXPECT_TRUE(drawnIn(image, QRect(40, 20, 520, 360), background)) << "the step drew something";
+            EXPECT_TRUE(test::nearColour(image.pixelColor(4, 4), background)) << "the page";
+            EXPECT_TRUE(test::nearColour(image.pixelColor(4, image.height() - 4), surface)) << "the footer";
+            EXPECT_TRUE(test::drawnIn(image, QRect(40, 20, 520, 360), background)) << "the step drew something";
             OnboardingFlowView* flow = view()->flow();
             const QPoint primary = flow->primaryButton()->mapTo(view(), flow->primaryButton()->rect().center());
-            EXPECT_TRUE(nearColour(image.pixelColor(primary.x() - 20, primary.y()), Theme::color(ThemeColor::green, dark)))
+            EXPECT_TRUE(test::nearColour(image.pixelColor(primary.x() - 20, primary.y()), Theme::color(ThemeColor::green, dark)))
                 << "the primary button's fill";
             const QRectF dot = flow->indicator()->capsule(step).translated(
                 flow->indicator()->mapTo(view(), QPoint(0, 0)));
-            EXPECT_TRUE(nearColour(image.pixelColor(dot.center().toPoint()), Theme::color(ThemeColor::accent, dark)))
+            EXPECT_TRUE(test::nearColour(image.pixelColor(dot.center().toPoint()), Theme::color(ThemeColor::accent, dark)))
                 << "the current step's capsule";
         }
         controller->model().advance();
@@ -87,7 +71,7 @@ TEST_F(OnboardingScreenshots, JapaneseUsesTheCjkFallback)
     ASSERT_TRUE(view());
     const QImage image = shoot(false, "welcome-ja");
     EXPECT_EQ(view()->windowTitle().toStdString(), platform::Bundle::main().localizedString("onboarding.window.title", "ja"));
-    EXPECT_TRUE(drawnIn(image, QRect(100, 220, 400, 40), Theme::color(ThemeColor::background, false))) << "the title drawn";
+    EXPECT_TRUE(test::drawnIn(image, QRect(100, 220, 400, 40), Theme::color(ThemeColor::background, false))) << "the title drawn";
     preferences.setLanguage("system");
 }
 

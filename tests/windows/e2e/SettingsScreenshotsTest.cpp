@@ -8,6 +8,7 @@
 
 #include "SettingsWindowFixture.h"
 #include "app/views/QtAppearanceHost.h"
+#include "tests/support/qt/Pixels.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
@@ -22,23 +23,6 @@ namespace {
 QColor at(const QImage& image, int x, int y)
 {
     return image.pixelColor(x, y);
-}
-
-bool near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
-}
-
-// Whether anything but the background is drawn in rect.
-bool hasInk(const QImage& image, const QRect& rect, const QColor& background)
-{
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            if (!near(image.pixelColor(x, y), background))
-                return true;
-        }
-    }
-    return false;
 }
 
 class SettingsScreenshots : public test::SettingsWindowFixture {
@@ -72,18 +56,18 @@ TEST_F(SettingsScreenshots, EachPaneLightAndDark)
             ASSERT_FALSE(image.isNull());
             const QColor surface = Theme::color(ThemeColor::surface, dark);
             const QColor background = Theme::color(ThemeColor::background, dark);
-            EXPECT_TRUE(near(at(image, 100, image.height() - 80), surface)) << "the sidebar";
-            EXPECT_TRUE(near(at(image, 196, image.height() / 2), Theme::color(ThemeColor::hairline, dark)) ||
-                        !near(at(image, 196, image.height() / 2), surface))
+            EXPECT_TRUE(test::nearColour(at(image, 100, image.height() - 80), surface)) << "the sidebar";
+            EXPECT_TRUE(test::nearColour(at(image, 196, image.height() / 2), Theme::color(ThemeColor::hairline, dark)) ||
+                        !test::nearColour(at(image, 196, image.height() / 2), surface))
                 << "the hairline after the sidebar";
-            EXPECT_TRUE(near(at(image, 210, image.height() - 4), background)) << "the detail area";
+            EXPECT_TRUE(test::nearColour(at(image, 210, image.height() - 4), background)) << "the detail area";
             // The selected row's fill and its bar.
             SidebarRow* row = view()->rootView()->sidebar()->row(tab);
             const QPoint inRow = row->mapTo(view(), QPoint(row->width() - 30, row->height() / 2));
-            EXPECT_TRUE(near(at(image, inRow.x(), inRow.y()), Theme::color(ThemeColor::greenSoft, dark)));
+            EXPECT_TRUE(test::nearColour(at(image, inRow.x(), inRow.y()), Theme::color(ThemeColor::greenSoft, dark)));
             const QPoint bar = row->mapTo(view(), QPoint(SidebarRow::outerPadding + 1, row->height() / 2));
-            EXPECT_TRUE(near(at(image, bar.x(), bar.y()), Theme::color(ThemeColor::accent, dark)));
-            EXPECT_TRUE(hasInk(image, QRect(221, 14, 200, 24), background)) << "the pane's title";
+            EXPECT_TRUE(test::nearColour(at(image, bar.x(), bar.y()), Theme::color(ThemeColor::accent, dark)));
+            EXPECT_TRUE(test::drawnIn(image, QRect(221, 14, 200, 24), background)) << "the pane's title";
         }
     }
 }
@@ -94,8 +78,8 @@ TEST_F(SettingsScreenshots, JapaneseUsesTheCjkFallback)
     const QImage image = shoot(SettingsTab::general, false, "general-ja");
     EXPECT_EQ(view()->windowTitle(), QStringLiteral("Nulva 設定"));
     const QColor background = Theme::color(ThemeColor::background, false);
-    EXPECT_TRUE(hasInk(image, QRect(221, 14, 60, 24), background)) << "「一般」 drawn";
-    EXPECT_TRUE(hasInk(image, QRect(48, 18, 40, 20), Theme::color(ThemeColor::greenSoft, false))) << "the sidebar's row";
+    EXPECT_TRUE(test::drawnIn(image, QRect(221, 14, 60, 24), background)) << "「一般」 drawn";
+    EXPECT_TRUE(test::drawnIn(image, QRect(48, 18, 40, 20), Theme::color(ThemeColor::greenSoft, false))) << "the sidebar's row";
     preferences.setLanguage("system");
 }
 

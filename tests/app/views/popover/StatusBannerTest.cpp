@@ -18,6 +18,7 @@
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
 #include "tests/support/qt/Localized.h"
+#include "tests/support/qt/Pixels.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 
@@ -25,12 +26,6 @@ namespace nulva {
 namespace {
 
 using test::L;
-
-bool near(const QColor& a, const QColor& b)
-{
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-           std::abs(a.blue() - b.blue()) <= 3;
-}
 
 // The banner in a popover-wide host, as the home page holds it.
 class StatusBannerTest : public ::testing::Test {
@@ -93,10 +88,10 @@ TEST_F(StatusBannerTest, DeniedPermissionIsAWarningThatOpensThePermissionsSettin
     EXPECT_FALSE(showsProgress());
     EXPECT_FALSE(banner->isPulsing());
 
-    EXPECT_TRUE(near(fill(), Theme::color(ThemeColor::noticeBackground, false))) << fill().name().toStdString();
+    EXPECT_TRUE(test::nearColour(fill(), Theme::color(ThemeColor::noticeBackground, false))) << fill().name().toStdString();
     save("banner-warning.png");
     host->setProperty(Theme::darkAppearanceProperty, true);
-    EXPECT_TRUE(near(fill(), Theme::color(ThemeColor::noticeBackground, true))) << fill().name().toStdString();
+    EXPECT_TRUE(test::nearColour(fill(), Theme::color(ThemeColor::noticeBackground, true))) << fill().name().toStdString();
     save("banner-warning-dark.png");
     // The texts were drawn for the dark window too.
     const auto labels = banner->findChildren<QLabel*>();
@@ -169,7 +164,7 @@ TEST_F(StatusBannerTest, LearningShowsProgressAndGivesWayToACalibration)
     EXPECT_DOUBLE_EQ(progress()->progress(), rig->env().engine().learning().progress().value());
     ASSERT_TRUE(showsButton());
     EXPECT_EQ(button()->text(), L("popover.calibrate"));
-    EXPECT_TRUE(near(fill(), Theme::color(ThemeColor::greenSoft, false))) << fill().name().toStdString();
+    EXPECT_TRUE(test::nearColour(fill(), Theme::color(ThemeColor::greenSoft, false))) << fill().name().toStdString();
     save("banner-learning.png");
 
     button()->click();
@@ -200,9 +195,9 @@ TEST_F(StatusBannerTest, PauseIsGreenAndResumes)
     EXPECT_FALSE(showsProgress());
     ASSERT_TRUE(showsButton());
     EXPECT_EQ(button()->text(), L("popover.resume"));
-    EXPECT_TRUE(near(fill(), Theme::color(ThemeColor::greenSoft, false))) << fill().name().toStdString();
+    EXPECT_TRUE(test::nearColour(fill(), Theme::color(ThemeColor::greenSoft, false))) << fill().name().toStdString();
     host->setProperty(Theme::darkAppearanceProperty, true);
-    EXPECT_TRUE(near(fill(), Theme::color(ThemeColor::greenSoft, true))) << fill().name().toStdString();
+    EXPECT_TRUE(test::nearColour(fill(), Theme::color(ThemeColor::greenSoft, true))) << fill().name().toStdString();
     save("banner-paused-dark.png");
 
     button()->click();
@@ -247,7 +242,7 @@ TEST_F(StatusBannerTest, QuietTimeInTrackingStatesOnly)
     EXPECT_EQ(body(), L("banner.quiet.body"));
     EXPECT_FALSE(showsButton());
     EXPECT_FALSE(showsProgress());
-    EXPECT_TRUE(near(fill(), Theme::color(ThemeColor::greenSoft, false)));
+    EXPECT_TRUE(test::nearColour(fill(), Theme::color(ThemeColor::greenSoft, false)));
     save("banner-quiet.png");
 
     rig->env().meeting().reason = std::nullopt;
