@@ -27,7 +27,7 @@
 #include "posture/MeetingMonitor.h"
 #include "posture/PostureEngine.h"
 #include "services/PendingNotifications.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 #include "windows/OnboardingWindow.h"
 
 namespace nulva {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <span>
 
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 
 namespace nulva {
 

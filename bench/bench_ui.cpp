@@ -1,5 +1,5 @@
 // The statistics maths and the formatters the popover's pages call on every rebuild; the
-// pages themselves in bench_ui_pages.cpp.
+// pages themselves in bench_pages.cpp.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

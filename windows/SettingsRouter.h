@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/combine/Combine.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 
 namespace nulva {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 
 namespace nulva {
 

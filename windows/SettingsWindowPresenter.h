@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 #include "windows/SettingsRouter.h"
 #include "windows/WindowHandle.h"
 

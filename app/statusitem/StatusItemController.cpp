@@ -22,7 +22,7 @@
 #include "posture/PostureSettings.h"
 #include "services/PopoverFocusDismissal.h"
 #include "services/StatusItemReveal.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/Formatting.h"
 #include "ui/style/StatusLine.h"

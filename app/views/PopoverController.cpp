@@ -2,7 +2,7 @@
 
 #include "app/AppWindowShell.h"
 #include "app/views/popover/PopoverRootView.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 #include "ui/theme/NulvaLocalizedRoot.h"
 #include "windows/views/WindowLanguage.h"
 

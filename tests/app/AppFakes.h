@@ -22,7 +22,7 @@
 #include "posture/TelemetrySink.h"
 #include "services/NotificationAuthorizationProbing.h"
 #include "services/PendingNotificationRetracting.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 #include "windows/OnboardingWindow.h"
 
 namespace nulva::test {

@@ -4,7 +4,7 @@
 # layer gets its place in this list.
 cmake_minimum_required(VERSION 3.25)
 
-set(layers platform widget posture services ui/style ui/theme nudges exercises ui/pages windows app)
+set(layers platform widget posture services ui/style ui/theme nudges exercises pages windows app)
 # Folders that are no layer: nothing in a layer includes from them.
 set(outside tests bench fuzz tools resources docs)
 
@@ -27,7 +27,7 @@ foreach(layer IN LISTS layers)
     list(FIND layers ${layer} rank)
     file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
     foreach(source IN LISTS sources)
-        # ui/ holds three layers: each file counts once, in the deepest that matches.
+        # ui/ holds two layers: each file counts once, in the deepest that matches.
         layer_of(${source} own)
         if(NOT own STREQUAL layer)
             continue()

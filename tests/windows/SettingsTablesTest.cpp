@@ -4,7 +4,7 @@
 #include "services/LegalLinks.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/ui/InterfaceLanguage.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 #include "windows/AboutLinks.h"
 #include "windows/PostureControls.h"
 #include "windows/SensitivityCards.h"

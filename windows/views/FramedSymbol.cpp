@@ -1,6 +1,6 @@
 #include "windows/views/FramedSymbol.h"
 
-#include "ui/pages/views/SymbolView.h"
+#include "pages/views/SymbolView.h"
 
 namespace nulva {
 

@@ -9,7 +9,7 @@
 #include "platform/appkit/AppPort.h"
 #include "posture/MotionHub.h"
 #include "services/NotificationAuthorizationCenter.h"
-#include "ui/pages/CalibrationFeedbackModel.h"
+#include "pages/CalibrationFeedbackModel.h"
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/NulvaCard.h"
 #include "ui/theme/NulvaPrimaryButton.h"

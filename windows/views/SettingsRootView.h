@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 
 class QStackedWidget;
 

@@ -5,7 +5,7 @@
 
 #include <QAbstractButton>
 
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 #include "ui/theme/AnimatedValue.h"
 
 namespace nulva {

@@ -10,9 +10,9 @@
 #include "app/views/popover/StatusBanner.h"
 #include "exercises/views/ExercisePlayerView.h"
 #include "nudges/PopoverRouter.h"
-#include "ui/pages/SettingsPresenting.h"
-#include "ui/pages/views/HomeView.h"
-#include "ui/pages/views/StatsView.h"
+#include "pages/SettingsPresenting.h"
+#include "pages/views/HomeView.h"
+#include "pages/views/StatsView.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 

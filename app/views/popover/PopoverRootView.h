@@ -9,7 +9,7 @@
 
 #include "nudges/PopoverRoute.h"
 #include "platform/combine/Combine.h"
-#include "ui/pages/HistoryRecentDays.h"
+#include "pages/HistoryRecentDays.h"
 
 class QVariantAnimation;
 

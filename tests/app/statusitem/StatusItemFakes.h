@@ -14,7 +14,7 @@
 #include "platform/appkit/PopoverWindowPort.h"
 #include "platform/appkit/StatusItemPort.h"
 #include "tests/nudges/ScriptedExercises.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 
 namespace nulva::test {
 

@@ -18,7 +18,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "ui/pages/SettingsPresenting.h"
+#include "pages/SettingsPresenting.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
 #include "ui/style/CurrentUILanguage.h"

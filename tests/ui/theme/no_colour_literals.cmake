@@ -4,7 +4,7 @@
 #   cmake -DSOURCE_DIR=<checkout> -P no_colour_literals.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(folders app nudges exercises platform posture services ui widget windows)
+set(folders app nudges exercises pages platform posture services ui widget windows)
 set(allowed
     "^ui/theme/"
     "^ui/style/FixedColors\\.h$"

@@ -22,7 +22,7 @@
 #include "posture/Calibrator.h"
 #include "posture/MotionHub.h"
 #include "posture/PostureSettings.h"
-#include "ui/pages/views/CalibrationFeedback.h"
+#include "pages/views/CalibrationFeedback.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/NulvaDropdown.h"
 #include "ui/theme/NulvaPrimaryButton.h"
@@ -41,7 +41,7 @@
 #include "windows/views/PermissionCard.h"
 #include "windows/views/SensitivityDemo.h"
 #include "windows/views/SensitivityPicker.h"
-#include "ui/pages/views/SymbolView.h"
+#include "pages/views/SymbolView.h"
 
 namespace nulva {
 namespace {

@@ -22,10 +22,10 @@
 #include "ui/theme/NulvaTertiaryButton.h"
 #include "ui/theme/PopoverPageHeader.h"
 #include "ui/theme/ThemedLabel.h"
-#include "ui/pages/views/HomeView.h"
-#include "ui/pages/views/RevealBox.h"
-#include "ui/pages/views/StageCard.h"
-#include "ui/pages/views/StatsView.h"
+#include "pages/views/HomeView.h"
+#include "pages/views/RevealBox.h"
+#include "pages/views/StageCard.h"
+#include "pages/views/StatsView.h"
 
 namespace nulva {
 namespace {

@@ -1,0 +1,256 @@
+#include "pages/views/NeckLoadCard.h"
+
+#include <cmath>
+
+#include <QBoxLayout>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "posture/PostureEngine.h"
+#include "pages/views/PageStyle.h"
+#include "pages/views/SymbolView.h"
+#include "ui/theme/ContinuousCorners.h"
+#include "ui/theme/NulvaCard.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemedLabel.h"
+
+namespace nulva {
+
+namespace {
+
+constexpr int percentPixels = 26;
+constexpr qreal lineSymbolWidth = 14;
+constexpr int lineSpacing = 4;
+constexpr double knobShadowOpacity = 0.18;
+constexpr double pillFillOpacity = 0.14;
+
+QLinearGradient loadGradient(qreal width, const QWidget* widget, double opacity)
+{
+    QLinearGradient gradient(0, 0, width, 0);
+    for (std::size_t i = 0; i < LoadTrackGeometry::gradientStops.size(); ++i)
+        gradient.setColorAt(LoadTrackGeometry::gradientStops[i],
+                            PageStyle::color(LoadTrackGeometry::gradientRoles[i], widget, opacity));
+    return gradient;
+}
+
+// A symbol in a 14-point frame beside a caption line.
+QWidget* iconLine(SymbolView*& symbol, ThemedLabel*& text, QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(lineSpacing);
+    symbol = new SymbolView("equal", Theme::captionFont().pixelSize(), ThemeColor::secondaryText, line);
+    symbol->setFixedWidth(int(lineSymbolWidth));
+    text = new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText, line);
+    row->addWidget(symbol);
+    row->addWidget(text, 1);
+    return line;
+}
+
+} // namespace
+
+LoadTrack::LoadTrack(QWidget* parent)
+    : QWidget(parent)
+    , m_fraction(this, 0.0, [this] { update(); })
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(NeckLoadCardModel::trackAreaHeight);
+}
+
+void LoadTrack::setLoad(double load)
+{
+    m_load = load;
+    m_fraction.animateTo(LoadTrackGeometry::fraction(load), LoadTrackGeometry::animationMilliseconds);
+    update();
+}
+
+LoadTrackGeometry LoadTrack::geometry() const
+{
+    return LoadTrackGeometry(m_load, width());
+}
+
+QSize LoadTrack::sizeHint() const
+{
+    return {160, NeckLoadCardModel::trackAreaHeight};
+}
+
+void LoadTrack::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const qreal w = width();
+    const qreal top = (height() - LoadTrackGeometry::trackHeight) / 2;
+    const QRectF track(0, top, w, LoadTrackGeometry::trackHeight);
+
+    painter.setBrush(loadGradient(w, this, LoadTrackGeometry::backgroundOpacity));
+    painter.drawPath(ContinuousCorners::path(track, track.height() / 2));
+
+    // The whole gradient, shown through a capsule as wide as the load.
+    const qreal fill = std::max(w * m_fraction.value(), LoadTrackGeometry::minimumFillWidth);
+    painter.save();
+    painter.setClipPath(ContinuousCorners::path(QRectF(0, top, fill, track.height()), track.height() / 2));
+    painter.setBrush(loadGradient(w, this, 1.0));
+    painter.drawPath(ContinuousCorners::path(track, track.height() / 2));
+    painter.restore();
+
+    const LoadTrackGeometry shape(m_load, w);
+    painter.setBrush(Theme::color(ThemeColor::surface, this));
+    for (const qreal x : shape.tickX())
+        painter.drawRect(QRectF(x, top, LoadTrackGeometry::tickWidth, LoadTrackGeometry::trackHeight));
+
+    const qreal knobX = std::max(std::min(w * m_fraction.value() - LoadTrackGeometry::knobSide / 2,
+                                          w - LoadTrackGeometry::knobSide),
+                                 0.0);
+    const QRectF knob(knobX, (height() - LoadTrackGeometry::knobSide) / 2, LoadTrackGeometry::knobSide,
+                      LoadTrackGeometry::knobSide);
+    // A soft shadow: the primary text colour fading out round the knob, 1 point down.
+    QColor shadow = Theme::color(ThemeColor::primaryText, this);
+    QRadialGradient soft(knob.center() + QPointF(0, 1), knob.width() / 2 + 2);
+    shadow.setAlphaF(float(knobShadowOpacity));
+    soft.setColorAt((knob.width() / 2 - 2) / (knob.width() / 2 + 2), shadow);
+    shadow.setAlphaF(0);
+    soft.setColorAt(1, shadow);
+    painter.setBrush(soft);
+    painter.drawEllipse(knob.adjusted(-2, -1, 2, 3));
+
+    painter.setBrush(Theme::color(ThemeColor::knob, this));
+    painter.drawEllipse(knob);
+    const qreal ring = LoadTrackGeometry::knobRing;
+    QPen pen(Theme::color(shape.knobRingRole(), this), ring);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(knob.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
+}
+
+// The band's title on a capsule of its colour.
+class NeckLoadCard::BandPill final : public QWidget {
+public:
+    explicit BandPill(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("load.band"));
+    }
+
+    void set(const QString& text, ThemeColor role)
+    {
+        if (text == m_text && role == m_role)
+            return;
+        m_text = text;
+        m_role = role;
+        updateGeometry();
+        update();
+    }
+
+    ThemeColor role() const { return m_role; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(Theme::captionStrongFont());
+        return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 16, int(std::ceil(metrics.height())) + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        ContinuousCorners::paintCapsule(painter, QRectF(rect()), PageStyle::color(m_role, this, pillFillOpacity),
+                                        std::nullopt);
+        painter.setFont(Theme::captionStrongFont());
+        painter.setPen(Theme::color(m_role, this));
+        painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    ThemeColor m_role = ThemeColor::loadFresh;
+};
+
+NeckLoadCard::NeckLoadCard(PostureEngine& engine, QWidget* parent)
+    : QWidget(parent)
+    , m_engine(engine)
+    , m_card(new NulvaCard(NeckLoadCardModel::padding, this))
+    , m_pill(new BandPill(m_card))
+    , m_percent(new ThemedLabel(PageStyle::figureFont(percentPixels), ThemeColor::primaryText, m_card))
+    , m_track(new LoadTrack(m_card))
+{
+    setObjectName(QStringLiteral("popover.load"));
+    m_card->setIncreasedContrast(PageStyle::increasedContrast());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_card);
+
+    QVBoxLayout* column = m_card->contentLayout();
+    column->setSpacing(NeckLoadCardModel::spacing);
+
+    auto* caption = new QHBoxLayout;
+    caption->setSpacing(8);
+    caption->addWidget(PageStyle::sectionLabel("load.title", m_card), 0, Qt::AlignVCenter);
+    auto* info = new SymbolView("info.circle", Theme::captionFont().pixelSize(), ThemeColor::tertiaryText, m_card);
+    info->setObjectName(QStringLiteral("load.help"));
+    info->setToolTip(PageStyle::localized("load.help"));
+    info->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    caption->addWidget(info, 0, Qt::AlignVCenter);
+    caption->addStretch(1);
+    caption->addWidget(m_pill, 0, Qt::AlignVCenter);
+    column->addLayout(caption);
+
+    auto* figure = new QHBoxLayout;
+    figure->setSpacing(12);
+    m_percent->setMonospacedDigits(true);
+    m_percent->setMinimumWidth(NeckLoadCardModel::percentMinimumWidth);
+    figure->addWidget(m_percent, 0, Qt::AlignVCenter);
+    figure->addWidget(m_track, 1, Qt::AlignVCenter);
+    column->addLayout(figure);
+
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    m_weightLine = iconLine(m_weightSymbol, m_weightText, m_card);
+    m_weightSymbol->setSymbol("scalemass");
+    QWidget* forecast = iconLine(m_forecastSymbol, m_forecastText, m_card);
+    lines->addWidget(m_weightLine);
+    lines->addWidget(forecast);
+    column->addLayout(lines);
+
+    auto changed = [this](const auto&) { refresh(); };
+    m_subscriptions.push_back(engine.load().sink(changed));
+    m_subscriptions.push_back(engine.forecast().sink(changed));
+    m_subscriptions.push_back(engine.state().sink(changed));
+    m_subscriptions.push_back(engine.drop().sink(changed));
+}
+
+NeckLoadCard::~NeckLoadCard() = default;
+
+NeckLoadCardModel NeckLoadCard::model() const
+{
+    return NeckLoadCardModel(m_engine.load().value(), m_engine.forecast().value(), m_engine.headWeight());
+}
+
+void NeckLoadCard::refresh()
+{
+    const NeckLoadCardModel card = model();
+    m_bandText = PageStyle::text(card.bandTitle());
+    m_pill->set(m_bandText, card.bandColor());
+    m_percent->setText(PageStyle::text(card.percentText()));
+    m_track->setLoad(m_engine.load().value());
+
+    const auto weight = card.weightLine();
+    m_weightLine->setVisible(weight.has_value());
+    if (weight)
+        m_weightText->setText(PageStyle::text(weight->text));
+
+    const NeckLoadCardModel::Line forecast = card.forecastLine();
+    m_forecastSymbol->setSymbol(forecast.symbol);
+    m_forecastSymbol->setRole(forecast.role);
+    m_forecastText->setRole(forecast.role);
+    m_forecastText->setText(PageStyle::text(forecast.text));
+
+    setAccessibleName(PageStyle::text(card.accessibleLabel()));
+    setAccessibleDescription(m_forecastText->text());
+}
+
+} // namespace nulva

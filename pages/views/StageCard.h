@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QWidget>
+
+#include "platform/combine/Combine.h"
+#include "platform/foundation/Lifetime.h"
+#include "platform/foundation/RunLoop.h"
+#include "pages/StageCardModel.h"
+#include "ui/theme/AnimatedValue.h"
+
+namespace nulva {
+
+class Calibrator;
+class CalibrationFeedback;
+class HeadMirror;
+class HeadStageView;
+class PauseController;
+class PostureEngine;
+class PostureSettings;
+class RevealBox;
+class ThemedLabel;
+
+// The services the stage card reads; each outlives the card.
+struct StageCardServices {
+    PostureEngine& engine;
+    Calibrator& calibrator;
+    PostureSettings& settings;
+    HeadMirror& mirror;
+    PauseController& pause;
+};
+
+// The popover's central card: the live head with the state's chip and, while tracking, the
+// drop against the limit; under it the status line (written again on every change and every
+// 30 seconds while shown), the away note and the calibration feedback.
+class StageCard final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit StageCard(StageCardServices services, QWidget* parent = nullptr);
+    ~StageCard() override;
+
+    StageCardModel model() const;
+    // What the head shows now.
+    const StageCardModel::Stage& stage() const { return m_stage; }
+    HeadStageView* stageView() const { return m_stageView; }
+    QWidget* chip() const;
+    QString chipText() const;
+    QWidget* readout() const;
+    QString readoutText() const;
+    QString limitText() const;
+    ThemedLabel* statusLine() const { return m_statusLine; }
+    ThemedLabel* awayNote() const { return m_awayNote; }
+    CalibrationFeedback* feedback() const { return m_feedback; }
+    RevealBox* feedbackBox() const { return m_feedbackBox; }
+    // Whether the 30-second refresh runs.
+    bool refreshesStatusLine() const { return m_refresh.isActive(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    class Chip;
+    class Readout;
+
+    // The drop as the card writes it: whole degrees, none when it is not a number.
+    static std::optional<double> shownDegrees(const std::optional<double>& drop);
+    void refresh();
+    void refreshStage();
+    void refreshStatusLine();
+    void placeOverlays();
+
+    StageCardServices m_services;
+    StageCardModel::Stage m_stage;
+    std::optional<double> m_shownDrop;
+    HeadStageView* m_stageView;
+    Chip* m_chip;
+    Readout* m_readout;
+    ThemedLabel* m_statusLine;
+    ThemedLabel* m_awayNote;
+    CalibrationFeedback* m_feedback;
+    RevealBox* m_feedbackBox;
+    platform::TimerToken m_refresh;
+    std::vector<platform::AnyCancellable> m_subscriptions;
+    platform::Lifetime m_lifetime;
+};
+
+} // namespace nulva

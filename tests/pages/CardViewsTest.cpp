@@ -1,0 +1,306 @@
+// The cards offscreen: the stage card over the real services, the load card, the gauge and
+// the calibration line, each drawn light and dark for a look (PNGs in the build tree).
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLayout>
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include "PageViewRig.h"
+#include "app/NulvaEnvironment.h"
+#include "exercises/HeadMirror.h"
+#include "exercises/views/HeadStageView.h"
+#include "platform/foundation/Bundle.h"
+#include "posture/Calibrator.h"
+#include "posture/PauseController.h"
+#include "posture/PostureEngine.h"
+#include "posture/PostureSettings.h"
+#include "tests/app/views/popover/PopoverRig.h"
+#include "pages/views/CalibrationFeedback.h"
+#include "pages/views/NeckLoadCard.h"
+#include "pages/views/RevealBox.h"
+#include "pages/views/StageCard.h"
+#include "pages/views/SymbolView.h"
+#include "pages/views/TiltGauge.h"
+#include "ui/style/AccessibilityOptions.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemedLabel.h"
+
+namespace nulva {
+namespace {
+
+using test::L;
+
+using test::F;
+
+// The card in window on the window colour at 2x, light or dark.
+QImage drawn(QWidget& window, bool dark)
+{
+    window.setProperty(Theme::darkAppearanceProperty, dark);
+    const QRect card = window.layout()->itemAt(0)->widget()->geometry().adjusted(-8, -8, 8, 8);
+    QImage image(card.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Theme::color(ThemeColor::background, dark));
+    window.render(&image, QPoint(), QRegion(card), QWidget::DrawChildren);
+    return image;
+}
+
+// The window's palette in an appearance; the program sets one with the appearance, and the
+// head hears of it so.
+QPalette windowPalette(bool dark)
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, Theme::color(ThemeColor::background, dark));
+    return palette;
+}
+
+// Both appearances as the program gives them to a window; redraw lets what draws on its own
+// (the head) catch up first.
+void save(QWidget& window, const std::string& name, const std::function<void()>& redraw = {})
+{
+    for (const bool dark : {false, true}) {
+        window.setProperty(Theme::darkAppearanceProperty, dark);
+        window.setPalette(windowPalette(dark));
+        if (redraw)
+            redraw();
+        drawn(window, dark).save(QString::fromStdString(std::string(NULVA_TEST_OUTPUT "/") + name + (dark ? "-dark" : "")
+                                                        + ".png"));
+    }
+    window.setProperty(Theme::darkAppearanceProperty, false);
+    window.setPalette(windowPalette(false));
+}
+
+// The head view shows the card's stage, from the side, on the raised backdrop, gliding over
+// 0.08 s, turnable, in a 196-high frame of radius 10.
+void expectHeadShows(const StageCard& card)
+{
+    const HeadStage& head = card.stageView()->stage();
+    EXPECT_EQ(head.pose, card.stage().pose);
+    EXPECT_EQ(head.tint, card.stage().tint);
+    EXPECT_EQ(head.isFaded, card.stage().isFaded);
+    EXPECT_FALSE(head.demo);
+    EXPECT_EQ(head.camera, HeadCamera::profile);
+    EXPECT_EQ(head.backdrop, HeadBackdrop::elevated);
+    EXPECT_DOUBLE_EQ(head.smoothing, 0.08);
+    EXPECT_TRUE(card.stageView()->isTurnable());
+    EXPECT_DOUBLE_EQ(card.stageView()->cornerRadius(), 10);
+    EXPECT_EQ(card.stageView()->height(), 196);
+    EXPECT_EQ(card.stageView()->objectName(), "popover.stage");
+}
+
+class StageCardTest : public ::testing::Test {
+protected:
+    StageCardTest()
+    {
+        AccessibilityOptions::shared().reduceMotion = true;
+        NulvaEnvironment& env = rig.env();
+        card = new StageCard({env.engine(), env.calibrator(), env.settings(), env.mirror(), env.pause()});
+        window.reset(test::popoverWindow(card));
+        window->show();
+        settle();
+    }
+    ~StageCardTest() override { AccessibilityOptions::shared().reduceMotion = false; }
+
+    void settle()
+    {
+        rig.loop.drain();
+        test::finishAnimations(*window);
+    }
+
+    // Lets the head finish its glides and fades and draw them, for the pictures.
+    void drawHead()
+    {
+        for (int step = 0; step < 30; ++step) {
+            QCoreApplication::processEvents();
+            rig.loop.advance(0.05);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    test::PopoverRig rig;
+    std::unique_ptr<QWidget> window;
+    StageCard* card = nullptr;
+};
+
+TEST_F(StageCardTest, PausedFadesTheNeutralHeadAndShowsNoReadout)
+{
+    rig.startTracking();
+    rig.env().pause().pause(PauseController::Duration::oneHour);
+    settle();
+    ASSERT_EQ(rig.env().engine().state().value(), PostureState::paused);
+    EXPECT_TRUE(card->stage().isFaded);
+    EXPECT_EQ(card->stage().tint, HeadTint::idle);
+    EXPECT_EQ(card->stage().pose, HeadPose::zero());
+    EXPECT_EQ(card->chipText(), L("status.paused"));
+    EXPECT_TRUE(card->readout()->isHidden());
+    EXPECT_TRUE(card->awayNote()->isHidden());
+    expectHeadShows(*card);
+    save(*window, "stage-paused", [this] { drawHead(); });
+}
+
+TEST_F(StageCardTest, DriftingShowsTheRoundedDropAgainstTheLimit)
+{
+    rig.startTracking();
+    rig.stream(4, -9.5);
+    settle();
+    const PostureState state = rig.env().engine().state().value();
+    ASSERT_TRUE(state == PostureState::drifting || state == PostureState::upright) << toString(state);
+    const double drop = *rig.env().engine().drop().value();
+    EXPECT_TRUE(card->readout()->isVisible());
+    EXPECT_EQ(card->readoutText(), F("unit.degrees %lld", std::llround(drop)));
+    EXPECT_EQ(card->limitText(), F("gauge.limit %lld", 15));
+    EXPECT_EQ(card->readout()->objectName(), "popover.gauge");
+    EXPECT_FALSE(card->stage().isFaded);
+    EXPECT_EQ(card->stage().pose, rig.env().mirror().pose().value()) << "the wearer's own head";
+    EXPECT_NE(card->stage().pose, HeadPose::zero());
+    EXPECT_EQ(card->stage().tint, state == PostureState::drifting ? HeadTint::drifting : HeadTint::upright);
+    expectHeadShows(*card);
+    EXPECT_EQ(card->statusLine()->objectName(), "popover.status");
+    // The chip sits at the top left of the head, the readout at its top right.
+    EXPECT_EQ(card->chip()->pos(), QPoint(8, 8));
+    EXPECT_EQ(card->readout()->geometry().right() + 1, card->stageView()->width() - 8);
+    save(*window, "stage-tracking", [this] { drawHead(); });
+}
+
+TEST_F(StageCardTest, TheCalibrationFeedbackComesAndGoesAndTheStatusLineRefreshesWhileShown)
+{
+    rig.startTracking();
+    rig.env().calibrator().start();
+    settle();
+    EXPECT_TRUE(card->feedback()->isVisible());
+    EXPECT_EQ(card->feedback()->text(), L("calibration.holdStill"));
+    EXPECT_EQ(card->feedback()->height(), 32);
+    save(*window, "stage-calibrating", [this] { drawHead(); });
+    rig.env().calibrator().cancel();
+    settle();
+    EXPECT_TRUE(card->feedbackBox()->isHidden());
+
+    EXPECT_TRUE(card->refreshesStatusLine());
+    window->hide();
+    EXPECT_FALSE(card->refreshesStatusLine()) << "no timer while hidden";
+    window->show();
+    EXPECT_TRUE(card->refreshesStatusLine());
+}
+
+TEST_F(StageCardTest, TheHeadFollowsTheWearerOnlyWhileShown)
+{
+    rig.startTracking();
+    rig.stream(4, -9.5);
+    settle();
+    // The wearer nods while Qt and the loop run.
+    const auto framesAfter = [&](double seconds) {
+        for (double t = 0; t < seconds; t += 0.25) {
+            QCoreApplication::processEvents();
+            rig.stream(0.25, std::fmod(t, 1) < 0.5 ? -12 : -6);
+        }
+        QCoreApplication::processEvents();
+        rig.loop.drain();
+        return card->stageView()->frameCount();
+    };
+    const auto shown = card->stageView()->frameCount();
+    EXPECT_GT(framesAfter(1), shown) << "a moving head is drawn";
+    window->hide();
+    const auto hidden = card->stageView()->frameCount();
+    EXPECT_EQ(framesAfter(2), hidden) << "nothing is drawn while hidden";
+    EXPECT_EQ(card->stageView()->stage().pose, card->stage().pose) << "the stage still follows";
+}
+
+class NeckLoadCardTest : public ::testing::Test {
+protected:
+    NeckLoadCardTest()
+    {
+        AccessibilityOptions::shared().reduceMotion = true;
+        card = new NeckLoadCard(rig.env().engine());
+        window.reset(test::popoverWindow(card));
+        window->show();
+        test::finishAnimations(*window);
+    }
+    ~NeckLoadCardTest() override { AccessibilityOptions::shared().reduceMotion = false; }
+
+    void setLoad(double load)
+    {
+        rig.env().engine().neck().load = load;
+        rig.env().engine().publishLoad(true);
+        test::finishAnimations(*window);
+    }
+
+    test::PopoverRig rig;
+    std::unique_ptr<QWidget> window;
+    NeckLoadCard* card = nullptr;
+};
+
+TEST_F(NeckLoadCardTest, TheFiguresFollowTheEngine)
+{
+    setLoad(0.7);
+    EXPECT_EQ(card->percentLabel()->text(), "70%");
+    EXPECT_EQ(card->bandText(), L("load.band.tired"));
+    EXPECT_TRUE(card->weightLine()->isHidden()) << "no weight while not tracked";
+    EXPECT_EQ(card->objectName(), "popover.load");
+    EXPECT_EQ(card->accessibleName(),
+              QString::fromStdString(platform::Bundle::main().localizedFormat(
+                  "load.a11y %@ %@", {std::string("70%"), L("load.band.tired").toStdString()})));
+    EXPECT_EQ(card->accessibleDescription(), card->forecastLabel()->text());
+    EXPECT_DOUBLE_EQ(card->track()->drawnFraction(), 0.7);
+    save(*window, "load-tired");
+
+    setLoad(1.2);
+    EXPECT_EQ(card->percentLabel()->text(), "100%");
+    EXPECT_EQ(card->bandText(), L("load.band.sore"));
+    EXPECT_DOUBLE_EQ(card->track()->geometry().knobX(), card->track()->width() - 16);
+    setLoad(0);
+    EXPECT_EQ(card->forecastLabel()->text(), L("load.forecast.fresh"));
+    EXPECT_EQ(card->forecastSymbol()->symbol(), "equal");
+    save(*window, "load-fresh");
+
+    rig.startTracking();
+    test::finishAnimations(*window);
+    EXPECT_TRUE(card->weightLine()->isVisible());
+}
+
+TEST(TiltGaugeViewTest, TheBarAndItsMarkSitBetweenTheTexts)
+{
+    TiltGauge* gauge = new TiltGauge;
+    std::unique_ptr<QWidget> window(test::popoverWindow(gauge));
+    window->show();
+    gauge->setValues(14.5, 15, PostureState::drifting);
+    test::finishAnimations(*window);
+    EXPECT_EQ(gauge->accessibleName(), QString::fromStdString(platform::Bundle::main().localizedFormat(
+                                           "gauge.a11y %lld %lld", {std::int64_t(15), std::int64_t(15)})));
+    EXPECT_EQ(gauge->objectName(), "popover.gauge");
+    const QRectF bar = gauge->barRect();
+    EXPECT_GE(bar.left(), 30 + 8) << "after the degrees, at least 30 wide";
+    EXPECT_DOUBLE_EQ(bar.height(), 13.2);
+    EXPECT_NEAR(gauge->drawnFill(), 14.5 / 30, 1e-9);
+    save(*window, "tilt-gauge");
+}
+
+TEST(CalibrationFeedbackViewTest, EmptyWhileIdleYetThirtyTwoHigh)
+{
+    auto* feedback = new CalibrationFeedback;
+    std::unique_ptr<QWidget> window(test::popoverWindow(feedback));
+    window->show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(feedback->height(), 32);
+    EXPECT_TRUE(feedback->text().isEmpty());
+    feedback->setStatus(CalibrationStatus::failed(CalibrationStatus::Failure::lookingDown));
+    EXPECT_EQ(feedback->text(), L("calibration.failed.lookingDown"));
+    EXPECT_EQ(feedback->accessibleName(), feedback->text());
+    EXPECT_FALSE(feedback->symbolRect().isEmpty());
+    save(*window, "calibration-failed");
+    feedback->setStatus(CalibrationStatus::succeeded());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GE(feedback->width(), feedback->sizeHint().width()) << "the confirmation is never cut";
+    feedback->setStatus(CalibrationStatus::capturing(0.5));
+    EXPECT_DOUBLE_EQ(feedback->progressRect().width(), 72);
+    save(*window, "calibration-progress");
+}
+
+} // namespace
+} // namespace nulva

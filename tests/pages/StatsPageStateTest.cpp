@@ -1,0 +1,70 @@
+// When the statistics page loads its days, and which answers it keeps.
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/DayFixtures.h"
+#include "tests/pages/RecordingDaysLoader.h"
+#include "pages/StatsPageModel.h"
+
+namespace nulva {
+namespace {
+
+using test::RecordingDaysLoader;
+
+TEST(StatsPageStateTest, LoadsAWeekOnceWhenShownAMonthOnSwitchingAndNothingForToday)
+{
+    RecordingDaysLoader loader;
+    StatsPageState state(StatsRange::week, loader);
+    int changes = 0;
+    state.onChange = [&] { ++changes; };
+    EXPECT_TRUE(loader.counts.empty()) << "nothing before the page shows";
+    state.appear();
+    EXPECT_EQ(loader.counts, (std::vector<int>{7}));
+    EXPECT_TRUE(state.isLoading());
+
+    loader.answer(0, {fixtures::scoredDay("2026-12-08", 80)});
+    EXPECT_FALSE(state.isLoading());
+    EXPECT_EQ(state.loaded().size(), 1u);
+    EXPECT_EQ(changes, 1);
+
+    state.select(StatsRange::month);
+    EXPECT_EQ(loader.counts, (std::vector<int>{7, 30}));
+    EXPECT_EQ(state.loaded().size(), 1u) << "the last list stays until the new one comes";
+    state.select(StatsRange::month);
+    state.select(StatsRange::today);
+    EXPECT_EQ(loader.counts, (std::vector<int>{7, 30})) << "today needs no load, the same range none again";
+    EXPECT_EQ(state.range(), StatsRange::today);
+}
+
+TEST(StatsPageStateTest, AnswersForARangeNoLongerShownOrAnOlderRequestAreDropped)
+{
+    RecordingDaysLoader loader;
+    StatsPageState state(StatsRange::today, loader);
+    state.appear();
+    EXPECT_TRUE(loader.counts.empty());
+    state.select(StatsRange::month);
+    state.select(StatsRange::week);
+    loader.answer(0, std::vector<DayLog>(30));
+    EXPECT_TRUE(state.loaded().empty()) << "the month came back after the week was chosen";
+    loader.answer(1, std::vector<DayLog>(7));
+    EXPECT_EQ(state.loaded().size(), 7u);
+
+    // A snapshot: later answers of earlier requests change nothing; a new visit loads again.
+    state.select(StatsRange::today);
+    loader.answer(1, std::vector<DayLog>(3));
+    EXPECT_EQ(state.loaded().size(), 7u);
+
+    // A page gone before its answer: nothing runs.
+    RecordingDaysLoader late;
+    {
+        StatsPageState gone(StatsRange::month, late);
+        gone.onChange = [] { FAIL() << "a destroyed page was told"; };
+        gone.appear();
+    }
+    late.answer(0, std::vector<DayLog>(30));
+}
+
+} // namespace
+} // namespace nulva

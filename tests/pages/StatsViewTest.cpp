@@ -1,0 +1,168 @@
+// The statistics page offscreen over a real history store: its loads, its texts and what it
+// draws for today, a week and a month.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCoreApplication>
+
+#include "PageViewRig.h"
+#include "RecordingDaysLoader.h"
+#include "nudges/PopoverRouter.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "posture/HistoryStore.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+#include "tests/ui/DayFixtures.h"
+#include "pages/HourHeatModel.h"
+#include "pages/views/DayTimeline.h"
+#include "pages/views/HourHeat.h"
+#include "pages/views/ScoreBars.h"
+#include "pages/views/ScoreRing.h"
+#include "pages/views/StatsView.h"
+#include "ui/style/AccessibilityOptions.h"
+#include "ui/theme/NulvaIconButton.h"
+#include "ui/theme/PopoverPageHeader.h"
+#include "ui/theme/ThemedLabel.h"
+
+namespace nulva {
+namespace {
+
+using fixtures::dayOf;
+using fixtures::scoredDay;
+
+using test::L;
+
+class StatsViewTest : public ::testing::Test {
+protected:
+    StatsViewTest()
+    {
+        AccessibilityOptions::shared().reduceMotion = true;
+    }
+    ~StatsViewTest() override { AccessibilityOptions::shared().reduceMotion = false; }
+
+    StatsView& open(StatsRange range)
+    {
+        view = new StatsView(router, history, loader, range);
+        window.reset(test::popoverWindow(view));
+        window->show();
+        test::finishAnimations(*window);
+        return *view;
+    }
+
+    // Tuesday 2026-12-08 at 10:00 UTC.
+    test::ScopedEnv zone{"TZ", "UTC"};
+    platform::VirtualRunLoop loop{platform::Date(1796724000.0)};
+    test::TempFolder dir;
+    HistoryStore history{dir.path(), platform::Calendar::withTimeZone("UTC")};
+    test::RecordingCoordinator coordinator{log};
+    std::vector<std::string> log;
+    PopoverRouter router{coordinator};
+    test::RecordingDaysLoader loader;
+    std::unique_ptr<QWidget> window;
+    StatsView* view = nullptr;
+};
+
+std::vector<DayLog> week()
+{
+    return {scoredDay("2026-12-02", 90), scoredDay("2026-12-03", 85), DayLog::empty("2026-12-04"),
+            scoredDay("2026-12-05", 50), scoredDay("2026-12-06", 95), scoredDay("2026-12-07", 70),
+            DayLog::empty("2026-12-08")};
+}
+
+TEST_F(StatsViewTest, OpeningOnAWeekLoadsSevenOnceThenThirtyOnSwitchingAndTodayNothing)
+{
+    open(StatsRange::week);
+    EXPECT_EQ(loader.counts, std::vector<int>{7}) << "once when shown";
+    EXPECT_EQ(view->rangeStats()->bars()->columns().size(), 0u) << "nothing until the days come";
+    loader.answer(0, week());
+    test::finishAnimations(*window);
+    ASSERT_TRUE(view->rangeStats());
+    EXPECT_EQ(view->rangeStats()->bars()->columns().size(), 7u);
+
+    view->rangeButton(StatsRange::month)->click();
+    EXPECT_EQ(loader.counts, (std::vector<int>{7, 30}));
+    EXPECT_EQ(view->rangeStats()->bars()->columns().size(), 7u) << "the week stays until the month comes";
+    view->rangeButton(StatsRange::today)->click();
+    EXPECT_EQ(loader.counts, (std::vector<int>{7, 30}));
+    ASSERT_TRUE(view->todayStats());
+    EXPECT_EQ(router.statsRange().value(), StatsRange::today) << "never written back: it was today already";
+    loader.answer(1, std::vector<DayLog>(30));
+    EXPECT_TRUE(view->todayStats()) << "a month that comes back late changes nothing";
+}
+
+TEST_F(StatsViewTest, AWeekIsASnapshotTakenWhenLoaded)
+{
+    open(StatsRange::week);
+    loader.answer(0, week());
+    ThemedLabel* score = view->rangeStats()->scoreLabel();
+    EXPECT_EQ(score->text(), "78%");
+    EXPECT_EQ(score->role(), ThemeColor::drifting);
+    history.modifyToday([](DayLog& day) { day.minutes["600"] = fixtures::bucket(0, 0, 6000); });
+    test::finishAnimations(*window);
+    EXPECT_EQ(view->rangeStats()->scoreLabel()->text(), "78%") << "the live day is not followed";
+    auto* grid = view->rangeStats()->grid();
+    ASSERT_TRUE(grid->tile("stats.bestDay"));
+    EXPECT_EQ(grid->metrics()[1].value, "Sun \u00B7 95%");
+    EXPECT_EQ(grid->metrics()[0].value, "0 in a row") << "an empty today is passed over, 70% ends the run";
+}
+
+TEST_F(StatsViewTest, TodayFollowsTheLiveDay)
+{
+    open(StatsRange::today);
+    EXPECT_TRUE(loader.counts.empty());
+    TodayStats* today = view->todayStats();
+    ASSERT_TRUE(today);
+    EXPECT_EQ(today->headline()->text(), L("today.empty"));
+    EXPECT_FALSE(today->ring()->model().score());
+    EXPECT_EQ(today->ring()->size(), QSize(86, 86));
+    EXPECT_EQ(today->timeline()->height(), 24);
+    EXPECT_EQ(today->startLabel()->text(), "8:00\u202FAM") << "two hours back";
+
+    history.modifyToday([](DayLog& day) { day.minutes["590"] = fixtures::bucket(1700, 100, 0); });
+    EXPECT_EQ(today->headline()->text(), L("today.quality.great"));
+    EXPECT_EQ(today->ring()->model().label(), "100%");
+    EXPECT_EQ(today->grid()->metrics()[0].value, "30 min");
+}
+
+TEST_F(StatsViewTest, HeaderRangePickerFootnoteAndBack)
+{
+    open(StatsRange::month);
+    EXPECT_EQ(view->objectName(), "popover.page.stats");
+    auto* back = view->findChild<NulvaIconButton*>("stats.back");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toolTip(), L("common.back"));
+    EXPECT_EQ(back->symbol(), "chevron.left");
+    auto* title = view->header()->findChild<QLabel*>("popover.header.title");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), L("stats.title"));
+    EXPECT_TRUE(view->findChild<QWidget*>("stats.range"));
+    EXPECT_TRUE(view->rangeButton(StatsRange::month)->isChecked());
+    EXPECT_EQ(view->rangeButton(StatsRange::week)->text(), L("stats.range.week"));
+    EXPECT_EQ(view->footnote()->text(), L("stats.footnote"));
+
+    std::vector<DayLog> month;
+    for (int d = 9; d <= 30; ++d)
+        month.push_back(scoredDay(platform::makeDayKey(2026, 11, d), 60 + d));
+    for (int d = 1; d <= 8; ++d)
+        month.push_back(DayLog::empty(platform::makeDayKey(2026, 12, d)));
+    loader.answer(0, month);
+    ScoreBars* bars = view->rangeStats()->bars();
+    EXPECT_EQ(bars->height(), 96);
+    EXPECT_EQ(bars->columns().size(), 30u);
+    EXPECT_EQ(bars->columns()[29].label, "8");
+    EXPECT_TRUE(bars->columns()[29].isEmphasised);
+    // Every day's seconds fall at 9:00, a third of them slouched.
+    EXPECT_TRUE(view->rangeStats()->heat()->verdictLabel()->text().contains(
+        QString::fromStdString(HourHeatModel::axisLabel(9))));
+
+    back->click();
+    EXPECT_EQ(router.route().value(), PopoverRoute::home);
+}
+
+} // namespace
+} // namespace nulva
