@@ -213,6 +213,10 @@ TEST(WidgetProgramTest, AKilledNulvaLeavesTheWidgetWaiting)
     rig.stopPrimary(SIGKILL);
     ASSERT_TRUE(std::filesystem::exists(snapshotFile(rig))) << "a killed Nulva leaves its snapshot";
     ASSERT_TRUE(widget.waitForLog("entry waitingForApp (Nulva is not running)")) << widget.log();
+    spinFor(500ms);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, frame->x(), frame->y(), frame->width(), frame->height())
+        .save(QStringLiteral(NULVA_TEST_OUTPUT "/nulva-widget-after-kill.png"));
 
     WidgetProcess later(rig);
     later.start({"--family", "small", "--appearance", "light"});
