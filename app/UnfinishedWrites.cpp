@@ -8,8 +8,10 @@
 #include "platform/foundation/Xdg.h"
 #include "platform/login/AutostartEntry.h"
 #include "platform/security/FileSecretStore.h"
+#include "platform/widgetkit/WidgetContainer.h"
 #include "posture/HistoryStore.h"
 #include "services/LibraryPaths.h"
+#include "widget/AppGroup.h"
 
 namespace nulva::UnfinishedWrites {
 
@@ -24,6 +26,8 @@ std::vector<std::filesystem::path> ownFolders()
     folders.push_back(kit);
     folders.push_back(kit / "crashes");
     folders.push_back(platform::FileSecretStore::defaultFolder());
+    if (const auto widgetContainer = platform::WidgetContainer::folder(appGroupIdentifier()))
+        folders.push_back(*widgetContainer);
     return folders;
 }
 

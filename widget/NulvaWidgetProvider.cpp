@@ -80,6 +80,17 @@ NulvaWidgetProvider::Timeline NulvaWidgetProvider::timeline(platform::Date now, 
     return Timeline{std::move(entry), reload};
 }
 
+NulvaWidgetProvider::Timeline NulvaWidgetProvider::timeline(platform::Date now, Writer writer, std::string* why) const
+{
+    if (writer != Writer::gone)
+        return timeline(now, why);
+    if (why)
+        *why = "Nulva is not running";
+    NulvaWidgetEntry entry{now, NulvaWidgetState::waitingForApp()};
+    const platform::Date reload = reloadDate(entry, now);
+    return Timeline{std::move(entry), reload};
+}
+
 platform::Date NulvaWidgetProvider::reloadDate(const NulvaWidgetEntry& entry, platform::Date now)
 {
     const platform::Date fallback = now + reloadInterval;

@@ -19,6 +19,14 @@ public:
     // How long a widget waits before it asks again by itself, seconds.
     static constexpr double reloadInterval = 900;
 
+    // Whether Nulva, the snapshot's writer, runs: its name on the session bus has an owner or
+    // none; unknown without a bus or an answer.
+    enum class Writer {
+        unknown,
+        running,
+        gone,
+    };
+
     // A timeline of one entry and the date after which to ask for the next.
     struct Timeline {
         NulvaWidgetEntry entry;
@@ -41,6 +49,9 @@ public:
     NulvaWidgetEntry snapshot(platform::Date now, bool isPreview) const;
     // makeEntry for now with its reload date.
     Timeline timeline(platform::Date now, std::string* why = nullptr) const;
+    // The same, except that a writer known to be gone makes the entry waitingForApp whatever
+    // the file holds: a killed Nulva leaves its last snapshot behind.
+    Timeline timeline(platform::Date now, Writer writer, std::string* why = nullptr) const;
 
     // A ready entry reloads at its validUntil when that comes before now + reloadInterval (a
     // tie takes now + reloadInterval); every other entry at now + reloadInterval.

@@ -1,5 +1,9 @@
 #include "widget/WidgetPlacement.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -34,7 +38,48 @@ std::optional<int> coordinate(const nlohmann::json& entry, const char* key)
     return static_cast<int>(value);
 }
 
+// How far two spans [a, a + aLength) and [b, b + bLength) lie apart; 0 when they meet.
+std::int64_t gapBetween(std::int64_t a, std::int64_t aLength, std::int64_t b, std::int64_t bLength)
+{
+    return std::max<std::int64_t>({0, b - (a + aLength), a - (b + bLength)});
+}
+
+std::int64_t overlapOf(std::int64_t a, std::int64_t aLength, std::int64_t b, std::int64_t bLength)
+{
+    return std::max<std::int64_t>(0, std::min(a + aLength, b + bLength) - std::max(a, b));
+}
+
+// Within [low, low + room - length], or at low when length does not fit.
+int clampInto(int value, int low, int room, int length)
+{
+    return room <= length ? low : std::clamp(value, low, low + room - length);
+}
+
 } // namespace
+
+WidgetPlacement::Point WidgetPlacement::reachable(Point saved, WidgetSize size, const std::vector<Area>& screens)
+{
+    const int width = static_cast<int>(std::ceil(size.width));
+    const int height = static_cast<int>(std::ceil(size.height));
+    const Area* nearest = nullptr;
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (const Area& screen : screens) {
+        const std::int64_t across = overlapOf(saved.x, width, screen.x, screen.width);
+        const std::int64_t down = overlapOf(saved.y, height, screen.y, screen.height);
+        if (across >= std::min(graspable, width) && down >= std::min(graspable, height))
+            return saved;
+        const double distance = std::hypot(double(gapBetween(saved.x, width, screen.x, screen.width)),
+                                           double(gapBetween(saved.y, height, screen.y, screen.height)));
+        if (distance < nearestDistance) {
+            nearest = &screen;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return saved;
+    return Point{clampInto(saved.x, nearest->x, nearest->width, width),
+                 clampInto(saved.y, nearest->y, nearest->height, height)};
+}
 
 std::filesystem::path WidgetPlacement::defaultFile()
 {

@@ -81,10 +81,12 @@ void LocalMotionManager::watchSilence(double seconds)
     m_silenceTimer = RunLoop::main().postAfter(seconds, m_lifetime.whileAlive([this] {
         m_silenceTimer = TimerToken();
         const double left = m_lastSampleUptime + disconnectAfter - RunLoop::main().uptime();
-        if (left > 0)
+        if (left > 0) {
             watchSilence(left);
-        else
-            setConnected(false);
+            return;
+        }
+        inputWentSilent();
+        setConnected(false);
     }));
 }
 

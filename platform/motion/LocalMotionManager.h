@@ -38,6 +38,8 @@ protected:
     // The input runs between these two (the source's start and stop).
     virtual void startInput() = 0;
     virtual void stopInput() = 0;
+    // No accepted sample for disconnectAfter: called just before the loss is reported.
+    virtual void inputWentSilent() {}
 
     // Main thread only.
     // timestamp: uptime at receipt; by default now.

@@ -19,6 +19,11 @@ namespace {
 constexpr double retryAfter = 5.0;
 constexpr double summaryInterval = 10.0;
 
+bool sameSender(const sockaddr_in& a, const sockaddr_in& b)
+{
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
 double readLittleEndianDouble(const std::uint8_t* bytes)
 {
     std::uint64_t bits = 0;
@@ -126,6 +131,45 @@ void UdpMotionManager::stopReader()
     ++m_generation;
     m_batch.clear();
     m_boundPort = 0;
+    m_owner.reset();
+}
+
+void UdpMotionManager::takeInput(const sockaddr_in& sender)
+{
+    m_owner = sender;
+    log().info(strprintf("udp motion input taken by 127.0.0.1:%u", unsigned(ntohs(sender.sin_port))));
+    if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&sender), sizeof sender) != 0)
+        log().error(strprintf("udp motion input cannot keep other senders out: %s", std::strerror(errno)));
+}
+
+void UdpMotionManager::inputWentSilent()
+{
+    if (!m_owner || m_socket < 0)
+        return;
+    m_owner.reset();
+    sockaddr unspecified{};
+    unspecified.sa_family = AF_UNSPEC;
+    ::connect(m_socket, &unspecified, sizeof unspecified);
+    // A socket bound to an ephemeral port loses it on disconnecting: bind it again.
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    std::string failure;
+    if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
+        failure = std::strerror(errno);
+    } else if (bound.sin_port == 0) {
+        bound.sin_family = AF_INET;
+        bound.sin_port = htons(m_boundPort.load());
+        bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0)
+            failure = std::strerror(errno);
+    }
+    if (!failure.empty()) {
+        log().error(strprintf("udp motion input lost its port: %s", failure.c_str()));
+        stopReader();
+        m_retry = RunLoop::main().postAfter(retryAfter, lifetime().whileAlive([this] { startReader(); }));
+        return;
+    }
+    log().info(strprintf("udp motion input free again after %.0f s of silence", disconnectAfter));
 }
 
 void UdpMotionManager::watchSocket()
@@ -172,7 +216,10 @@ bool UdpMotionManager::readBatch()
     batch.clear();
     for (std::size_t n = 0; n < maxReadPerTurn; ++n) {
         iovec io{buffer, sizeof buffer};
+        sockaddr_in sender{};
         msghdr message{};
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
         message.msg_iov = &io;
         message.msg_iovlen = 1;
         message.msg_control = control;
@@ -181,6 +228,11 @@ bool UdpMotionManager::readBatch()
         if (size < 0)
             break;
         ++read.received;
+        // Queued before the socket was connected to the owner.
+        if (m_owner && !sameSender(*m_owner, sender)) {
+            ++read.otherSender;
+            continue;
+        }
         Refusal reason{};
         auto decoded = decode(buffer, std::size_t(size), &reason);
         if (!decoded) {
@@ -189,6 +241,8 @@ bool UdpMotionManager::readBatch()
                                                    : read.refusedRange);
             continue;
         }
+        if (!m_owner)
+            takeInput(sender);
         ++read.accepted;
         double age = 0;
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
@@ -220,6 +274,7 @@ bool UdpMotionManager::readBatch()
         m_counters.refusedNotFinite += read.refusedNotFinite;
         m_counters.refusedRange += read.refusedRange;
         m_counters.dropped += read.dropped;
+        m_counters.otherSender += read.otherSender;
         m_counters.batches += 1;
     }
     const std::uint64_t generation = m_generation;
@@ -245,11 +300,13 @@ void UdpMotionManager::summarise(bool force)
     }
     if (!force && now.received == m_lastSummary.received)
         return;
-    log().info(strprintf("udp motion: received=%llu accepted=%llu refused size=%llu not-finite=%llu range=%llu dropped=%llu",
+    log().info(strprintf("udp motion: received=%llu accepted=%llu refused size=%llu not-finite=%llu range=%llu dropped=%llu "
+                         "other-sender=%llu",
         (unsigned long long)(now.received - m_lastSummary.received), (unsigned long long)(now.accepted - m_lastSummary.accepted),
         (unsigned long long)(now.refusedSize - m_lastSummary.refusedSize),
         (unsigned long long)(now.refusedNotFinite - m_lastSummary.refusedNotFinite),
-        (unsigned long long)(now.refusedRange - m_lastSummary.refusedRange), (unsigned long long)(now.dropped - m_lastSummary.dropped)));
+        (unsigned long long)(now.refusedRange - m_lastSummary.refusedRange), (unsigned long long)(now.dropped - m_lastSummary.dropped),
+        (unsigned long long)(now.otherSender - m_lastSummary.otherSender)));
     m_lastSummary = now;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <netinet/in.h>
+
 #include "platform/foundation/Date.h"
 #include "platform/motion/LocalMotionManager.h"
 
@@ -18,6 +20,10 @@ namespace platform {
 // Read in batches on the main loop: the first datagram after a quiet spell wakes the loop, which
 // then reads whatever has arrived every batchInterval until a read finds nothing. Each sample
 // keeps the time the kernel received it.
+//
+// One tracker at a time: the sender of the first valid datagram owns the input until it has
+// sent none for disconnectAfter. The socket is connected to it meanwhile, so that the kernel
+// drops every other sender's datagrams before they take room in the socket's buffer.
 class UdpMotionManager final : public LocalMotionManager {
 public:
     static constexpr std::uint16_t defaultPort = 4242;
@@ -58,6 +64,8 @@ public:
         std::uint64_t refusedNotFinite = 0;
         std::uint64_t refusedRange = 0;
         std::uint64_t dropped = 0;
+        // From another sender while one owned the input, read before the kernel dropped them.
+        std::uint64_t otherSender = 0;
         // Turns of the loop that read the socket.
         std::uint64_t batches = 0;
     };
@@ -66,6 +74,7 @@ public:
 private:
     void startInput() override;
     void stopInput() override;
+    void inputWentSilent() override;
 
     void startReader();
     void stopReader();
@@ -75,6 +84,7 @@ private:
     // Reads and delivers what has arrived; false when nothing had.
     bool readBatch();
     void summarise(bool force);
+    void takeInput(const sockaddr_in& sender);
 
     std::uint16_t m_port;
     std::atomic<std::uint16_t> m_boundPort{0};
@@ -87,6 +97,7 @@ private:
     TimerToken m_summaryTimer;
     std::vector<Decoded> m_batch;
     double m_lastStamp = 0;
+    std::optional<sockaddr_in> m_owner;
 
     // Read by counters() from any thread.
     mutable std::mutex m_mutex;

@@ -41,7 +41,8 @@ TEST(UnfinishedWritesTest, TemporariesOfAKilledNulvaGoFromEveryFolderItWrites)
     platform::UserDefaults* previous = platform::UserDefaults::setStandard(&defaults);
 
     std::vector<fs::path> folders = UnfinishedWrites::ownFolders();
-    for (const fs::path& expected : {dir / "data" / "Nulva" / "History", dir / "config" / "studio.quorvale.Nulva"})
+    for (const fs::path& expected : {dir / "data" / "Nulva" / "History", dir / "config" / "studio.quorvale.Nulva",
+                                     dir / "data" / "QZ7WM4RT2N.studio.quorvale.Nulva"})
         EXPECT_NE(std::find(folders.begin(), folders.end(), expected), folders.end()) << expected;
     const fs::path autostart = dir / "config" / "autostart";
     const std::string gone = pidNotRunning();

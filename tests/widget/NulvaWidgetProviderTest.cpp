@@ -154,5 +154,35 @@ TEST(NulvaWidgetProviderTest, AGivenFileStandsForTheContainer)
     EXPECT_EQ(NulvaWidgetProvider::forFile(dir / "none.json").makeEntry(now).state.kind(), Kind::waitingForApp);
 }
 
+// A killed Nulva leaves its last snapshot behind: once the bus says that Nulva is gone, the
+// widget waits for it as after a clean quit; while the bus cannot tell, the file decides.
+TEST(NulvaWidgetProviderTest, AGoneWriterLeavesNothingToShow)
+{
+    using Writer = NulvaWidgetProvider::Writer;
+    const struct {
+        Writer writer;
+        std::string validUntil;
+        Kind kind;
+        const char* why;
+        double reloadMinutes;
+    } rows[] = {
+        {Writer::running, inMinutes(10), Kind::ready, "", 10},
+        {Writer::unknown, inMinutes(10), Kind::ready, "", 10},
+        {Writer::gone, inMinutes(10), Kind::waitingForApp, "Nulva is not running", 15},
+        {Writer::gone, inMinutes(-10), Kind::waitingForApp, "Nulva is not running", 15},
+        {Writer::unknown, inMinutes(-10), Kind::stale, "", 15},
+    };
+    for (const auto& row : rows) {
+        Container container;
+        container.write(snapshotText(row.validUntil));
+        std::string why;
+        const auto timeline = container.provider().timeline(now, row.writer, &why);
+        EXPECT_EQ(timeline.entry.date, now);
+        EXPECT_EQ(timeline.entry.state.kind(), row.kind) << int(row.writer) << " " << row.validUntil;
+        EXPECT_EQ(why, row.why);
+        EXPECT_EQ(timeline.reloadDate, now + row.reloadMinutes * 60);
+    }
+}
+
 } // namespace
 } // namespace nulva

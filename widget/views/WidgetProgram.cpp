@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -10,12 +11,14 @@
 #include <QScreen>
 
 #include "platform/appkit/qt/X11WindowState.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/IsoDate.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemClockWatcher.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/qt/QtRunLoop.h"
 #include "platform/portal/qt/PortalSettings.h"
@@ -27,6 +30,7 @@
 #include "widget/WidgetPlacement.h"
 #include "widget/WidgetStrings.h"
 #include "widget/WidgetTimeline.h"
+#include "widget/views/NulvaBusWatcher.h"
 #include "widget/views/WidgetOpener.h"
 #include "widget/views/WidgetRenderer.h"
 #include "widget/views/WidgetWindow.h"
@@ -109,12 +113,32 @@ int render(int argc, char** argv, const WidgetCommandLine& line)
     return 0;
 }
 
-// The family's place from the last drag, else the top left of the primary screen's free area,
-// the medium widget below where the small one stands.
+// The screens' free areas, the primary first.
+std::vector<WidgetPlacement::Area> screenAreas()
+{
+    std::vector<WidgetPlacement::Area> areas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect free = screen->availableGeometry();
+        const WidgetPlacement::Area area{free.x(), free.y(), free.width(), free.height()};
+        areas.insert(screen == primary ? areas.begin() : areas.end(), area);
+    }
+    return areas;
+}
+
+// The family's place from the last drag, brought onto a screen when none shows it (the file
+// keeps it, for when that monitor is back); else the top left of the primary screen's free
+// area, the medium widget below where the small one stands.
 QPoint startingPosition(const WidgetPlacement& placement, WidgetFamily family)
 {
-    if (const auto kept = placement.position(family))
-        return QPoint(kept->x, kept->y);
+    if (const auto kept = placement.position(family)) {
+        const WidgetPlacement::Point reachable =
+            WidgetPlacement::reachable(*kept, WidgetFamilies::size(family), screenAreas());
+        if (reachable != *kept)
+            logger().notice(platform::strprintf("kept place %d,%d is on no screen: the widget stands at %d,%d", kept->x,
+                                                kept->y, reachable.x, reachable.y));
+        return QPoint(reachable.x, reachable.y);
+    }
     const QRect free = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, 1024, 768);
     const int margin = 24;
@@ -148,10 +172,11 @@ int runWindow(int argc, char** argv, const WidgetCommandLine& line)
     if (!container)
         logger().error("no data folder (neither XDG_DATA_HOME nor HOME): the widget waits for nothing");
     const NulvaWidgetProvider provider(container);
+    NulvaBusWatcher nulvaBus;
     WidgetTimeline timeline(
-        [&provider](platform::Date now) {
+        [&provider, &nulvaBus](platform::Date now) {
             std::string why;
-            NulvaWidgetProvider::Timeline next = provider.timeline(now, &why);
+            NulvaWidgetProvider::Timeline next = provider.timeline(now, nulvaBus.writer(), &why);
             logger().info("entry " + describe(next.entry) + (why.empty() ? "" : " (" + why + ")") + ", next at "
                           + platform::IsoDate::format(next.reloadDate).value_or("-"));
             return next;
@@ -172,6 +197,8 @@ int runWindow(int argc, char** argv, const WidgetCommandLine& line)
     WidgetOpener opener;
     window.onClick = [&opener] { opener.open(); };
     WidgetPlacement placement(WidgetPlacement::defaultFile());
+    // A widget killed while it kept its place leaves the temporary file of that write.
+    platform::removeStaleTemporaries(WidgetPlacement::defaultFile().parent_path());
     window.onMoved = [&placement, family = line.family](QPoint at) {
         const auto kept = placement.setPosition(family, WidgetPlacement::Point{at.x(), at.y()});
         if (!kept)
@@ -180,7 +207,15 @@ int runWindow(int argc, char** argv, const WidgetCommandLine& line)
 
     window.setPosition(startingPosition(placement, line.family));
     window.prepare();
-    timeline.start();
+    // The first entry waits for the bus's word on Nulva: a killed one's snapshot is never shown.
+    bool started = false;
+    nulvaBus.onChanged = [&timeline, &started] {
+        if (!std::exchange(started, true))
+            timeline.start();
+        else
+            timeline.reloadTimelines(NulvaWidgetProvider::kind);
+    };
+    nulvaBus.start();
     window.show();
     logger().info("widget shown");
     return QGuiApplication::exec();

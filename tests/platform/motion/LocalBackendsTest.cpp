@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/stat.h>
 #include <numbers>
@@ -188,7 +189,7 @@ TEST(UdpMotionManager, ReceivesDatagramsOnLoopbackAndJudgesConnectionFromThem)
     manager.stopConnectionStatusUpdates();
     EXPECT_EQ(manager.boundPort(), 0);
     loop.advance(11);
-    EXPECT_TRUE(logs.count("udp motion: received=4 accepted=2 refused size=1 not-finite=1 range=0 dropped=0") == 1)
+    EXPECT_TRUE(logs.count("udp motion: received=4 accepted=2 refused size=1 not-finite=1 range=0 dropped=0 other-sender=0") == 1)
         << "summary missing";
 }
 
@@ -462,7 +463,7 @@ TEST(UdpMotionManager, AFloodKeepsItsQueueBoundedAndCountsEveryDatagram)
     loop.drain();
     const auto c = manager.counters();
     EXPECT_GT(c.received, 0u);
-    EXPECT_EQ(c.accepted + c.refusedSize + c.refusedNotFinite + c.refusedRange, c.received);
+    EXPECT_EQ(c.accepted + c.refusedSize + c.refusedNotFinite + c.refusedRange + c.otherSender, c.received);
     EXPECT_EQ(recorder.samples.size() + c.dropped, c.accepted);
     EXPECT_LE(recorder.samples.size(), UdpMotionManager::maxQueued);
     manager.stopConnectionStatusUpdates();
@@ -509,6 +510,98 @@ TEST(UdpMotionManager, ReadsInBatchesOnePerIntervalKeepingOrderAndTimesOfReceipt
     ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == 11; }));
     EXPECT_EQ(manager.counters().batches, 3u);
     EXPECT_EQ(recorder.reports, std::vector<std::string>{"connect"});
+    manager.stopConnectionStatusUpdates();
+}
+
+// Lets the reader take what the kernel holds: the loop's batches run on virtual time, the
+// datagrams arrive on real time.
+bool pumpUntil(VirtualRunLoop& loop, const std::function<bool()>& done)
+{
+    return waitUntil(done, [&loop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        loop.advance(UdpMotionManager::batchInterval);
+    });
+}
+
+bool allPitchesNear(const std::vector<DeviceMotion>& samples, std::size_t from, double pitch)
+{
+    return std::all_of(samples.begin() + std::ptrdiff_t(from), samples.end(),
+                       [pitch](const DeviceMotion& m) { return std::abs(m.pitch * degrees - pitch) < 1e-9; });
+}
+
+// An upright tracker runs; a second sender slouches 40° at the same pace. Only the first
+// sender of a valid datagram is heard until it has been silent for the disconnect time; then
+// the next one (a tracker restarted on a new port) takes the input.
+TEST(UdpMotionManager, OneTrackerAtATimeUntilItFallsSilent)
+{
+    UdpRig rig;
+    auto& [loop, logs, manager, recorder] = rig;
+    Sender tracker(manager.boundPort());
+    Sender second(manager.boundPort());
+    const auto upright = datagram(0, 0, 0);
+    const auto slouched = datagram(0, 40, 0);
+
+    // All queued before the first read: the first valid datagram decides.
+    second.send(datagram(0, 40, 0, 12));
+    tracker.send(upright);
+    second.send(slouched);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return manager.counters().received == 3; }));
+    EXPECT_EQ(recorder.samples.size(), 1u);
+    EXPECT_EQ(manager.counters().otherSender, 1u) << "the slouch queued after the tracker took the input";
+
+    // A second of both at 60 Hz: every upright sample, and none of the slouch even reaches the
+    // reader: the kernel drops it.
+    for (int i = 0; i < 60; ++i) {
+        tracker.send(upright);
+        second.send(slouched);
+        loop.advance(1.0 / 60);
+    }
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 61; })) << recorder.samples.size();
+    EXPECT_TRUE(allPitchesNear(recorder.samples, 0, 0.0));
+    EXPECT_EQ(manager.counters().received, 3u + 60u);
+    EXPECT_EQ(recorder.reports, std::vector<std::string>{"connect"});
+
+    // The tracker stops. Within the disconnect time the input still waits for it...
+    loop.advance(4.9);
+    second.send(slouched);
+    loop.advance(0.05);
+    EXPECT_EQ(recorder.samples.size(), 61u);
+    // ...after it, the next sender of a valid datagram owns it, and the old port is out.
+    loop.advance(0.1);
+    EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect"}));
+    second.send(slouched);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 62; }));
+    EXPECT_TRUE(allPitchesNear(recorder.samples, 61, -40.0));
+    tracker.send(upright);
+    second.send(slouched);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 63; }));
+    EXPECT_TRUE(allPitchesNear(recorder.samples, 61, -40.0));
+    EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect", "connect"}));
+    EXPECT_EQ(logs.count("udp motion input free again after 5 s of silence"), 1u);
+    manager.stopConnectionStatusUpdates();
+}
+
+// A flood of the largest datagrams from another port while a tracker runs: with nothing read
+// in between, every tracker datagram still gets through.
+TEST(UdpMotionManager, AFloodFromAnotherPortCannotCrowdOutTheTracker)
+{
+    UdpRig rig;
+    auto& [loop, logs, manager, recorder] = rig;
+    Sender tracker(manager.boundPort());
+    Sender flood(manager.boundPort());
+    tracker.send(datagram(0, 5, 0));
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 1; }));
+
+    const std::vector<std::uint8_t> junk(65507, 0x5A);
+    constexpr int trackerDatagrams = 40;
+    for (int i = 0; i < trackerDatagrams; ++i) {
+        tracker.send(datagram(0, 5, 0));
+        for (int j = 0; j < 4; ++j)
+            flood.send(junk);
+    }
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 1 + trackerDatagrams; }))
+        << recorder.samples.size() << " of " << 1 + trackerDatagrams;
+    EXPECT_EQ(manager.counters().refusedSize, 0u) << "the junk never reached the reader";
     manager.stopConnectionStatusUpdates();
 }
 

@@ -175,6 +175,57 @@ TEST(WidgetProgramTest, TheWidgetFollowsNulvaAndOpensIt)
     widget.stop();
 }
 
+// Nulva killed (-9) leaves its last snapshot behind, but the bus drops its name: the widget
+// waits for it as after a clean quit, and one started meanwhile never shows that snapshot. A
+// kept place that no screen shows is brought back onto the screen, the file keeping it.
+TEST(WidgetProgramTest, AKilledNulvaLeavesTheWidgetWaiting)
+{
+    TrayHost host;
+    ASSERT_TRUE(host.start());
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    const auto placementFolder = rig.config() / "studio.quorvale.Nulva.Widget";
+    std::filesystem::create_directories(placementFolder);
+    std::ofstream(placementFolder / "placement.json") << R"({"medium": {"x": 5000, "y": 3000}})";
+    // Left by a widget killed as it kept its place (pid_max + 1: a pid no process has).
+    std::ifstream pidMax("/proc/sys/kernel/pid_max");
+    long largestPid = 4194304;
+    pidMax >> largestPid;
+    const auto unfinished = placementFolder / (".placement.json.tmp-" + std::to_string(largestPid + 1) + "-0-1");
+    std::ofstream(unfinished) << "{";
+
+    rig.startPrimary({"--motion=demo", "--log-stderr", "--launched-at-login"});
+    ASSERT_TRUE(spinUntil([&] { return rig.waitForLog("App UI installed", 1, 0); }, 60s)) << rig.primaryLog();
+    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(snapshotFile(rig)); }, 30s));
+
+    WidgetProcess widget(rig);
+    widget.start({"--family", "medium", "--appearance", "light"});
+    ASSERT_TRUE(widget.waitForLog("entry ready")) << widget.log();
+    std::optional<QRect> frame;
+    ASSERT_TRUE(spinUntil([&] { return (frame = TrayDisplay::shownWindow(widgetRole)).has_value(); }));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(frame->topLeft(), screen.bottomRight() + QPoint(1, 1) - QPoint(364, 170))
+        << frame->x() << "," << frame->y() << widget.log();
+    std::ifstream placementFile(placementFolder / "placement.json");
+    EXPECT_EQ(nlohmann::json::parse(placementFile, nullptr, false)["medium"]["x"], 5000);
+    EXPECT_FALSE(std::filesystem::exists(unfinished));
+
+    rig.stopPrimary(SIGKILL);
+    ASSERT_TRUE(std::filesystem::exists(snapshotFile(rig))) << "a killed Nulva leaves its snapshot";
+    ASSERT_TRUE(widget.waitForLog("entry waitingForApp (Nulva is not running)")) << widget.log();
+    spinFor(500ms);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, frame->x(), frame->y(), frame->width(), frame->height())
+        .save(QStringLiteral(NULVA_TEST_OUTPUT "/nulva-widget-after-kill.png"));
+
+    WidgetProcess later(rig);
+    later.start({"--family", "small", "--appearance", "light"});
+    ASSERT_TRUE(later.waitForLog("entry waitingForApp (Nulva is not running)")) << later.log();
+    EXPECT_EQ(later.occurrences("entry ready"), 0u) << later.log();
+    later.stop();
+    widget.stop();
+}
+
 // With a compositor the window is rounded: its corner shows what lies behind it.
 TEST(WidgetCompositorTest, RoundedWhereACompositorRuns)
 {

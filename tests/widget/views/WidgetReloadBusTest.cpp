@@ -10,6 +10,7 @@
 #include "platform/widgetkit/qt/WidgetReloadSender.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "widget/WidgetTimeline.h"
+#include "widget/views/NulvaBusWatcher.h"
 
 namespace nulva {
 namespace {
@@ -49,6 +50,37 @@ TEST(WidgetReloadBusTest, OnlyItsKindAndOneReadForABurst)
     test::spinFor(1s);
     EXPECT_EQ(timeline.reads(), 2u);
     QDBusConnection::disconnectFromBus(QStringLiteral("sender"));
+}
+
+// Whether Nulva runs, as the bus tells it: its name taken and dropped by another connection,
+// as a Nulva that starts and is killed would; without a bus nobody can tell.
+TEST(WidgetReloadBusTest, TheWatcherFollowsNulvasNameOnTheBus)
+{
+    using Writer = NulvaWidgetProvider::Writer;
+    ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "runs on a session bus";
+    NulvaBusWatcher watcher;
+    std::vector<Writer> told;
+    watcher.onChanged = [&] { told.push_back(watcher.writer()); };
+    watcher.start();
+    ASSERT_TRUE(test::spinUntil([&] { return told.size() == 1; }, 10s));
+    EXPECT_EQ(told.back(), Writer::gone);
+
+    {
+        QDBusConnection nulva = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("nulva"));
+        ASSERT_TRUE(nulva.registerService(QString::fromLatin1(NulvaBusWatcher::busName)));
+        ASSERT_TRUE(test::spinUntil([&] { return told.size() == 2; }, 10s));
+        EXPECT_EQ(told.back(), Writer::running);
+    }
+    // Closed without a word, as by a kill.
+    QDBusConnection::disconnectFromBus(QStringLiteral("nulva"));
+    ASSERT_TRUE(test::spinUntil([&] { return told.size() == 3; }, 10s));
+    EXPECT_EQ(told.back(), Writer::gone);
+
+    NulvaBusWatcher busless(QDBusConnection(QStringLiteral("no such connection")));
+    bool toldUnknown = false;
+    busless.onChanged = [&] { toldUnknown = busless.writer() == Writer::unknown; };
+    busless.start();
+    EXPECT_TRUE(toldUnknown);
 }
 
 } // namespace
