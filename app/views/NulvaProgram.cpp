@@ -77,6 +77,7 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
 #include "widget/AppGroup.h"
+#include "windows/InstalledApplications.h"
 #include "windows/SettingsWindowPresenter.h"
 #include "windows/OnboardingWindowController.h"
 #include "windows/views/OnboardingWindowView.h"
@@ -244,6 +245,7 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         backends.session = std::make_shared<platform::LinuxSessionMonitor>();
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
+        backends.installedApplications = &InstalledApplications::shared();
         backends.telemetry = &telemetry;
         backends.makeVeil = [](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
             ScreenVeilController::Ports ports;
