@@ -18,8 +18,15 @@ void NulvaApp::init(const Bootstrap& bootstrap)
         if (bootstrap)
             bootstrap(config);
         else
-            ravozozerir::Quorvale::bootstrap(config, ravozozerir::Quorvale::BootstrapOptions::standard());
+            ravozozerir::Quorvale::bootstrap(config, bootstrapOptions(config));
     }
+}
+
+ravozozerir::Quorvale::BootstrapOptions NulvaApp::bootstrapOptions(const ravozozerir::AppConfig& config)
+{
+    ravozozerir::Quorvale::BootstrapOptions options = ravozozerir::Quorvale::BootstrapOptions::standard();
+    options.installSparkle = config.feedURL.has_value();
+    return options;
 }
 
 } // namespace nulva

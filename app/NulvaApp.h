@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "services/Quorvale.h"
+
 namespace ravozozerir {
 struct AppConfig;
 }
@@ -20,6 +22,9 @@ public:
     // Drops a stored "AppleLanguages", applies the stored interface language, then hands
     // the library its configuration with crash reporter, updater and telemetry on.
     static void init(const Bootstrap& bootstrap = {});
+    // The library's options for config: the updater only with an update feed to read, as a
+    // build without one gets its updates with the system's packages or the project's source.
+    static ravozozerir::Quorvale::BootstrapOptions bootstrapOptions(const ravozozerir::AppConfig& config);
 };
 
 } // namespace nulva

@@ -82,7 +82,7 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     m_route = std::make_unique<HeadphoneRoute>(backends.audio);
     m_engine = std::make_unique<PostureEngine>(*m_hub, *m_settings, *m_calibration, *m_presence, *m_pause, *m_history,
                                                *m_route);
-    m_meeting = std::make_unique<MeetingMonitor>(*m_settings, backends.workspace);
+    m_meeting = std::make_unique<MeetingMonitor>(*m_settings, backends.workspace, backends.installedApplications);
     m_breaks = makeOr<BreakScheduling>(backends.makeBreaks,
                                        std::make_unique<BreakScheduler>(BreakScheduler::engineOf(*m_engine),
                                                                         *m_settings, *m_meeting, backends.telemetry),

@@ -31,6 +31,7 @@ class ExerciseCoordinator;
 class HeadMirror;
 class HeadphoneRoute;
 class HistoryStore;
+class InstalledApplicationsSource;
 class MeetingMonitor;
 class MotionHub;
 class NudgeService;
@@ -62,6 +63,8 @@ public:
         std::shared_ptr<platform::SessionMonitor> session;
         std::shared_ptr<platform::AudioOutputDevices> audio;
         std::shared_ptr<platform::Workspace> workspace;
+        // Null: quiet apps are matched by their stored ids alone, without their desktop entries.
+        InstalledApplicationsSource* installedApplications = nullptr;
         // Empty: the history's own folder under Application Support, following the system calendar.
         std::optional<std::filesystem::path> historyFolder;
         std::optional<platform::Calendar> historyCalendar;

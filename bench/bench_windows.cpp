@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/UserDefaults.h"
-#include "windows/InstalledApplicationsIndex.h"
+#include "posture/InstalledApplicationsIndex.h"
 #include "windows/QuietAppList.h"
 
 namespace {

@@ -3,9 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <tuple>
 
+#include "posture/InstalledApplicationsIndex.h"
+#include "posture/InstalledApplicationsSource.h"
+
 namespace nulva {
+
+namespace {
+
+// Window classes and ids differ in case between desktops and versions ("zoom", "Zoom").
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+        return lower(x) == lower(y);
+    });
+}
+
+} // namespace
 
 MeetingMonitor::Reason::Reason(Kind kind, std::string name)
     : m_kind(kind)
@@ -28,10 +45,12 @@ std::string MeetingMonitor::Reason::description() const
     return m_kind == Kind::call ? "call " + m_name : "full screen";
 }
 
-MeetingMonitor::MeetingMonitor(PostureSettings& settings, std::shared_ptr<platform::Workspace> workspace)
+MeetingMonitor::MeetingMonitor(PostureSettings& settings, std::shared_ptr<platform::Workspace> workspace,
+                               InstalledApplicationsSource* installed)
     : reason(std::nullopt)
     , m_settings(settings)
     , m_workspace(std::move(workspace))
+    , m_installed(installed)
     , m_log("studio.quorvale.Nulva", "posture")
 {
 }
@@ -56,6 +75,13 @@ void MeetingMonitor::start()
         .dropFirst()
         .sink(m_lifetime.whileAlive([this](const auto&) { scheduleEvaluate(); }))
         .store(m_cancellables);
+    if (m_installed) {
+        // A stored id may name an entry whose window class the index has only now.
+        m_installed->index().publisher().dropFirst()
+            .sink(m_lifetime.whileAlive([this](const auto&) { scheduleEvaluate(); }))
+            .store(m_cancellables);
+        m_installed->refresh();
+    }
 
     evaluate();
 }
@@ -87,12 +113,22 @@ void MeetingMonitor::evaluate()
         return;
     }
 
-    m_quietBundleID = front ? front->bundleIdentifier : std::nullopt;
+    m_quietApplication = front && front->bundleIdentifier ? front : std::nullopt;
+
+    const bool quietApp = front && isQuietApp(*front);
+    // An application in front for the first time may have been installed since the index was
+    // read, and be named by its entry only.
+    if (!quietApp && m_installed && m_quietApplication) {
+        if (m_seenInFront.size() >= maxSeenInFront)
+            m_seenInFront.clear();
+        if (m_seenInFront.insert(*m_quietApplication->bundleIdentifier).second)
+            m_installed->refresh();
+    }
 
     std::optional<Reason> next;
     if (!front) {
         next = std::nullopt;
-    } else if (m_settings.quietInCalls.value() && front->bundleIdentifier && isQuietApp(*front->bundleIdentifier)) {
+    } else if (m_settings.quietInCalls.value() && quietApp) {
         next = Reason::call(front->localizedName.value_or(*front->bundleIdentifier));
     } else if (m_settings.quietInFullScreen.value()) {
         if (hasFullScreenWindow(front->processIdentifier))
@@ -110,14 +146,33 @@ bool MeetingMonitor::shouldKeepReason()
         return true;
     if (current->kind() == Reason::Kind::fullScreen)
         return m_settings.quietInFullScreen.value();
-    return m_quietBundleID && m_settings.quietInCalls.value() && isQuietApp(*m_quietBundleID)
-        && !m_workspace->runningApplications(*m_quietBundleID).empty();
+    return m_quietApplication && m_settings.quietInCalls.value() && isQuietApp(*m_quietApplication)
+        && !m_workspace->runningApplications(*m_quietApplication->bundleIdentifier).empty();
 }
 
-bool MeetingMonitor::isQuietApp(const std::string& bundleIdentifier) const
+bool MeetingMonitor::isQuietApp(const platform::RunningApplication& application) const
 {
-    const platform::StringList& apps = m_settings.quietApps.value();
-    return std::find(apps.begin(), apps.end(), bundleIdentifier) != apps.end();
+    return isQuietApp(m_settings.quietApps.value(), application, m_installed ? m_installed->index().value().get() : nullptr);
+}
+
+bool MeetingMonitor::isQuietApp(const platform::StringList& quietApps, const platform::RunningApplication& application,
+                                const InstalledApplicationsIndex* installed)
+{
+    if (!application.bundleIdentifier)
+        return false;
+    const std::optional<std::string>* shown[] = {&application.bundleIdentifier, &application.windowInstance,
+                                                 &application.windowClass};
+    auto names = [&](const std::string& name) {
+        return !name.empty() && std::any_of(std::begin(shown), std::end(shown), [&](const std::optional<std::string>* value) {
+            return *value && equalIgnoringCase(**value, name);
+        });
+    };
+    return std::any_of(quietApps.begin(), quietApps.end(), [&](const std::string& id) {
+        if (names(id))
+            return true;
+        const InstalledApplication* entry = installed ? installed->find(id) : nullptr;
+        return entry && names(entry->startupWMClass);
+    });
 }
 
 bool MeetingMonitor::hasFullScreenWindow(int processIdentifier)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "posture/PostureSettings.h"
 
 namespace nulva {
+
+class InstalledApplicationsIndex;
+class InstalledApplicationsSource;
 
 // Decides whether the user is in a quiet time, in which nudges hold back: a call
 // application in front, or a front application with a window covering a whole screen.
@@ -46,7 +50,9 @@ public:
 
     static constexpr double pollInterval = 3.0;
 
-    MeetingMonitor(PostureSettings& settings, std::shared_ptr<platform::Workspace> workspace);
+    // installed: where the entries of the stored ids are found; null matches by the ids alone.
+    MeetingMonitor(PostureSettings& settings, std::shared_ptr<platform::Workspace> workspace,
+                   InstalledApplicationsSource* installed = nullptr);
     ~MeetingMonitor();
 
     MeetingMonitor(const MeetingMonitor&) = delete;
@@ -59,6 +65,12 @@ public:
     void stop();
     bool isStarted() const { return m_timer.isActive(); }
 
+    // True when one of quietApps names application: the stored id, or the StartupWMClass of the
+    // installed entry it names, equals the application's identifier or either part of its
+    // WM_CLASS, without regard to case. An application without an identifier never is one.
+    static bool isQuietApp(const platform::StringList& quietApps, const platform::RunningApplication& application,
+                           const InstalledApplicationsIndex* installed);
+
 private:
     using Size = std::pair<double, double>;
 
@@ -69,15 +81,19 @@ private:
         const std::vector<Size>& sizes);
     void scheduleEvaluate();
     void assignReason(std::optional<Reason> next);
-    bool isQuietApp(const std::string& bundleIdentifier) const;
+    bool isQuietApp(const platform::RunningApplication& application) const;
 
     PostureSettings& m_settings;
     std::shared_ptr<platform::Workspace> m_workspace;
+    InstalledApplicationsSource* m_installed;
     platform::TimerToken m_timer;
     std::vector<platform::AnyCancellable> m_cancellables;
     std::optional<platform::ObserverToken> m_activationObserver;
-    // The last application other than this one seen in front.
-    std::optional<std::string> m_quietBundleID;
+    // The last application other than this one seen in front, with the names it is matched by.
+    std::optional<platform::RunningApplication> m_quietApplication;
+    // Identifiers seen in front that no quiet app named; bounded, as any window may make one up.
+    std::set<std::string> m_seenInFront;
+    static constexpr std::size_t maxSeenInFront = 256;
     platform::Logger m_log;
     platform::Lifetime m_lifetime;
 };

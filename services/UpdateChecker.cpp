@@ -18,6 +18,11 @@ UpdateChecker::UpdateChecker(SparkleFacade& facade, Environment environment, std
 {
 }
 
+bool UpdateChecker::isAvailable() const
+{
+    return m_facade.isStarted() || m_environment(stubVariable).has_value();
+}
+
 void UpdateChecker::check()
 {
     if (const auto stub = m_environment(stubVariable)) {

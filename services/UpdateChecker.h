@@ -50,6 +50,9 @@ public:
     UpdateChecker& operator=(const UpdateChecker&) = delete;
 
     const platform::Published<State>& state() const { return m_state; }
+    // Whether a check can tell anything: the facade has an updater (a feed is configured), or
+    // the stub variable forces the outcome. Without either the interface offers no check.
+    bool isAvailable() const;
 
     void check();
     // Hands over to the updater's interactive check; the probe under way is dropped too.

@@ -7,6 +7,7 @@
 #include "platform/foundation/Xdg.h"
 #include "services/ExitGuard.h"
 #include "services/WorkerPool.h"
+#include "ui/style/CurrentUILanguage.h"
 
 namespace nulva {
 
@@ -36,6 +37,11 @@ void InstalledApplications::refresh(const std::string& locale)
         return;
     }
     run(locale);
+}
+
+void InstalledApplications::refresh()
+{
+    refresh(currentUILanguageCode());
 }
 
 void InstalledApplications::run(const std::string& locale)

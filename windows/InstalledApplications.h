@@ -10,7 +10,8 @@
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
-#include "windows/InstalledApplicationsIndex.h"
+#include "posture/InstalledApplicationsIndex.h"
+#include "posture/InstalledApplicationsSource.h"
 
 namespace ravozozerir {
 class Executor;
@@ -21,15 +22,15 @@ namespace nulva {
 // The installed applications as the settings window needs them: an index built on a worker,
 // handed over on the main run loop, kept, and built again only when one of its folders
 // changed or the interface language did. Lookups read the index in hand and never scan.
-// Main thread, but for the scans.
-class InstalledApplications {
+// Main thread, but for the scans. The quiet-time monitor reads the same index.
+class InstalledApplications final : public InstalledApplicationsSource {
 public:
     using Folders = std::function<std::vector<std::filesystem::path>()>;
 
     // folders null: the desktop's application folders (platform::xdg::applicationFolders),
     // asked at each refresh.
     explicit InstalledApplications(ravozozerir::Executor& worker, Folders folders = {});
-    ~InstalledApplications();
+    ~InstalledApplications() override;
 
     InstalledApplications(const InstalledApplications&) = delete;
     InstalledApplications& operator=(const InstalledApplications&) = delete;
@@ -38,12 +39,17 @@ public:
     static InstalledApplications& shared();
 
     // The index in hand: empty until the first scan has been handed over.
-    const platform::Published<std::shared_ptr<const InstalledApplicationsIndex>>& index() const { return m_index; }
+    const platform::Published<std::shared_ptr<const InstalledApplicationsIndex>>& index() const override
+    {
+        return m_index;
+    }
 
     // On the worker: keeps the index when its folders are unchanged and it is in locale, else
     // scans them again; a new index is published on the main run loop. A refresh asked while
     // one runs follows it.
     void refresh(const std::string& locale);
+    // In the interface language, as the settings window shows the names.
+    void refresh() override;
     bool isRefreshing() const { return m_running; }
 
 private:

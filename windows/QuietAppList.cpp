@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "windows/InstalledApplicationsIndex.h"
+#include "posture/InstalledApplicationsIndex.h"
 
 namespace nulva::QuietAppList {
 

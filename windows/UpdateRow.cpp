@@ -12,10 +12,12 @@ std::string UpdateRow::statusText() const
     return bundle.localizedString(statusKey);
 }
 
-UpdateRow updateRow(const ravozozerir::UpdateChecker::State& state)
+UpdateRow updateRow(const ravozozerir::UpdateChecker::State& state, bool available)
 {
     using Kind = ravozozerir::UpdateChecker::State::Kind;
     constexpr const char* check = "about.checkForUpdates";
+    if (!available)
+        return {"about.updates.unavailable", std::nullopt, "", ButtonStyle::secondary, UpdateRow::Action::none, "", false};
     switch (state.kind) {
     case Kind::upToDate:
         return {"about.updates.upToDate %@", state.version, "about.updates.check", ButtonStyle::secondary,

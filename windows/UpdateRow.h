@@ -21,6 +21,7 @@ struct UpdateRow {
     std::string statusKey;
     // The version filled into the status key's format, if it takes one.
     std::optional<std::string> statusArgument;
+    // Empty: no button.
     std::string buttonKey;
     ButtonStyle style = ButtonStyle::secondary;
     Action action = Action::none;
@@ -33,6 +34,7 @@ struct UpdateRow {
     bool operator==(const UpdateRow&) const = default;
 };
 
-UpdateRow updateRow(const ravozozerir::UpdateChecker::State& state);
+// available false: no update feed, so no check; the row says where updates come from.
+UpdateRow updateRow(const ravozozerir::UpdateChecker::State& state, bool available = true);
 
 } // namespace nulva

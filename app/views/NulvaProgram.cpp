@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QUrl>
 
 #include "app/AppDelegate.h"
 #include "app/AppLog.h"
@@ -50,6 +51,7 @@
 #include "nudges/VoiceCoach.h"
 #include "nudges/views/QtVeilWindowFactory.h"
 #include "nudges/WidgetBridge.h"
+#include "platform/appkit/qt/ApplicationIcon.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtScreenPort.h"
@@ -58,6 +60,7 @@
 #include "platform/appkit/qt/X11WindowState.h"
 #include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/audio/PulseAudioPlayback.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/SystemClockWatcher.h"
@@ -77,6 +80,7 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/style/AppearanceMode.h"
 #include "widget/AppGroup.h"
+#include "windows/InstalledApplications.h"
 #include "windows/SettingsWindowPresenter.h"
 #include "windows/OnboardingWindowController.h"
 #include "windows/views/OnboardingWindowView.h"
@@ -194,6 +198,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Nulva"));
     QApplication::setDesktopFileName(QStringLiteral("studio.quorvale.Nulva"));
+    // Every window's: title bars, the task bar and the window switcher show it.
+    QApplication::setWindowIcon(platform::applicationIcon(platform::Bundle::main().resourceDir()));
 
     Application application([](int status) { QCoreApplication::exit(status); });
 
@@ -218,6 +224,11 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     platform::QtAppPort appPort;
     platform::AppPort::setShared(&appPort);
     platform::FreedesktopNotificationCenter notificationCenter;
+    // The icon beside the text, also where the run command installed none into the theme.
+    if (const auto icon = platform::applicationIconFile(platform::Bundle::main().resourceDir(), 128)) {
+        const QUrl file = QUrl::fromLocalFile(QString::fromStdString(icon->string()));
+        notificationCenter.setApplicationIcon(file.toString().toStdString());
+    }
     platform::UserNotificationCenter::setCurrent(&notificationCenter);
     setPreferredLanguagesProvider(qtPreferredLanguages);
 
@@ -244,6 +255,7 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         backends.session = std::make_shared<platform::LinuxSessionMonitor>();
         backends.audio = std::make_shared<platform::PulseAudioOutputDevices>();
         backends.workspace = std::make_shared<platform::X11Workspace>();
+        backends.installedApplications = &InstalledApplications::shared();
         backends.telemetry = &telemetry;
         backends.makeVeil = [](PostureEngine& engine, PostureSettings& settings, MeetingMonitor& meeting) {
             ScreenVeilController::Ports ports;

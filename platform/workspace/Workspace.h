@@ -19,6 +19,9 @@ struct RunningApplication {
     // window class.
     std::optional<std::string> bundleIdentifier;
     std::optional<std::string> localizedName;
+    // The two parts of its window's WM_CLASS, where they are not empty.
+    std::optional<std::string> windowInstance;
+    std::optional<std::string> windowClass;
     bool operator==(const RunningApplication&) const = default;
 };
 

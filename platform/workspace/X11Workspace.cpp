@@ -16,8 +16,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Xdg.h"
+#include "platform/login/DesktopEntry.h"
 
 namespace platform {
 
@@ -130,23 +132,20 @@ std::optional<std::string> flatpakIdentifier(int pid)
     return std::nullopt;
 }
 
-// The untranslated Name of a desktop entry.
+// The untranslated Name of a desktop entry. Read on the main thread: without blocking, only a
+// regular file, and bounded, so that a pipe or a device in its place stalls nothing.
 std::optional<std::string> desktopEntryName(const std::filesystem::path& file)
 {
-    std::ifstream entry(file);
+    const ReadResult read = readRegularFile(file, DesktopEntry::maxLenientBytes);
+    if (!read.ok)
+        return std::nullopt;
+    const std::optional<DesktopEntry> entry = DesktopEntry::parseLenient(read.bytes);
     if (!entry)
         return std::nullopt;
-    std::string line;
-    bool inEntry = false;
-    while (std::getline(entry, line)) {
-        if (!line.empty() && line.front() == '[') {
-            inEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        if (inEntry && line.starts_with("Name=") && line.size() > 5)
-            return line.substr(5);
-    }
-    return std::nullopt;
+    std::optional<std::string> name = entry->stringValue("Name");
+    if (name && name->empty())
+        return std::nullopt;
+    return name;
 }
 
 } // namespace
@@ -276,10 +275,10 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication()
     const std::optional<std::uint32_t> window = cardinal(reply);
     if (!window || *window == XCB_NONE)
         return std::nullopt;
-    return applicationOf(*window);
+    return applicationOf(*window, true);
 }
 
-std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t window)
+std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t window, bool named)
 {
     xcb_connection_t* c = m_connection;
     const auto pidCookie = askProperty(c, window, m_atoms->ewmh._NET_WM_PID);
@@ -293,9 +292,11 @@ std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t wind
 
     RunningApplication application;
     application.processIdentifier = pid ? static_cast<int>(*pid) : 0;
-    std::optional<std::string> className;
+    if (!wmClass.empty() && !wmClass[0].empty())
+        application.windowInstance = wmClass[0];
     if (wmClass.size() >= 2 && !wmClass[1].empty())
-        className = wmClass[1];
+        application.windowClass = wmClass[1];
+    const std::optional<std::string>& className = application.windowClass;
 
     if (gtkId)
         application.bundleIdentifier = gtkId;
@@ -306,9 +307,9 @@ std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t wind
     else
         application.bundleIdentifier = className;
 
-    if (application.bundleIdentifier)
+    if (named && application.bundleIdentifier)
         application.localizedName = displayName(*application.bundleIdentifier);
-    if (!application.localizedName)
+    if (named && !application.localizedName)
         application.localizedName = className;
     return application;
 }
@@ -317,6 +318,9 @@ std::optional<std::string> X11Workspace::displayName(const std::string& identifi
 {
     if (auto cached = m_names.find(identifier); cached != m_names.end())
         return cached->second;
+    // Any window may name itself anew: the remembered answers stay few.
+    if (m_names.size() >= maxRememberedNames)
+        m_names.clear();
     std::optional<std::string> name;
     // An identifier is a file name here; nothing that could leave the folder.
     if (identifier.find('/') == std::string::npos && identifier != "." && identifier != "..") {
@@ -336,7 +340,8 @@ std::vector<RunningApplication> X11Workspace::runningApplications(const std::str
     auto reply = propertyReply(m_connection, askProperty(m_connection, m_root, m_atoms->ewmh._NET_CLIENT_LIST));
     std::vector<RunningApplication> matching;
     for (std::uint32_t window : cardinals(reply)) {
-        std::optional<RunningApplication> application = applicationOf(window);
+        // Named only once it matches: a desktop entry is read for the few, not every window.
+        std::optional<RunningApplication> application = applicationOf(window, false);
         if (!application || application->bundleIdentifier != bundleIdentifier)
             continue;
         const bool known = std::any_of(matching.begin(), matching.end(), [&](const RunningApplication& other) {
@@ -344,6 +349,11 @@ std::vector<RunningApplication> X11Workspace::runningApplications(const std::str
         });
         if (!known)
             matching.push_back(std::move(*application));
+    }
+    for (RunningApplication& application : matching) {
+        application.localizedName = displayName(bundleIdentifier);
+        if (!application.localizedName)
+            application.localizedName = application.windowClass;
     }
     return matching;
 }

@@ -20,8 +20,8 @@ namespace platform {
 // The workspace of an X11 desktop (or XWayland) through EWMH: the active window's
 // application, the window manager's client list and the RandR monitors. An application is
 // named by its desktop-entry id where its window gives one (_GTK_APPLICATION_ID,
-// _KDE_NET_WM_DESKTOP_FILE, a Flatpak id), else by its WM_CLASS class; its display name is
-// the desktop entry's Name, else the class. Activations are watched on a thread with a
+// _KDE_NET_WM_DESKTOP_FILE, a Flatpak id), else by its WM_CLASS class, and carries both parts
+// of its WM_CLASS; its display name is the desktop entry's Name, else the class. Activations are watched on a thread with a
 // connection of its own and handed to the main run loop. Without a display there is no
 // front application and no window list, which is logged once.
 class X11Workspace final : public Workspace {
@@ -46,7 +46,8 @@ public:
 private:
     struct Atoms;
 
-    std::optional<RunningApplication> applicationOf(std::uint32_t window);
+    // named: with its display name, which may read a desktop entry.
+    std::optional<RunningApplication> applicationOf(std::uint32_t window, bool named);
     std::optional<std::string> displayName(const std::string& identifier);
     void watchActivations(xcb_connection_t* connection, const Lifetime::Watch& alive);
     void activated();
@@ -54,7 +55,9 @@ private:
     xcb_connection_t* m_connection = nullptr;
     std::unique_ptr<Atoms> m_atoms;
     std::uint32_t m_root = 0;
+    // Display names by identifier, read once each.
     std::map<std::string, std::optional<std::string>> m_names;
+    static constexpr std::size_t maxRememberedNames = 256;
     std::map<std::uint64_t, std::shared_ptr<Handler>> m_observers;
     std::uint64_t m_nextObserver = 1;
     Logger m_log;

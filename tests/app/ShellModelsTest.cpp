@@ -10,6 +10,7 @@
 #include "app/Appearance.h"
 #include "app/LibraryTelemetrySink.h"
 #include "app/LoginItemService.h"
+#include "app/NulvaApp.h"
 #include "app/UILanguage.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -17,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/login/AutostartEntry.h"
+#include "services/AppConfig.h"
 #include "services/LaunchAtLogin.h"
 #include "ui/style/AppearanceMode.h"
 
@@ -56,6 +58,20 @@ TEST(LibraryTelemetrySinkTest, TextStaysTextAndABooleanStaysABoolean)
     const auto converted = LibraryTelemetrySink::convert({{"routine", std::string("neckBreak")}, {"timedOnly", true}});
     EXPECT_EQ(converted, (ravozozerir::TelemetryProperties{{"routine", ravozozerir::TelemetryValue("neckBreak")},
                              {"timedOnly", ravozozerir::TelemetryValue(true)}}));
+}
+
+// A build without an update feed checks nothing: its updates come with the system's packages.
+TEST(NulvaAppTest, TheUpdaterStartsOnlyWithAFeedToRead)
+{
+    const ravozozerir::AppConfig bare(nlohmann::json::object(), "nulva", "s@example.org", std::nullopt);
+    const auto withoutFeed = NulvaApp::bootstrapOptions(bare);
+    EXPECT_FALSE(withoutFeed.installSparkle);
+    EXPECT_TRUE(withoutFeed.installCrashReporter);
+    EXPECT_TRUE(withoutFeed.installTelemetry);
+
+    const ravozozerir::AppConfig fed(nlohmann::json{{"SUFeedURL", "https://example.org/nulva/appcast.xml"}}, "nulva",
+                                     "s@example.org", std::nullopt);
+    EXPECT_TRUE(NulvaApp::bootstrapOptions(fed).installSparkle);
 }
 
 TEST(AppPreferencesTest, StartsFromTheStoredValuesAsTheyAre)

@@ -10,8 +10,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/workspace/FakeWorkspace.h"
+#include "posture/InstalledApplicationsIndex.h"
+#include "posture/InstalledApplicationsSource.h"
 #include "posture/MeetingMonitor.h"
 #include "posture/PostureSettings.h"
+#include "tests/support/TempFolder.h"
 
 namespace nulva {
 namespace {
@@ -21,12 +24,48 @@ using platform::WindowBounds;
 using platform::WindowDescription;
 using Reason = MeetingMonitor::Reason;
 
+// An application whose window tells no WM_CLASS unless given.
+RunningApplication application(int pid, std::optional<std::string> id, std::optional<std::string> name,
+                               std::optional<std::string> instance = std::nullopt,
+                               std::optional<std::string> windowClass = std::nullopt)
+{
+    return {pid, std::move(id), std::move(name), std::move(instance), std::move(windowClass)};
+}
+
 constexpr int ownPid = 100;
-const RunningApplication zoom{200, "us.zoom.xos", "zoom.us"};
-const RunningApplication browser{300, "org.mozilla.firefox", "Firefox"};
-const RunningApplication nulva{ownPid, "studio.quorvale.Nulva", "Nulva"};
-const RunningApplication unnamedTeams{500, "com.microsoft.teams2", std::nullopt};
-const RunningApplication noIdentifier{600, std::nullopt, "xterm"};
+const RunningApplication zoom = application(200, "us.zoom.xos", "zoom.us");
+const RunningApplication browser = application(300, "org.mozilla.firefox", "Firefox");
+const RunningApplication nulva = application(ownPid, "studio.quorvale.Nulva", "Nulva");
+const RunningApplication unnamedTeams = application(500, "com.microsoft.teams2", std::nullopt);
+const RunningApplication noIdentifier = application(600, std::nullopt, "xterm");
+// A call program whose desktop-file id is not its window class.
+const RunningApplication caller = application(800, "CallerApp", "CallerApp", "callerapp", "CallerApp");
+
+std::string desktopEntry(const std::string& name, const std::string& extra = "")
+{
+    return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n" + extra;
+}
+
+// The installed applications as a worker would hand them over: refresh() is only counted,
+// a new index is published when the test says.
+class ScriptedInstalledApplications final : public InstalledApplicationsSource {
+public:
+    const platform::Published<std::shared_ptr<const InstalledApplicationsIndex>>& index() const override
+    {
+        return m_index;
+    }
+    void refresh() override { ++refreshes; }
+    void handOver(InstalledApplicationsIndex index)
+    {
+        m_index = std::make_shared<const InstalledApplicationsIndex>(std::move(index));
+    }
+
+    int refreshes = 0;
+
+private:
+    platform::Published<std::shared_ptr<const InstalledApplicationsIndex>> m_index{
+        std::make_shared<const InstalledApplicationsIndex>()};
+};
 
 WindowDescription window(std::int32_t pid, double width, double height, std::int64_t layer = 0)
 {
@@ -76,12 +115,87 @@ TEST_F(MeetingMonitorTest, TheDefaultListKnowsTheCallApplicationsOfThisPlatform)
     monitor.start();
     for (const char* identifier : {"zoom", "us.zoom.Zoom", "teams-for-linux", "com.github.IsmaelMartinez.teams_for_linux", "Webex"}) {
         SCOPED_TRACE(identifier);
-        workspace->activate(RunningApplication{700, identifier, "Call"});
+        workspace->activate(application(700, identifier, "Call"));
         EXPECT_EQ(monitor.reason.value(), Reason::call("Call"));
         workspace->activate(browser);
     }
-    workspace->activate(RunningApplication{700, "ZOOM", "Call"});
-    EXPECT_EQ(monitor.reason.value(), std::nullopt) << "identifiers match exactly";
+}
+
+struct QuietAppCase {
+    std::string name;
+    platform::StringList stored;
+    RunningApplication front;
+    bool quiet;
+};
+
+// The stored ids as "Add…" keeps them against what the workspace tells of the front window.
+TEST(MeetingMonitorQuietAppsTest, AStoredIdOrItsEntrysWindowClassNamesTheWindowWithoutRegardToCase)
+{
+    test::TempFolder folder;
+    folder.write("org.example.Caller.desktop", desktopEntry("Caller", "StartupWMClass=CallerApp\n"));
+    folder.write("org.example.Plain.desktop", desktopEntry("Plain"));
+    folder.write("us.zoom.Zoom.desktop", desktopEntry("Zoom", "StartupWMClass=zoom\n"));
+    folder.write("hidden.desktop", desktopEntry("Hidden", "NoDisplay=true\nStartupWMClass=HiddenApp\n"));
+    const InstalledApplicationsIndex installed = InstalledApplicationsIndex::scan({folder.path()}, "en");
+
+    const std::vector<QuietAppCase> cases = {
+        {"the id is the application's", {"org.example.Caller"}, application(1, "org.example.Caller", "Caller"), true},
+        {"the id in another case", {"ZOOM"}, application(1, "zoom", "Zoom"), true},
+        {"the entry's window class is the window's class", {"org.example.Caller"}, caller, true},
+        {"the entry's window class is the window's instance", {"org.example.Caller"},
+         application(1, "org.example.Other", "Other", "callerapp", "Other"), true},
+        {"the entry's window class in another case", {"org.example.Caller"},
+         application(1, "CALLERAPP", "Caller", std::nullopt, "CALLERAPP"), true},
+        {"the id is the window's instance", {"zoom"}, application(1, "Zoom", "Zoom", "zoom", "Zoom"), true},
+        {"a flatpak id through its entry", {"us.zoom.Zoom"}, application(1, "zoom", "Zoom", "zoom", "zoom"), true},
+        {"an entry without a window class", {"org.example.Plain"}, application(1, "plain", "Plain", "plain", "Plain"), false},
+        {"an entry the menus do not show", {"hidden"}, application(1, "HiddenApp", "Hidden", "hiddenapp", "HiddenApp"), false},
+        {"no entry of the id", {"org.example.Missing"}, caller, false},
+        {"another application", {"org.example.Caller"}, browser, false},
+        {"an empty stored id", {""}, application(1, "x", "X", "", ""), false},
+        {"an application without an identifier", {"callerapp"},
+         application(1, std::nullopt, std::nullopt, "callerapp", std::nullopt), false},
+        {"the first of several", {"com.apple.FaceTime", "org.example.Caller"}, caller, true},
+    };
+    for (const QuietAppCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeetingMonitor::isQuietApp(c.stored, c.front, &installed), c.quiet);
+    }
+    EXPECT_FALSE(MeetingMonitor::isQuietApp({"org.example.Caller"}, caller, nullptr)) << "no index: the ids alone";
+    EXPECT_TRUE(MeetingMonitor::isQuietApp({"callerapp"}, caller, nullptr));
+}
+
+// The pane stores org.example.Caller; its window says CallerApp. The entry arrives from the
+// worker after the start, and a call through it lasts while Nulva is in front.
+TEST_F(MeetingMonitorTest, AnAddedEntryQuietsItsWindowOnceItsIndexIsHandedOver)
+{
+    test::TempFolder folder;
+    folder.write("org.example.Caller.desktop", desktopEntry("Caller", "StartupWMClass=CallerApp\n"));
+    ScriptedInstalledApplications installed;
+    MeetingMonitor subject(settings, workspace, &installed);
+    settings.setQuietApps({"us.zoom.xos", "org.example.Caller"});
+    workspace->activate(caller);
+    subject.start();
+    EXPECT_EQ(installed.refreshes, 2) << "at the start, and for a new application in front";
+    EXPECT_EQ(subject.reason.value(), std::nullopt);
+
+    installed.handOver(InstalledApplicationsIndex::scan({folder.path()}, "en"));
+    EXPECT_EQ(subject.reason.value(), std::nullopt) << "evaluated on the next turn";
+    loop.drain();
+    EXPECT_EQ(subject.reason.value(), Reason::call("CallerApp"));
+    EXPECT_TRUE(log.contains("quiet: call CallerApp"));
+
+    workspace->activate(nulva);
+    loop.advance(9);
+    EXPECT_EQ(subject.reason.value(), Reason::call("CallerApp")) << "the call application still runs";
+    workspace->quit(caller.processIdentifier);
+    loop.advance(3);
+    EXPECT_EQ(subject.reason.value(), std::nullopt);
+
+    workspace->activate(browser);
+    workspace->activate(zoom);
+    workspace->activate(browser);
+    EXPECT_EQ(installed.refreshes, 3) << "once for each application not seen in front before";
 }
 
 TEST_F(MeetingMonitorTest, ACallApplicationWithoutANameIsNamedByItsIdentifier)

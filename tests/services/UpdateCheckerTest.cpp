@@ -96,6 +96,16 @@ TEST_F(UpdateCheckerTest, startSetsTheUpdaterUpOnceAndChecksWhenTheLastCheckIsOl
     EXPECT_TRUE(facade.automaticallyChecksForUpdates());
 }
 
+TEST_F(UpdateCheckerTest, checksAreAvailableWithAnUpdaterOrTheStubAlone)
+{
+    EXPECT_FALSE(checker.isAvailable()) << "no updater: nothing a check could tell";
+    stub = "available";
+    EXPECT_TRUE(checker.isAvailable());
+    stub.reset();
+    start();
+    EXPECT_TRUE(checker.isAvailable());
+}
+
 TEST_F(UpdateCheckerTest, aUsersChoiceOfNoAutomaticChecksSurvivesTheStart)
 {
     defaults.set("SUEnableAutomaticChecks", false);

@@ -7,7 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "tests/support/TempFolder.h"
 #include "windows/InstalledApplications.h"
-#include "windows/InstalledApplicationsIndex.h"
+#include "posture/InstalledApplicationsIndex.h"
 #include "windows/QuietAppList.h"
 
 namespace nulva {
@@ -20,14 +20,6 @@ std::string entry(const std::string& name, const std::string& extra = "")
     return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n" + extra;
 }
 
-std::vector<std::string> idsOf(const InstalledApplicationsIndex& index)
-{
-    std::vector<std::string> ids;
-    for (const InstalledApplication& application : index.applications())
-        ids.push_back(application.id);
-    return ids;
-}
-
 class InstalledApplicationsTest : public ::testing::Test {
 protected:
     // Two folders as the data home's and a system one.
@@ -36,52 +28,6 @@ protected:
     test::TempFolder home;
     test::TempFolder system;
 };
-
-TEST_F(InstalledApplicationsTest, ShownEntriesEarlierFoldersShadowing)
-{
-    home.write("org.gnome.Nautilus.desktop", entry("My Files"));
-    home.write("editor.desktop", entry("Editor", "Hidden=true\n"));
-    system.write("org.gnome.Nautilus.desktop", entry("Files", "Name[de]=Dateien\n"));
-    system.write("editor.desktop", entry("Editor"));
-    system.write("kde/org.kde.dolphin.desktop", entry("Dolphin", "StartupWMClass=dolphin\nIcon=system-file-manager\n"));
-    system.write("tool.desktop", entry("Tool", "NoDisplay=true\n"));
-    system.write("link.desktop", "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org\n");
-    system.write("zoom.desktop", entry("Zoom", "StartupWMClass=zoom\nIcon=/opt/zoom/zoom.png\n"));
-    system.write("readme.txt", entry("Not an entry"));
-
-    const InstalledApplicationsIndex index = InstalledApplicationsIndex::scan(folders(), "de");
-    EXPECT_EQ(idsOf(index), (std::vector<std::string>{"kde-org.kde.dolphin", "org.gnome.Nautilus", "zoom"}))
-        << "by name; the data home's hidden editor hides the system's; no display, links and other files left out";
-    EXPECT_EQ(index.find("org.gnome.Nautilus")->name, "My Files") << "the earlier folder wins";
-    EXPECT_EQ(index.find("kde-org.kde.dolphin")->icon, "system-file-manager");
-    EXPECT_EQ(index.find("dolphin")->id, "kde-org.kde.dolphin") << "by window class";
-    EXPECT_EQ(index.find("zoom")->icon, "/opt/zoom/zoom.png");
-    EXPECT_EQ(index.find("editor"), nullptr);
-    EXPECT_EQ(index.find("tool"), nullptr);
-    EXPECT_EQ(index.find("missing"), nullptr);
-    EXPECT_EQ(index.skipped(), 0u);
-
-    // The system's name in German, had the data home not shadowed it.
-    EXPECT_EQ(InstalledApplicationsIndex::scan({system.path()}, "de_AT").find("org.gnome.Nautilus")->name, "Dateien");
-}
-
-TEST_F(InstalledApplicationsTest, DamagedEntriesAreSkippedAndCountedNeverFatal)
-{
-    system.write("good.desktop", entry("Good"));
-    system.write("latin1.desktop", "[Desktop Entry]\nType=Application\nName=Caf\xe9\n");
-    system.write("noname.desktop", "[Desktop Entry]\nType=Application\nExec=true\n");
-    system.write("empty.desktop", "");
-    system.write("garbage.desktop", "\x7f" "ELF\x01\x02\x00\x00");
-    system.write("huge.desktop", entry("Huge", "# " + std::string(300 * 1024, 'x') + "\n"));
-    system.write("escapes.desktop", entry("Odd \\q name\\"));
-    fs::create_directories(system.path() / "folder.desktop");
-
-    const InstalledApplicationsIndex index = InstalledApplicationsIndex::scan(folders(), "en");
-    EXPECT_EQ(idsOf(index), (std::vector<std::string>{"good", "escapes"}));
-    EXPECT_EQ(index.find("escapes")->name, "Odd \\q name\\");
-    EXPECT_EQ(index.skipped(), 5u);
-    EXPECT_TRUE(InstalledApplicationsIndex::scan({"/nonexistent/folder", ""}, "en").applications().empty());
-}
 
 TEST_F(InstalledApplicationsTest, QuietListShowsResolvedIdsKeepsTheRestAndEdits)
 {

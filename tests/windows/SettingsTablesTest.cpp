@@ -170,6 +170,12 @@ TEST(UpdateRowTest, EachStateHasItsTextButtonAndAction)
         EXPECT_EQ(row.statusText().find('%'), std::string::npos) << "every argument is filled";
     }
     EXPECT_NE(updateRow(State::upToDate("9.8.7")).statusText().find("9.8.7"), std::string::npos);
+
+    // No update feed: whatever the state, the row says where updates come from and offers nothing.
+    const UpdateRow unavailable{"about.updates.unavailable", std::nullopt, "", ButtonStyle::secondary, Action::none,
+                                "", false};
+    for (const Case& c : cases)
+        EXPECT_EQ(updateRow(c.state, false), unavailable) << c.row.statusKey;
 }
 
 TEST(AboutLinksTest, EightDestinationsInOrder)

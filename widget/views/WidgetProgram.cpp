@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QScreen>
 
+#include "platform/appkit/qt/ApplicationIcon.h"
 #include "platform/appkit/qt/X11WindowState.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
@@ -154,6 +155,7 @@ int runWindow(int argc, char** argv, const WidgetCommandLine& line)
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("nulva-widget"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.quorvale.Nulva.Widget"));
+    QGuiApplication::setWindowIcon(platform::applicationIcon(platform::Bundle::main().resourceDir()));
     platform::QtRunLoop loop;
 
     WidgetWindow window(line.family, platform::X11WindowState::isCompositing());

@@ -185,13 +185,15 @@ AboutPane::~AboutPane() = default;
 
 void AboutPane::refresh()
 {
-    const UpdateRow row = updateRow(m_checker.state().value());
+    const UpdateRow row = updateRow(m_checker.state().value(), m_checker.isAvailable());
     m_status->setText(QString::fromStdString(row.statusText()));
     m_spinner->setVisible(row.showsProgress);
     const bool primary = row.style == ButtonStyle::primary;
     NulvaTextButton* shown = primary ? static_cast<NulvaTextButton*>(m_install) : m_check;
-    m_install->setVisible(primary);
-    m_check->setVisible(!primary);
+    m_install->setVisible(primary && !row.buttonKey.empty());
+    m_check->setVisible(!primary && !row.buttonKey.empty());
+    if (row.buttonKey.empty())
+        return;
     shown->setText(localized(row.buttonKey));
     shown->setObjectName(QString::fromStdString(row.identifier));
     shown->setAccessibleName(shown->text());
@@ -199,7 +201,7 @@ void AboutPane::refresh()
 
 void AboutPane::act()
 {
-    switch (updateRow(m_checker.state().value()).action) {
+    switch (updateRow(m_checker.state().value(), m_checker.isAvailable()).action) {
     case UpdateRow::Action::none: break;
     case UpdateRow::Action::check: m_checker.check(); break;
     case UpdateRow::Action::install: m_checker.checkForUpdatesNow(); break;

@@ -228,7 +228,7 @@ void FreedesktopNotificationCenter::notify(NotificationRequest request, const st
         hints.insert(QStringLiteral("suppress-sound"), true);
 
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
-    message << QString::fromLatin1(applicationName) << shownId(request.identifier) << QString() << qt(content.title)
+    message << QString::fromLatin1(applicationName) << shownId(request.identifier) << qt(m_applicationIcon) << qt(content.title)
             << bodyText(content.body, capabilities) << actions << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(m_connection->asyncCall(message, answerTimeoutMs));
     QObject::connect(

@@ -38,6 +38,8 @@ public:
     static constexpr const char* applicationName = "Nulva";
     static constexpr const char* desktopEntry = "studio.quorvale.Nulva";
     static constexpr const char* standardSoundName = "message-new-instant";
+    // The application's icon in the desktop's icon theme: what app_icon names until told a file.
+    static constexpr const char* iconName = "studio.quorvale.Nulva";
 
     // On the session bus.
     FreedesktopNotificationCenter();
@@ -60,6 +62,9 @@ public:
     void removeDeliveredNotifications(const std::vector<std::string>& identifiers) override;
     // Nothing waits for later delivery; a request still on its way is withdrawn as above.
     void removePendingNotificationRequests(const std::vector<std::string>& identifiers) override;
+
+    // What every Notify gives as app_icon: an icon name or a file:// URI.
+    void setApplicationIcon(std::string icon) { m_applicationIcon = std::move(icon); }
 
     // The server's id of the notification shown under identifier; 0 when none.
     std::uint32_t shownId(const std::string& identifier) const;
@@ -85,6 +90,7 @@ private:
 
     std::unique_ptr<QDBusConnection> m_connection;
     Logger m_log;
+    std::string m_applicationIcon = iconName;
     bool m_deniedLogged = false;
     UserNotificationCenterDelegate* m_delegate = nullptr;
     std::vector<NotificationCategory> m_categories;

@@ -149,6 +149,9 @@ TEST(WholeProgramFirstLaunchTest, OnboardingShowsWaitsAndFinishesWithReturnFiveT
 
     const QString window = onboardingWindow();
     ASSERT_FALSE(window.isEmpty()) << rig.primaryLog();
+    // The application's icon, for the title bar, the task bar and the window switcher.
+    const QList<QSize> icons = windowIconSizes(window);
+    EXPECT_TRUE(icons.contains(QSize(16, 16)) && icons.contains(QSize(128, 128))) << icons.size() << " pictures";
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", window}));
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(xdotool({"key", "--window", window, "Return"}));

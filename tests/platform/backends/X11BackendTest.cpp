@@ -1,10 +1,16 @@
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -17,107 +23,18 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/x11/FakeWindowManager.h"
 
 // Runs under backend_env.py xvfb: an X server without a window manager. The test plays the
-// window manager's part: it maps the windows and keeps the EWMH root properties.
+// window manager's part (FakeWindowManager): it maps the windows and keeps the EWMH root
+// properties.
 
 namespace platform {
 namespace {
 
 using nulva::test::waitUntil;
 
-class FakeWindowManager {
-public:
-    FakeWindowManager()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-    }
-    ~FakeWindowManager()
-    {
-        // The root outlives this connection; the next test starts without a window manager.
-        for (const char* name : {"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP"})
-            xcb_delete_property(m_connection, m_screen->root, atom(name));
-        sync();
-        xcb_disconnect(m_connection);
-    }
-
-    bool connected() const { return !xcb_connection_has_error(m_connection); }
-    xcb_window_t root() const { return m_screen->root; }
-    std::uint16_t width() const { return m_screen->width_in_pixels; }
-    std::uint16_t height() const { return m_screen->height_in_pixels; }
-
-    xcb_window_t createWindow(std::uint16_t width, std::uint16_t height, std::uint32_t pid, const std::string& wmClass)
-    {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_screen->root, 0, 0, width, height, 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
-        setCardinals(window, "_NET_WM_PID", {pid});
-        setText(window, "WM_CLASS", XCB_ATOM_STRING, wmClass);
-        xcb_map_window(m_connection, window);
-        m_clients.push_back(window);
-        publishClients();
-        return window;
-    }
-
-    void setCardinals(xcb_window_t window, const char* property, const std::vector<std::uint32_t>& values,
-        xcb_atom_t type = XCB_ATOM_CARDINAL)
-    {
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32,
-            static_cast<std::uint32_t>(values.size()), values.data());
-        sync();
-    }
-
-    void setAtoms(xcb_window_t window, const char* property, const std::vector<const char*>& names)
-    {
-        std::vector<std::uint32_t> atoms;
-        for (const char* name : names)
-            atoms.push_back(atom(name));
-        setCardinals(window, property, atoms, XCB_ATOM_ATOM);
-    }
-
-    void setText(xcb_window_t window, const char* property, xcb_atom_t type, const std::string& value)
-    {
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, atom(property), type, 8,
-            static_cast<std::uint32_t>(value.size()), value.data());
-        sync();
-    }
-
-    void activate(xcb_window_t window)
-    {
-        setCardinals(m_screen->root, "_NET_ACTIVE_WINDOW", {window}, XCB_ATOM_WINDOW);
-    }
-
-    void unmap(xcb_window_t window)
-    {
-        xcb_unmap_window(m_connection, window);
-        sync();
-    }
-
-    xcb_atom_t atom(const char* name)
-    {
-        auto cookie = xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(m_connection, cookie, nullptr);
-        const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-        std::free(reply);
-        return result;
-    }
-
-private:
-    void publishClients()
-    {
-        std::vector<std::uint32_t> clients(m_clients.begin(), m_clients.end());
-        setCardinals(m_screen->root, "_NET_CLIENT_LIST", clients, XCB_ATOM_WINDOW);
-        setCardinals(m_screen->root, "_NET_CLIENT_LIST_STACKING", clients, XCB_ATOM_WINDOW);
-    }
-
-    // A round trip: everything sent before is done on the server.
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
-
-    xcb_connection_t* m_connection;
-    xcb_screen_t* m_screen = nullptr;
-    std::vector<xcb_window_t> m_clients;
-};
+using nulva::test::FakeWindowManager;
 
 const WindowDescription* windowOf(const std::vector<WindowDescription>& windows, std::int32_t pid)
 {
@@ -137,6 +54,8 @@ protected:
         m_data.write("applications/org.example.Player.desktop",
                      "[Desktop Entry]\nType=Application\nName=Example Player\nName[de]=Beispielspieler\n");
     }
+
+    std::filesystem::path dataHome() const { return m_data.path(); }
 
     VirtualRunLoop loop;
     CapturingLogSink log;
@@ -188,14 +107,18 @@ TEST_F(X11BackendTest, FrontApplicationAndItsActivations)
     ObserverToken observer = workspace.addActivationObserver([&] { ++activations; });
     ASSERT_TRUE(waitUntil(loop, [&] { return workspace.isWatching(); }));
 
-    EXPECT_EQ(workspace.frontmostApplication(), (RunningApplication{1234, "zoom", "zoom"}));
+    const RunningApplication zoom{1234, "zoom", "zoom", "zoom", "zoom"};
+    EXPECT_EQ(workspace.frontmostApplication(), zoom);
     EXPECT_EQ(workspace.currentProcessIdentifier(), getpid());
 
     wm.activate(player);
     ASSERT_TRUE(waitUntil(loop, [&] { return activations > 0; }));
-    EXPECT_EQ(workspace.frontmostApplication(), (RunningApplication{5678, "org.example.Player", "Example Player"}));
+    EXPECT_EQ(workspace.frontmostApplication(),
+              (RunningApplication{5678, "org.example.Player", "Example Player", "player", "Player"}))
+        << "both parts of WM_CLASS beside the desktop-entry id";
 
-    EXPECT_EQ(workspace.runningApplications("zoom"), (std::vector<RunningApplication>{{1234, "zoom", "zoom"}}));
+    EXPECT_EQ(workspace.runningApplications("zoom"), std::vector<RunningApplication>{zoom});
+    EXPECT_EQ(workspace.runningApplications("org.example.Player").front().localizedName, "Example Player");
     EXPECT_EQ(workspace.runningApplications("org.example.Player").size(), 1u);
     EXPECT_TRUE(workspace.runningApplications("Player").empty()) << "the desktop-entry id wins over the class";
 
@@ -208,6 +131,37 @@ TEST_F(X11BackendTest, FrontApplicationAndItsActivations)
     ASSERT_TRUE(waitUntil(loop, [&] { return workspace.frontmostApplication().has_value(); }));
     loop.drain();
     EXPECT_EQ(activations, seen) << "a dropped observer hears nothing";
+}
+
+// The display name is read on the main thread from a file that a window's id names: a pipe
+// there must not block it, and a name once read is not read again.
+TEST_F(X11BackendTest, ADesktopEntryThatIsAPipeNamesNothingAndBlocksNothing)
+{
+    ASSERT_TRUE(wm.connected());
+    const std::filesystem::path pipe = dataHome() / "applications" / "org.example.Pipe.desktop";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const xcb_window_t window = wm.createWindow(300, 200, 4321, std::string("pipe\0Pipe\0", 10));
+    wm.setText(window, "_GTK_APPLICATION_ID", wm.atom("UTF8_STRING"), "org.example.Pipe");
+    wm.activate(window);
+
+    X11Workspace workspace;
+    auto front = std::async(std::launch::async, [&] { return workspace.frontmostApplication(); });
+    if (!waitUntil(loop, [&] { return front.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {
+        // Lets the stalled reader go, so that the test ends.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        FAIL() << "the desktop entry's pipe blocked the front application";
+    }
+    const std::optional<RunningApplication> application = front.get();
+    ASSERT_TRUE(application.has_value());
+    EXPECT_EQ(application->bundleIdentifier, "org.example.Pipe");
+    EXPECT_EQ(application->localizedName, "Pipe") << "the class, as for no entry";
+
+    // Replaced by an entry, the name first read is kept.
+    std::filesystem::remove(pipe);
+    std::ofstream(pipe) << "[Desktop Entry]\nType=Application\nName=Piper\n";
+    EXPECT_EQ(workspace.frontmostApplication()->localizedName, "Pipe");
 }
 
 TEST_F(X11BackendTest, AFullScreenWindowHasTheScreensSize)

@@ -117,6 +117,20 @@ TEST_F(FreedesktopNotificationsTest, TheBreakGoesOutWithItsTextsButtonsAndHintsA
     EXPECT_EQ(calls[1][4].toString(), QStringLiteral("Your neck load is at 90%."));
 }
 
+// The server shows the program's icon beside the text: a theme name, or the file the program has.
+TEST_F(FreedesktopNotificationsTest, EveryNotificationCarriesTheApplicationsIcon)
+{
+    ASSERT_EQ(add(breakRequest()), std::nullopt);
+    center.setApplicationIcon("file:///opt/nulva/share/nulva/icons/hicolor/128x128/apps/studio.quorvale.Nulva.png");
+    ASSERT_EQ(add({"nulva.weekly", {"Your week", "-", "NULVA_WEEKLY", platform::NotificationSound::none}}),
+              std::nullopt);
+    const auto calls = mock.calls(QStringLiteral("Notify"));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0][2].toString(), QStringLiteral("studio.quorvale.Nulva"));
+    EXPECT_EQ(calls[1][2].toString(),
+              QStringLiteral("file:///opt/nulva/share/nulva/icons/hicolor/128x128/apps/studio.quorvale.Nulva.png"));
+}
+
 TEST_F(FreedesktopNotificationsTest, TheWeeklySummaryIsSilentWithOnlyItsClick)
 {
     ASSERT_EQ(add({"nulva.weekly", {"Your week", "Upright 80% of 5 hr", "NULVA_WEEKLY",

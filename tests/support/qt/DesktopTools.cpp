@@ -1,6 +1,7 @@
 #include "tests/support/qt/DesktopTools.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace nulva::test {
 
@@ -31,6 +32,21 @@ QString xdotoolOutput(const QStringList& arguments)
     if (!tool.waitForFinished(toolLimitMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return {};
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QList<QSize> windowIconSizes(const QString& window)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_ICON")});
+    if (!tool.waitForFinished(toolLimitMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    QList<QSize> sizes;
+    static const QRegularExpression picture(QStringLiteral("Icon \\((\\d+) x (\\d+)\\)"));
+    for (auto it = picture.globalMatch(QString::fromUtf8(tool.readAllStandardOutput())); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        sizes.append(QSize(match.captured(1).toInt(), match.captured(2).toInt()));
+    }
+    return sizes;
 }
 
 } // namespace nulva::test

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 namespace nulva::test {
 
-// The X tools the display tests drive the desktop with (ImageMagick, xdotool), under the
-// display the test launcher started.
+// The X tools the display tests drive the desktop with (ImageMagick, xdotool, xprop), under
+// the display the test launcher started.
 
 // The whole X screen as `import -window root` grabs it, also kept in file (PNG); null when the
 // grab failed.
@@ -16,5 +18,8 @@ QImage grabRoot(const QString& file);
 bool xdotool(const QStringList& arguments);
 // What xdotool printed, trimmed; empty when it failed.
 QString xdotoolOutput(const QStringList& arguments);
+// The sizes of the pictures in a window's _NET_WM_ICON (window an X id as xdotool prints it),
+// as xprop reads them; empty when it has none.
+QList<QSize> windowIconSizes(const QString& window);
 
 } // namespace nulva::test

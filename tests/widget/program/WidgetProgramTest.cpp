@@ -19,6 +19,7 @@
 #include "ProgramRig.h"
 #include "TrayDisplay.h"
 #include "TrayHost.h"
+#include "tests/support/qt/DesktopTools.h"
 #include "tests/support/qt/SpinUntil.h"
 
 namespace nulva::test {
@@ -101,6 +102,10 @@ TEST(WidgetProgramTest, TheWidgetFollowsNulvaAndOpensIt)
     const auto states = TrayDisplay::windowStates(widgetRole);
     for (const char* state : {"_NET_WM_STATE_BELOW", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR"})
         EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << state;
+    // Nulva's icon, for whatever lists the window.
+    const QString window = xdotoolOutput({"search", "--onlyvisible", "--name", "^Nulva Posture$"}).section('\n', 0, 0);
+    const QList<QSize> icons = windowIconSizes(window);
+    EXPECT_TRUE(icons.contains(QSize(16, 16)) && icons.contains(QSize(128, 128))) << icons.size() << " pictures";
 
     // Nulva, started as at login (no popover of its own): its snapshot appears, its signal
     // makes the widget read it at once.

@@ -235,10 +235,10 @@ TEST_F(SettingsEndToEnd, EveryControlOfEveryPaneThenAFreshProcessFindsItAll)
     open(SettingsTab::permissions);
     EXPECT_TRUE(find<QWidget>(pane(), "permissions.motion.granted")->isVisible());
 
-    // About: the check (stubbed) and a link.
-    open(SettingsTab::about);
+    // About: the check (stubbed, as the pane finds it: this build has no update feed) and a link.
     {
         test::ScopedEnv stub("QVL_UPDATE_PROBE_STUB", std::string("current"));
+        open(SettingsTab::about);
         clickButton(pane(), "about.checkForUpdates");
         platform::RecordingUrlOpener opener;
         platform::UrlOpener* previous = platform::UrlOpener::setShared(&opener);

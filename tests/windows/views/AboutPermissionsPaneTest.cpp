@@ -53,9 +53,16 @@ class AboutPaneTest : public ::testing::Test {
 protected:
     AboutPaneTest()
     {
-        facade.start(ravozozerir::AppConfig(nlohmann::json(), "nulva", "help@example.org", std::nullopt));
         pane.show();
         rig.settle();
+    }
+
+    // As the bootstrap does before any window: the updater of a build with a feed.
+    bool startFacade()
+    {
+        facade.start(ravozozerir::AppConfig(nlohmann::json{{"SUFeedURL", "https://example.org/nulva/appcast.xml"}},
+                                            "nulva", "help@example.org", std::nullopt));
+        return facade.isStarted();
     }
 
     test::WindowsRig rig;
@@ -64,6 +71,7 @@ protected:
     ravozozerir::SparkleFacade facade{[this](const ravozozerir::AppConfig&) { return updater; }, &updaterDefaults};
     ravozozerir::UpdateChecker checker{facade, [](const std::string&) { return std::nullopt; },
                                        [] { return std::string("1.0.0"); }};
+    const bool started = startFacade();
     AboutPane pane{&checker};
 };
 
@@ -102,6 +110,22 @@ TEST_F(AboutPaneTest, TheUpdateRowFollowsTheCheck)
     QTest::mouseClick(pane.installButton(), Qt::LeftButton);
     EXPECT_EQ(updater->interactive, 1) << "the updater's own dialog";
     EXPECT_EQ(checker.state().value(), ravozozerir::UpdateChecker::State::idle());
+}
+
+// A build without an update feed never starts the updater: no check to offer, and why.
+TEST(AboutPaneWithoutFeedTest, SaysWhereUpdatesComeFromAndOffersNoCheck)
+{
+    test::WindowsRig rig;
+    ravozozerir::SparkleFacade facade;
+    ravozozerir::UpdateChecker checker{facade, [](const std::string&) { return std::nullopt; },
+                                       [] { return std::string("1.0.0"); }};
+    AboutPane pane{&checker};
+    pane.show();
+    rig.settle();
+    EXPECT_EQ(pane.statusLabel()->text(), L("about.updates.unavailable"));
+    EXPECT_FALSE(pane.checkButton()->isVisible());
+    EXPECT_FALSE(pane.installButton()->isVisible());
+    EXPECT_FALSE(pane.spinner()->isVisible());
 }
 
 TEST_F(AboutPaneTest, LeavingThePaneDropsARunningCheck)

@@ -42,7 +42,8 @@ public:
     // path under its folder with "/" made "-"; an earlier folder's entry shadows a later one of
     // the same id, shown or not. Shown: Type=Application, neither NoDisplay nor Hidden, with a
     // Name. Files that cannot be read as entries (not UTF-8, too large, malformed) are skipped
-    // and counted. Never throws.
+    // and counted; each is read without blocking and only while it is a regular file, so a
+    // pipe or a device put in a folder stalls nothing. Never throws.
     static InstalledApplicationsIndex scan(const std::vector<std::filesystem::path>& folders, const std::string& locale);
 
     // The application of a stored id: by desktop-file id, else the first by StartupWMClass

@@ -1,11 +1,10 @@
-#include "windows/InstalledApplicationsIndex.h"
+#include "posture/InstalledApplicationsIndex.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/login/DesktopEntry.h"
 
 namespace nulva {
@@ -37,23 +36,6 @@ std::vector<std::pair<std::string, fs::path>> entryFiles(const fs::path& folder)
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::optional<std::string> readSmallFile(const fs::path& file)
-{
-    std::error_code error;
-    const auto size = fs::file_size(file, error);
-    if (error || size > platform::DesktopEntry::maxLenientBytes)
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text;
-    text.reserve(size);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return text;
 }
 
 std::optional<fs::file_time_type> modifiedTime(const fs::path& folder)
@@ -89,9 +71,9 @@ InstalledApplicationsIndex InstalledApplicationsIndex::scan(const std::vector<fs
         for (const auto& [id, file] : entryFiles(folder)) {
             if (!seen.insert(id).second)
                 continue; // shadowed by an earlier folder
-            const std::optional<std::string> text = readSmallFile(file);
+            const platform::ReadResult read = platform::readRegularFile(file, platform::DesktopEntry::maxLenientBytes);
             const std::optional<platform::DesktopEntry> entry =
-                text ? platform::DesktopEntry::parseLenient(*text) : std::nullopt;
+                read.ok ? platform::DesktopEntry::parseLenient(read.bytes) : std::nullopt;
             if (!entry) {
                 ++index.m_skipped;
                 continue;
