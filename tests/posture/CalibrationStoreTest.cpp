@@ -373,6 +373,7 @@ TEST_F(CalibrationStoreTest, AnUnreadableNumberRefusesOnlyItsEntry)
     s.learn(-3, 0);
     const json table = storedTable();
     EXPECT_EQ(table.size(), 3u) << table.dump();
+    ASSERT_TRUE(table.contains("good")) << table.dump();
     EXPECT_EQ(table["good"]["pitch"], -4.4);
     EXPECT_EQ(table["-"]["pitch"], -3);
 }
