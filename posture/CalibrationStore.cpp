@@ -1,6 +1,5 @@
 #include "posture/CalibrationStore.h"
 
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <limits>

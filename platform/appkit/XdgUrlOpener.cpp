@@ -56,8 +56,8 @@ bool XdgUrlOpener::open(const std::string& url)
     if (!isOpenable(url)) {
         const std::string scheme = lowerScheme(url);
         // A link from an update feed may carry a scheme of any length.
-        logger().error(strprintf("not opening a link with scheme '%s%s'", scheme.empty() ? "(none)" : scheme.substr(0, 64).c_str(),
-                                 scheme.size() > 64 ? "..." : ""));
+        const std::string shown = scheme.empty() ? "(none)" : scheme.substr(0, 64) + (scheme.size() > 64 ? "..." : "");
+        logger().error(strprintf("not opening a link with scheme '%s'", shown.c_str()));
         return false;
     }
     if (const std::string failure = startDetached({"xdg-open", url}); !failure.empty()) {

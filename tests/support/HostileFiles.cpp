@@ -40,7 +40,8 @@ const std::vector<HostileFile>& hostileFiles()
     using Read = HostileFile::Read;
     using Path = std::filesystem::path;
     static const std::vector<HostileFile> files = {
-        {"FIFO", Read::notRegular, [](const Path& path, std::size_t) { require(::mkfifo(path.c_str(), 0600) == 0, "mkfifo", path); }},
+        {"FIFO", Read::notRegular,
+         [](const Path& path, std::size_t) { require(::mkfifo(path.c_str(), 0600) == 0, "mkfifo", path); }},
         {"link to /dev/zero", Read::notRegular,
          [](const Path& path, std::size_t) { std::filesystem::create_symlink("/dev/zero", path); }},
         {"folder", Read::notRegular,
@@ -57,7 +58,8 @@ const std::vector<HostileFile>& hostileFiles()
          }},
         {"dangling link", Read::notFound,
          [](const Path& path, std::size_t) { std::filesystem::create_symlink(path.parent_path() / "nowhere", path); }},
-        {"link to itself", Read::failed, [](const Path& path, std::size_t) { std::filesystem::create_symlink(path, path); }},
+        {"link to itself", Read::failed,
+         [](const Path& path, std::size_t) { std::filesystem::create_symlink(path, path); }},
         {"JSON nested 20000 deep", Read::tooDeepJson,
          [](const Path& path, std::size_t) { std::ofstream(path) << std::string(20000, '[') << std::string(20000, ']'); }},
     };
