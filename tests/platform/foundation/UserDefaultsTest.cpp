@@ -337,20 +337,19 @@ TEST_F(UserDefaultsFile, AValueThatWouldPassTheBoundIsNotStored)
 {
     UserDefaults defaults(file);
     defaults.set("nulva.quietApps", StringList{"org.gnome.Calls"});
-    CapturingLogSink log;
-    for (int i = 0; i < 3; ++i)
-        defaults.set("nulva.quietApps", StringList(1, std::string(UserDefaults::maxFileBytes, 'x')));
-    defaults.set("nulva.other", Data(UserDefaults::maxFileBytes, 0));
-    EXPECT_EQ(defaults.stringList("nulva.quietApps"), StringList{"org.gnome.Calls"});
-    EXPECT_FALSE(defaults.contains("nulva.other"));
-    EXPECT_EQ(log.entries().size(), 2u);
-    EXPECT_EQ(log.count("defaults value refused for \"nulva.quietApps\": the file would pass 8388608 bytes"), 1u);
-
     // Just within the bound is stored, and the file reads back whole.
     const std::size_t room = UserDefaults::maxFileBytes - std::filesystem::file_size(file) - 64;
     defaults.set("nulva.big", std::string(room, 'y'));
     EXPECT_LE(std::filesystem::file_size(file), UserDefaults::maxFileBytes);
-    EXPECT_EQ(UserDefaults(file).string("nulva.big")->size(), room);
+
+    CapturingLogSink log;
+    for (int i = 0; i < 2; ++i)
+        defaults.set("nulva.big", std::string(room + 100, 'z'));
+    EXPECT_EQ(log.messages(),
+              std::vector<std::string>{"defaults value refused for \"nulva.big\": the file would pass 8388608 bytes"});
+    const UserDefaults reloaded(file);
+    EXPECT_EQ(reloaded.string("nulva.big"), std::string(room, 'y'));
+    EXPECT_EQ(reloaded.stringList("nulva.quietApps"), StringList{"org.gnome.Calls"});
 }
 
 // A read-only or full folder failed every change, 14 to 18 lines a minute for ever: the first
