@@ -83,22 +83,28 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(std::span<const std
     CommandLine line;
     bool optionsEnded = false;
     bool motionGiven = false;
+    // Each option once: a repeated one is a caller's mistake, whatever it says.
+    const auto once = [](bool& given, const char* name) -> std::optional<CommandLineError> {
+        if (std::exchange(given, true))
+            return CommandLineError{std::string(name) + " given twice"};
+        return std::nullopt;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        std::optional<CommandLineError> repeated;
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-            line.help = true;
+            repeated = once(line.help, "--help");
         } else if (!optionsEnded && argument.starts_with(motionPrefix)) {
-            if (std::exchange(motionGiven, true))
-                return CommandLineError{"--motion given twice"};
+            repeated = once(motionGiven, "--motion");
             line.motion = argument.substr(motionPrefix.size());
         } else if (!optionsEnded && argument == "--ui-test") {
-            line.uiTest = true;
+            repeated = once(line.uiTest, "--ui-test");
         } else if (!optionsEnded && argument == "--launched-at-login") {
-            line.launchedAtLogin = true;
+            repeated = once(line.launchedAtLogin, "--launched-at-login");
         } else if (!optionsEnded && argument == "--log-stderr") {
-            line.logStderr = true;
+            repeated = once(line.logStderr, "--log-stderr");
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return CommandLineError{"unknown option " + shown(argument)};
         } else if (argument == "intent" && line.urls.empty()) {
@@ -110,6 +116,8 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(std::span<const std
         } else {
             line.urls.push_back(argument);
         }
+        if (repeated)
+            return *repeated;
     }
     return line;
 }

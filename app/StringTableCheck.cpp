@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/JsonDepth.h"
 
 namespace nulva {
 
@@ -85,10 +87,10 @@ std::string placeholderSignature(const std::string& format)
 StringTableVerdict checkStringTable(const std::filesystem::path& file)
 {
     StringTableVerdict verdict;
-    const platform::ReadResult read = platform::readFile(file);
+    const platform::ReadResult read = platform::readRegularFile(file, platform::Bundle::maxTableBytes);
     if (!read.ok)
         return verdict;
-    const auto root = nlohmann::json::parse(read.bytes, nullptr, false);
+    const auto root = platform::parseJson(read.bytes);
     if (!root.is_object())
         return verdict;
     verdict.readable = true;

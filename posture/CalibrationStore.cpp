@@ -1,11 +1,19 @@
 #include "posture/CalibrationStore.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
 #include <utility>
+
+#include <locale.h>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/JsonDepth.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SetAside.h"
 #include "platform/foundation/StringFormat.h"
 
 namespace nulva {
@@ -20,13 +28,14 @@ constexpr const char* legacyDateKey = "nulva.calibration.date";
 
 using Json = nlohmann::json;
 
-// A number, finite or not (a literal too large for a double reads as infinity).
+// A number, or null for one the stored text could not hold (see withOverflowsAsNull); false
+// for anything else.
 bool readNumber(const Json& object, const char* name, double& out)
 {
     const auto it = object.find(name);
-    if (it == object.end() || !it->is_number())
+    if (it == object.end() || !(it->is_number() || it->is_null()))
         return false;
-    out = it->get<double>();
+    out = it->is_null() ? std::numeric_limits<double>::quiet_NaN() : it->get<double>();
     return true;
 }
 
@@ -36,6 +45,46 @@ bool isPlausible(double pitch, double roll)
 {
     constexpr double halfTurn = 180.0;
     return std::isfinite(pitch) && std::isfinite(roll) && std::fabs(pitch) <= halfTurn && std::fabs(roll) <= halfTurn;
+}
+
+// The JSON reader refuses a number too large for a double (1e999), and with it the whole
+// document; written as null, it costs only the entry it belongs to.
+std::string withOverflowsAsNull(std::string_view text)
+{
+    // JSON's decimal point, whatever the process's locale.
+    static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    bool escaped = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        }
+        if (inString || c == '"' || (c != '-' && (c < '0' || c > '9'))) {
+            out += c;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos)
+            ++end;
+        const std::string token(text.substr(i, end - i));
+        char* stop = nullptr;
+        const double value = cLocale ? ::strtod_l(token.c_str(), &stop, cLocale) : 0.0;
+        const bool whole = stop == token.c_str() + token.size();
+        out += whole && std::isinf(value) ? std::string("null") : token;
+        i = end;
+    }
+    return out;
 }
 
 } // namespace
@@ -49,14 +98,17 @@ CalibrationStore::CalibrationStore(platform::UserDefaults& defaults)
     republish();
 }
 
-// The stored table is all or nothing where it is malformed: any member of the wrong type
-// leaves it empty, and the data stays in place until the next change overwrites it. An entry
-// that reads but holds no pose a head can take is refused alone: believed, it would judge the
-// wearer by a made-up upright; dropping the whole table would cost every other device its own.
+// An entry that reads but holds no pose a head can take, or a number the stored text cannot
+// hold, is refused alone: believed, it would judge the wearer by a made-up upright; dropping
+// the whole table would cost every other device its own. A table that does not read at all
+// (not JSON, a member of the wrong type) is kept under a key of its own, never written over.
 void CalibrationStore::load()
 {
-    if (const auto data = m_defaults.data(devicesKey)) {
-        const Json root = Json::parse(data->begin(), data->end(), nullptr, false);
+    if (m_defaults.contains(devicesKey)) {
+        const auto data = m_defaults.data(devicesKey);
+        const Json root = data ? platform::parseJson(withOverflowsAsNull(
+                                     std::string_view(reinterpret_cast<const char*>(data->data()), data->size())))
+                               : Json(Json::value_t::discarded);
         std::map<std::string, Entry> entries;
         std::size_t implausible = 0;
         bool ok = root.is_object();
@@ -91,9 +143,28 @@ void CalibrationStore::load()
             if (implausible > 0)
                 m_log.error(platform::strprintf("calibration table: %zu of %zu entries refused, implausible",
                                                 implausible, root.size()));
+        } else {
+            setAsideTable();
         }
     }
     m_lastDevice = m_defaults.string(lastDeviceKey);
+}
+
+// The unreadable table may be all the user had: it moves to a key of its own, where later
+// calibrations, stored under the usual key, cannot write over it.
+void CalibrationStore::setAsideTable()
+{
+    const auto keys = m_defaults.keys();
+    const std::string aside = platform::setAside::newName(
+        devicesKey, platform::setAside::stamp(platform::Calendar::current(), platform::RunLoop::main().now()), keys);
+    if (const auto value = m_defaults.object(devicesKey))
+        m_defaults.set(aside, *value);
+    if (!m_defaults.contains(aside)) {
+        m_log.error("calibration table unreadable, and no room to keep it apart");
+        return;
+    }
+    m_defaults.remove(devicesKey);
+    m_log.error("calibration table unreadable, kept as " + aside);
 }
 
 void CalibrationStore::migrateLegacy()

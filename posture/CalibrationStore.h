@@ -56,6 +56,7 @@ private:
     };
 
     void load();
+    void setAsideTable();
     void migrateLegacy();
     void republish();
     void persist();

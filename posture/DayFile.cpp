@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/IsoDate.h"
+#include "platform/foundation/JsonDepth.h"
+#include "platform/foundation/StringFormat.h"
 
 namespace nulva {
 
@@ -158,6 +160,7 @@ class MinutesFilter {
 public:
     Json root;
     std::size_t stray = 0;
+    bool tooDeep = false;
 
     bool null() { return value(nullptr); }
     bool boolean(bool v) { return value(v); }
@@ -206,6 +209,12 @@ private:
 
     bool open(Json container)
     {
+        // Deeper than any day: refused before the tree grows (a 3 MB file of brackets left
+        // 154 MB behind), skipped parts counted too.
+        if (m_open.size() + m_skipDepth >= platform::maxJsonDepth) {
+            tooDeep = true;
+            return false;
+        }
         if (m_skipDepth > 0 || m_skipNext) {
             m_skipNext = false;
             ++m_skipDepth;
@@ -326,7 +335,8 @@ std::optional<DayLog> DayFile::decode(std::string_view bytes, std::string* error
         *strayMinutes = filter.stray;
     if (!parsed) {
         if (error)
-            *error = "not valid JSON";
+            *error = filter.tooDeep ? platform::strprintf("nested deeper than %zu", platform::maxJsonDepth)
+                                    : std::string("not valid JSON");
         return std::nullopt;
     }
     try {

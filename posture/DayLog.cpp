@@ -21,23 +21,18 @@ std::string DayLog::minuteKey(const platform::Calendar& calendar, platform::Date
 
 std::optional<int> DayLog::minuteOfKey(std::string_view key)
 {
-    const bool negative = !key.empty() && key.front() == '-';
-    if (!key.empty() && (key.front() == '+' || key.front() == '-'))
-        key.remove_prefix(1);
-    if (key.empty())
+    // As the day file writes them; "05" or "+5" beside "5" would count minute 5 again.
+    if (key.empty() || key.size() > 4 || (key.front() == '0' && key.size() > 1))
         return std::nullopt;
-    long minute = 0;
+    int minute = 0;
     for (char c : key) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        // Past the last minute nothing more can bring it back.
-        minute = std::min(minute * 10 + (c - '0'), 100000L);
+        minute = minute * 10 + (c - '0');
     }
-    if (negative)
-        minute = -minute;
-    if (minute < 0 || minute > 1439)
+    if (minute > 1439)
         return std::nullopt;
-    return int(minute);
+    return minute;
 }
 
 MinuteBucket DayLog::totals() const

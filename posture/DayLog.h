@@ -31,8 +31,8 @@ struct DayLog {
 
     // The minute key of date in calendar: "545" for 09:05.
     static std::string minuteKey(const platform::Calendar& calendar, platform::Date date);
-    // The minute a key names, read as the statistics read it: decimal digits with an optional
-    // sign ("+435" is 435); nullopt for anything else or a value outside 0 ... 1439.
+    // The minute a key names, as the day file writes it: 0 ... 1439 in decimal digits without
+    // leading zeros or sign ("435"); nullopt for anything else ("0435", "+435", "-0").
     static std::optional<int> minuteOfKey(std::string_view key);
 
     // One bucket summing the whole day: counts and drop sum added, the highest peak load.

@@ -43,7 +43,7 @@ std::optional<std::vector<std::string>> HistoryFileSystem::list(const std::files
 
 platform::ReadResult HistoryFileSystem::read(const std::filesystem::path& file, std::size_t limit)
 {
-    return platform::readFile(file, limit);
+    return platform::readRegularFile(file, limit);
 }
 
 platform::FileResult HistoryFileSystem::write(const std::filesystem::path& file, std::string_view bytes)
@@ -63,6 +63,15 @@ platform::FileResult HistoryFileSystem::remove(const std::filesystem::path& entr
     std::error_code error;
     std::filesystem::remove_all(entry, error);
     return resultOf(error);
+}
+
+std::optional<std::filesystem::file_time_type> HistoryFileSystem::modified(const std::filesystem::path& entry)
+{
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(entry, error);
+    if (error)
+        return std::nullopt;
+    return time;
 }
 
 } // namespace nulva

@@ -302,12 +302,13 @@ void HistoryStore::saveDay(const DayLog& log)
     if (m_heldDays.count(log.day)) {
         // Whether it is there; its content is not needed.
         const platform::ReadResult existing = m_files->read(fileOf(log.day, ".json"), 0);
-        if (existing.notFound || setAside(log.day)) {
-            m_heldDays.erase(log.day);
-        } else {
-            m_log.error(platform::strprintf("history save failed: %s cannot be set aside", log.day.c_str()));
+        const platform::FileResult moved = existing.notFound ? platform::FileResult{} : setAside(log.day);
+        if (!moved) {
+            m_log.error(platform::strprintf("history save failed: %s cannot be set aside: %s", log.day.c_str(),
+                                            moved.error.c_str()));
             return;
         }
+        m_heldDays.erase(log.day);
     }
 
     std::string error;
@@ -355,20 +356,22 @@ void HistoryStore::prune()
     }
 }
 
-bool HistoryStore::setAside(const std::string& key)
+platform::FileResult HistoryStore::setAside(const std::string& key)
 {
     std::vector<std::string> names = m_files->list(m_directory).value_or(std::vector<std::string>{});
     const std::string aside = platform::setAside::newName(key, platform::setAside::stamp(m_calendar, now()), names);
-    if (!m_files->move(fileOf(key, ".json"), m_directory / aside)) {
+    const platform::FileResult moved = m_files->move(fileOf(key, ".json"), m_directory / aside);
+    if (!moved) {
         m_heldDays.insert(key);
-        return false;
+        return moved;
     }
     names.push_back(aside);
-    for (const std::string& old : platform::setAside::beyondKept(key, names)) {
+    const auto modified = [this](const std::string& name) { return m_files->modified(m_directory / name); };
+    for (const std::string& old : platform::setAside::beyondKept(key, names, aside, modified)) {
         if (m_files->remove(m_directory / old))
             m_log.notice(platform::strprintf("history %s: oldest set-aside file %s removed", key.c_str(), old.c_str()));
     }
-    return true;
+    return moved;
 }
 
 std::filesystem::path HistoryStore::fileOf(const std::string& key, const char* extension) const

@@ -109,9 +109,9 @@ private:
     void scheduleMidnight();
     void handleCalendarChange();
 
-    // Moves <key>.json aside to <key>.<stamp>.corrupt, keeping the newest three set-asides of
-    // the day; false when the file is still in place.
-    bool setAside(const std::string& key);
+    // Moves <key>.json aside to <key>.<stamp>.corrupt, keeping three set-asides of the day
+    // (the one just made among them); fails, with the reason, when the file is still in place.
+    platform::FileResult setAside(const std::string& key);
     std::filesystem::path fileOf(const std::string& key, const char* extension) const;
     void assignToday(DayLog log);
     void assignPreviousDays(std::vector<DayLog> days);

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/JsonDepth.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace ravozozerir {
@@ -17,7 +18,8 @@ std::optional<Dictionary> readDictionary(const platform::UserDefaults& defaults,
     const auto bytes = defaults.data(key);
     if (!bytes)
         return std::nullopt;
-    const auto parsed = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    const auto parsed =
+        platform::parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!parsed.is_object())
         return std::nullopt;
     Dictionary dictionary;

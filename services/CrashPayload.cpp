@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/JsonDepth.h"
+
 namespace ravozozerir {
 
 namespace {
@@ -179,6 +181,8 @@ std::optional<std::string> CrashPayload::encode() const
 
 std::optional<CrashPayload> CrashPayload::decode(std::string_view text)
 {
+    if (!platform::jsonNestsWithin(text))
+        return std::nullopt;
     json in;
     try {
         in = json::parse(text.begin(), text.end());

@@ -46,7 +46,7 @@ void CrashUploader::flush() const
     if (!entries)
         return;
     for (const auto& entry : *entries) {
-        const platform::ReadResult file = m_files->read(entry);
+        const platform::ReadResult file = m_files->read(entry, maxReportBytes);
         if (!file.ok)
             continue;
 

@@ -44,6 +44,9 @@ public:
     // "<occurredAt>-<UPPER-CASE UUID>.json"
     static std::string fileName(std::int64_t occurredAt);
 
+    // A queued report larger than this is none of ours: it stays where it is, unsent.
+    static constexpr std::size_t maxReportBytes = 1024 * 1024;
+
 private:
     std::string m_endpoint;
     std::filesystem::path m_queueDir;

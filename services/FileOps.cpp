@@ -10,9 +10,9 @@ FileOps& FileOps::system()
     return *ops;
 }
 
-platform::ReadResult SystemFileOps::read(const std::filesystem::path& path)
+platform::ReadResult SystemFileOps::read(const std::filesystem::path& path, std::size_t limit)
 {
-    return platform::readFile(path);
+    return platform::readRegularFile(path, limit);
 }
 
 platform::FileResult SystemFileOps::writeAtomically(const std::filesystem::path& path, std::string_view bytes,

@@ -16,7 +16,8 @@ class FileOps {
 public:
     virtual ~FileOps() = default;
 
-    virtual platform::ReadResult read(const std::filesystem::path& path) = 0;
+    // A regular file of at most limit bytes (platform::readRegularFile).
+    virtual platform::ReadResult read(const std::filesystem::path& path, std::size_t limit) = 0;
     // Atomic: a temporary file (in options.temporaryFolder when given, on the same file
     // system), fsync, rename onto path.
     virtual platform::FileResult writeAtomically(const std::filesystem::path& path, std::string_view bytes,
@@ -33,7 +34,7 @@ public:
 // The real file system.
 class SystemFileOps final : public FileOps {
 public:
-    platform::ReadResult read(const std::filesystem::path& path) override;
+    platform::ReadResult read(const std::filesystem::path& path, std::size_t limit) override;
     platform::FileResult writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                                          const platform::AtomicWriteOptions& options) override;
     bool createDirectories(const std::filesystem::path& dir) override;

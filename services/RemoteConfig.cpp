@@ -99,7 +99,7 @@ void RemoteConfig::configureOnActor(const AppConfig& config)
                    config.userAgent());
     m_cacheURL = cacheFile(m_dependencies.applicationSupport(), config.bundleId);
 
-    const platform::ReadResult cached = m_dependencies.files->read(*m_cacheURL);
+    const platform::ReadResult cached = m_dependencies.files->read(*m_cacheURL, Payload::maxDocumentBytes);
     if (cached.ok) {
         if (auto payload = Payload::decode(cached.bytes)) {
             m_current = *payload;

@@ -10,34 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-// Counts bracket nesting outside strings; a parse must never recurse without bound.
-bool nestingWithin(std::string_view bytes, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : bytes) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 std::optional<std::int64_t> exactInt64(const json& value)
 {
     if (value.is_number_integer() && !value.is_number_unsigned())
@@ -97,7 +69,7 @@ RemoteConfigPayload::ReviewPrompt RemoteConfigPayload::effectiveReviewPrompt() c
 
 std::optional<RemoteConfigPayload> RemoteConfigPayload::decode(std::string_view bytes)
 {
-    if (bytes.size() > maxDocumentBytes || !nestingWithin(bytes, maxNestingDepth))
+    if (bytes.size() > maxDocumentBytes || !platform::jsonNestsWithin(bytes, maxNestingDepth))
         return std::nullopt;
 
     json document;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/JsonDepth.h"
+
 namespace ravozozerir {
 
 // The backend's switches for one application, as decoded from its JSON document.
@@ -47,8 +49,9 @@ struct RemoteConfigPayload {
 
     bool operator==(const RemoteConfigPayload&) const = default;
 
-    static constexpr std::size_t maxDocumentBytes = 4 * 1024 * 1024;
-    static constexpr int maxNestingDepth = 64;
+    // As much as the cache file may hold: a document accepted is one the next start can read back.
+    static constexpr std::size_t maxDocumentBytes = 1024 * 1024;
+    static constexpr std::size_t maxNestingDepth = platform::maxJsonDepth;
 };
 
 } // namespace ravozozerir

@@ -9,21 +9,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/JsonDepth.h"
 #include "platform/foundation/Xdg.h"
 
 namespace nulva {
 
 namespace {
 
+// Two sizes' places are a few dozen bytes.
+constexpr std::size_t maxPlacementBytes = 64 * 1024;
+
 // Far beyond any desktop: a larger number is no place anyone dragged to.
 constexpr int coordinateLimit = 1 << 20;
 
 nlohmann::json readObject(const std::filesystem::path& file)
 {
-    const auto read = platform::readRegularFile(file, 4096);
+    const auto read = platform::readRegularFile(file, maxPlacementBytes);
     if (!read.ok)
         return nlohmann::json::object();
-    auto json = nlohmann::json::parse(read.bytes, nullptr, false);
+    auto json = platform::parseJson(read.bytes);
     return json.is_object() ? json : nlohmann::json::object();
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/IsoDate.h"
+#include "platform/foundation/JsonDepth.h"
 
 namespace nulva {
 
@@ -152,7 +153,7 @@ std::optional<WidgetSnapshot> WidgetSnapshot::decode(std::string_view bytes, Ref
             *why = std::move(refusal);
         return std::nullopt;
     };
-    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const auto json = platform::parseJson(bytes);
     if (json.is_discarded())
         return refuse(Refusal{Refusal::Kind::notJSON, {}});
     if (!json.is_object())

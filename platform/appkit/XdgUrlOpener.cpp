@@ -55,7 +55,9 @@ bool XdgUrlOpener::open(const std::string& url)
 {
     if (!isOpenable(url)) {
         const std::string scheme = lowerScheme(url);
-        logger().error(strprintf("not opening a link with scheme '%s'", scheme.empty() ? "(none)" : scheme.c_str()));
+        // A link from an update feed may carry a scheme of any length.
+        const std::string shown = scheme.empty() ? "(none)" : scheme.substr(0, 64) + (scheme.size() > 64 ? "..." : "");
+        logger().error(strprintf("not opening a link with scheme '%s'", shown.c_str()));
         return false;
     }
     if (const std::string failure = startDetached({"xdg-open", url}); !failure.empty()) {

@@ -12,9 +12,12 @@ namespace {
 
 constexpr std::string_view spaceOrNul(" \t\n\r\0", 5);
 
+// Each file read here is a few KB at most.
+constexpr std::size_t maxSystemFileBytes = 64 * 1024;
+
 std::optional<std::string> fileText(const char* path)
 {
-    ReadResult result = readFile(path);
+    ReadResult result = readRegularFile(path, maxSystemFileBytes);
     if (!result.ok)
         return std::nullopt;
     // Device-tree strings end in NUL.
@@ -90,7 +93,7 @@ std::string osVersion()
 {
     std::optional<std::string> name;
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        const ReadResult file = readFile(path);
+        const ReadResult file = readRegularFile(path, maxSystemFileBytes);
         if (file.ok && (name = prettyName(file.bytes)))
             break;
     }
@@ -122,7 +125,7 @@ std::optional<std::string> osBuild()
 
 std::optional<std::uint64_t> residentBytes()
 {
-    const ReadResult status = readFile("/proc/self/status");
+    const ReadResult status = readRegularFile("/proc/self/status", maxSystemFileBytes);
     if (!status.ok)
         return std::nullopt;
     return kilobyteField(status.bytes, "VmRSS");
@@ -130,7 +133,7 @@ std::optional<std::uint64_t> residentBytes()
 
 std::optional<std::uint64_t> freeBytes()
 {
-    const ReadResult meminfo = readFile("/proc/meminfo");
+    const ReadResult meminfo = readRegularFile("/proc/meminfo", maxSystemFileBytes);
     if (!meminfo.ok)
         return std::nullopt;
     return kilobyteField(meminfo.bytes, "MemFree");

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <random>
 #include <system_error>
 
@@ -42,6 +43,35 @@ int writeAll(int fd, std::string_view bytes)
         left -= static_cast<std::size_t>(written);
     }
     return 0;
+}
+
+// Reads what fd holds into result, refusing it when it proves longer than limit: the size
+// the file told may be 0 (the kernel's files) or grow while it is read.
+void readBounded(int fd, std::size_t limit, std::size_t toldSize, ReadResult& result)
+{
+    result.bytes.reserve(std::min(toldSize, limit));
+    char buffer[65536];
+    while (true) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            result.errorNumber = errno;
+            result.error = errnoText(errno);
+            result.bytes = std::string();
+            return;
+        }
+        if (count == 0)
+            break;
+        if (static_cast<std::size_t>(count) > limit - result.bytes.size()) {
+            result.tooLarge = true;
+            result.error = "larger than " + std::to_string(limit) + " bytes";
+            result.bytes = std::string();
+            return;
+        }
+        result.bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    result.ok = true;
 }
 
 void syncDirectory(const std::filesystem::path& dir)
@@ -183,66 +213,32 @@ FileResult writeFileAtomically(const std::filesystem::path& path, std::string_vi
     return FileResult{};
 }
 
-ReadResult readFile(const std::filesystem::path& path, std::size_t limit)
-{
-    ReadResult result;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        result.notFound = errno == ENOENT;
-        result.error = errnoText(errno);
-        return result;
-    }
-
-    char buffer[65536];
-    while (true) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            result.error = errnoText(errno);
-            result.bytes.clear();
-            ::close(fd);
-            return result;
-        }
-        if (count == 0)
-            break;
-        if (static_cast<std::size_t>(count) > limit - std::min(limit, result.bytes.size())) {
-            result.error = "larger than " + std::to_string(limit) + " bytes";
-            result.tooLarge = true;
-            result.bytes.clear();
-            ::close(fd);
-            return result;
-        }
-        result.bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-    result.ok = true;
-    return result;
-}
-
 ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit)
 {
     ReadResult result;
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        result.errorNumber = errno;
         result.notFound = errno == ENOENT;
         result.error = errnoText(errno);
         return result;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) != 0) {
+        result.errorNumber = errno;
+        result.error = errnoText(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        result.notRegular = true;
         result.error = "not a regular file";
-        ::close(fd);
-        return result;
+    } else if (static_cast<std::uintmax_t>(status.st_size) > limit) {
+        result.tooLarge = true;
+        result.error = "larger than " + std::to_string(limit) + " bytes";
+    } else {
+        readBounded(fd, limit, static_cast<std::size_t>(status.st_size), result);
     }
-    // The descriptor's own name opens the very file checked, whatever the path names by now.
-    result = readFile("/proc/self/fd/" + std::to_string(fd), limit);
     ::close(fd);
     return result;
 }

@@ -50,20 +50,25 @@ std::optional<AtomicTemporaryNameParts> parseAtomicTemporaryName(std::string_vie
 std::vector<std::string> removeStaleTemporaries(const std::filesystem::path& folder,
                                                 const std::function<bool(std::string_view target)>& owns = {});
 
-// Reads a whole file. notFound tells "no such file" apart from other failures; tooLarge, a
-// file of more than limit bytes (none are kept then).
+// What reading a whole file gave. notFound tells "no such file" apart from other failures;
+// notRegular, a FIFO, a device, a folder or a socket; tooLarge, a file of more than the
+// caller's bound. No bytes are kept unless ok.
 struct ReadResult {
     bool ok = false;
     bool notFound = false;
     std::string error;
     std::string bytes;
     bool tooLarge = false;
+    bool notRegular = false;
+    // errno of a failed open, fstat or read; 0 otherwise.
+    int errorNumber = 0;
 };
-ReadResult readFile(const std::filesystem::path& path, std::size_t limit = std::string::npos);
 
-// readFile for a file that anyone may have put in place of the expected one: opened without
-// blocking and refused unless it is a regular file (a link to one counts), so that a FIFO or a
-// device neither blocks the reader nor fills its memory.
+// The one way a file is read, for any file anyone may have put in place of the expected one:
+// opened without blocking, refused unless it is a regular file (a link to one counts), and
+// refused unread when it is larger than limit, so that a FIFO, a device or a huge file
+// neither blocks the reader nor fills its memory. Files that tell no size (those of /proc)
+// are read up to the bound.
 ReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit);
 
 } // namespace platform

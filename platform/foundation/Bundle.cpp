@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/JsonDepth.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 
 namespace platform {
 
@@ -200,12 +202,16 @@ std::string formatLocalized(const std::string& format, const std::vector<FormatA
 Bundle::Bundle(std::filesystem::path resourceDir)
     : m_dir(std::move(resourceDir))
 {
-    const ReadResult read = readFile(m_dir / "Info.json");
-    if (!read.ok)
+    const ReadResult read = readRegularFile(m_dir / "Info.json", maxTableBytes);
+    if (!read.ok) {
+        if (!read.notFound)
+            logger().error("info dictionary unreadable: " + quotedForLog((m_dir / "Info.json").string()) + ": "
+                           + read.error);
         return;
-    m_info = nlohmann::json::parse(read.bytes, nullptr, false);
+    }
+    m_info = parseJson(read.bytes);
     if (m_info.is_discarded()) {
-        logger().error("info dictionary unreadable: " + (m_dir / "Info.json").string());
+        logger().error("info dictionary unreadable: " + quotedForLog((m_dir / "Info.json").string()));
         m_info = nullptr;
     }
 }
@@ -331,15 +337,15 @@ const std::map<std::string, std::string>* Bundle::table(const std::string& langu
         return &strings;
 
     const auto path = m_dir / "strings" / (language + ".json");
-    const ReadResult read = readFile(path);
+    const ReadResult read = readRegularFile(path, maxTableBytes);
     if (!read.ok) {
         if (!read.notFound)
-            logger().error("string table unreadable: " + path.string() + ": " + read.error);
+            logger().error("string table unreadable: " + quotedForLog(path.string()) + ": " + read.error);
         return &strings;
     }
-    const auto root = nlohmann::json::parse(read.bytes, nullptr, false);
+    const auto root = parseJson(read.bytes);
     if (!root.is_object()) {
-        logger().error("string table unreadable: " + path.string());
+        logger().error("string table unreadable: " + quotedForLog(path.string()));
         return &strings;
     }
     for (const auto& [key, value] : root.items()) {

@@ -26,6 +26,9 @@ class Bundle {
 public:
     explicit Bundle(std::filesystem::path resourceDir);
 
+    // The info dictionary and a string table are read up to this (each is a few tens of KB).
+    static constexpr std::size_t maxTableBytes = 1024 * 1024;
+
     // The program's bundle, found next to the executable (build tree: <exe dir>/share/nulva
     // or <exe dir>/../share/nulva; installed: <prefix>/share/nulva), or $NULVA_RESOURCES.
     static Bundle& main();

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Text.h"
 
 namespace platform {
@@ -79,10 +79,10 @@ std::unique_ptr<icu::TimeZone> zoneOfHost()
         if (auto zone = knownZone(zoneIdFromPath(target.string())))
             return zone;
     }
-    std::ifstream file("/etc/timezone");
-    std::string line;
-    if (file && std::getline(file, line)) {
-        if (auto zone = knownZone(std::string(trimmed(line, " \t\r\n"))))
+    // A zone's name is a few dozen bytes.
+    if (const ReadResult file = readRegularFile("/etc/timezone", 4096); file.ok) {
+        const std::string_view text(file.bytes);
+        if (auto zone = knownZone(std::string(trimmed(text.substr(0, text.find('\n')), " \t\r\n"))))
             return zone;
     }
     std::unique_ptr<icu::TimeZone> detected(icu::TimeZone::detectHostTimeZone());

@@ -75,13 +75,26 @@ std::vector<std::string> existing(std::string_view base, const std::vector<std::
     return sorted;
 }
 
-std::vector<std::string> beyondKept(std::string_view base, const std::vector<std::string>& names)
+std::vector<std::string> beyondKept(std::string_view base, const std::vector<std::string>& names,
+                                    std::string_view justMade, const ModifiedTime& modified)
 {
-    std::vector<std::string> found = existing(base, names);
-    if (found.size() <= kept)
+    std::vector<std::pair<std::optional<std::filesystem::file_time_type>, std::string>> others;
+    bool made = false;
+    for (std::string& name : existing(base, names)) {
+        if (name == justMade)
+            made = true;
+        else
+            others.emplace_back(modified(name), std::move(name));
+    }
+    // `kept` in all, the copy just made among them.
+    const std::size_t keptOthers = made ? kept - 1 : kept;
+    if (others.size() <= keptOthers)
         return {};
-    found.resize(found.size() - kept);
-    return found;
+    std::stable_sort(others.begin(), others.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> removed;
+    for (std::size_t i = 0; i < others.size() - keptOthers; ++i)
+        removed.push_back(std::move(others[i].second));
+    return removed;
 }
 
 } // namespace platform::setAside

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +30,14 @@ std::string newName(std::string_view base, std::string_view stamp, const std::ve
 // earlier versions) first, then by stamp and number.
 std::vector<std::string> existing(std::string_view base, const std::vector<std::string>& names);
 
-// The oldest set-asides of base beyond the newest `kept`: those to remove.
-std::vector<std::string> beyondKept(std::string_view base, const std::vector<std::string>& names);
+// When a copy's content was last written; nullopt when that cannot be told.
+using ModifiedTime = std::function<std::optional<std::filesystem::file_time_type>(const std::string& name)>;
+
+// The set-asides of base among names to remove so that `kept` stay: never justMade, the copy
+// set aside a moment ago (stamps follow the wall clock, which may step back, and a renamed file
+// keeps the time of its last write), and of the others those modified longest ago first (an
+// unknown time counts as oldest; equal times go by stamp).
+std::vector<std::string> beyondKept(std::string_view base, const std::vector<std::string>& names,
+                                    std::string_view justMade, const ModifiedTime& modified);
 
 } // namespace platform::setAside

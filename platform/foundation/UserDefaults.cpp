@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -10,9 +11,11 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/JsonDepth.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SetAside.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/foundation/Text.h"
 #include "platform/foundation/Xdg.h"
 
@@ -287,8 +290,26 @@ void UserDefaults::set(const std::string& key, Value value)
         logger().error("defaults value refused, not a finite number: " + key);
         return;
     }
+    if (m_file.empty()) {
+        m_values[key] = std::move(value);
+        return;
+    }
+    const auto it = m_values.find(key);
+    std::optional<Value> old = it == m_values.end() ? std::nullopt : std::optional<Value>(std::move(it->second));
     m_values[key] = std::move(value);
-    persist();
+    const std::string bytes = encodeFile(m_values);
+    if (bytes.size() > maxFileBytes) {
+        if (old)
+            m_values[key] = std::move(*old);
+        else
+            m_values.erase(key);
+        // Stored, it would make the file one that the next start sets aside as damaged.
+        if (m_oversizeKeys.insert(key).second)
+            logger().error(strprintf("defaults value refused for %s: the file would pass %zu bytes",
+                                     quotedForLog(key, 80).c_str(), maxFileBytes));
+        return;
+    }
+    write(bytes);
 }
 
 void UserDefaults::remove(const std::string& key)
@@ -308,13 +329,16 @@ std::vector<std::string> UserDefaults::keys() const
 
 void UserDefaults::load()
 {
-    const ReadResult read = readFile(m_file);
-    if (read.notFound)
+    const ReadResult read = readRegularFile(m_file, maxFileBytes);
+    // Below a file where a folder should be there is no file either.
+    if (read.notFound || read.errorNumber == ENOTDIR)
         return;
 
     std::string reason;
     if (!read.ok) {
         reason = read.error;
+    } else if (!jsonNestsWithin(read.bytes)) {
+        reason = strprintf("nested deeper than %zu", maxJsonDepth);
     } else {
         try {
             const json root = json::parse(read.bytes);
@@ -342,11 +366,15 @@ void UserDefaults::load()
             reason = quotedForLog(error.what());
         }
     }
-    setAside(reason);
+    m_heldReason = reason;
+    const FileResult asideResult = setAside();
+    if (!asideResult)
+        logger().error("defaults file unreadable and not set aside, so not written over: " + reason + ": "
+                       + asideResult.error);
 }
 
 // Under a name of its own: a file damaged twice keeps both copies.
-void UserDefaults::setAside(const std::string& reason)
+FileResult UserDefaults::setAside()
 {
     const std::filesystem::path folder = m_file.parent_path();
     const std::string base = m_file.filename().string();
@@ -359,34 +387,78 @@ void UserDefaults::setAside(const std::string& reason)
     const std::string aside = setAside::newName(base, setAside::stamp(Calendar::current(), now), names);
     error.clear();
     std::filesystem::rename(m_file, folder / aside, error);
-    logger().error("defaults file unreadable, set aside as " + aside + ": " + reason);
-    if (error) {
-        logger().error("defaults file could not be set aside: " + error.message());
-        return;
+    if (error == std::errc::no_such_file_or_directory) {
+        // Gone meanwhile: nothing left to keep.
+        m_heldReason.reset();
+        return FileResult{};
     }
+    if (error)
+        return FileResult{false, error.message()};
+    logger().error("defaults file unreadable, set aside as " + aside + ": " + m_heldReason.value_or(""));
+    m_heldReason.reset();
     names.push_back(aside);
-    for (const std::string& old : setAside::beyondKept(base, names)) {
+    const auto modified = [&folder](const std::string& name) -> std::optional<std::filesystem::file_time_type> {
+        std::error_code timeError;
+        const auto time = std::filesystem::last_write_time(folder / name, timeError);
+        if (timeError)
+            return std::nullopt;
+        return time;
+    };
+    for (const std::string& old : setAside::beyondKept(base, names, aside, modified)) {
         std::error_code removeError;
         if (std::filesystem::remove(folder / old, removeError))
             logger().notice("oldest set-aside defaults file removed: " + old);
     }
+    return FileResult{};
+}
+
+std::string UserDefaults::encodeFile(const std::map<std::string, Value>& values)
+{
+    json root = json::object();
+    for (const auto& [key, value] : values)
+        root[key] = encode(value);
+    // Text that is not UTF-8 is written with replacement characters rather than not at all.
+    return root.dump(4, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 void UserDefaults::persist()
 {
     if (m_file.empty())
         return;
+    write(encodeFile(m_values));
+}
 
-    json root = json::object();
-    for (const auto& [key, value] : m_values)
-        root[key] = encode(value);
-    // Text that is not UTF-8 is written with replacement characters rather than not at all.
-    const std::string bytes = root.dump(4, ' ', false, json::error_handler_t::replace) + "\n";
+void UserDefaults::write(const std::string& bytes)
+{
+    if (m_heldReason) {
+        if (const FileResult asideResult = setAside(); !asideResult) {
+            noteWrite(FileResult{false, "the unreadable file cannot be set aside: " + asideResult.error});
+            return;
+        }
+    }
+    noteWrite(writeFileAtomically(m_file, bytes));
+}
 
-    const FileResult result = writeFileAtomically(m_file, bytes);
+// A folder that stays read-only or full fails every change, many a minute: the log tells the
+// first failure, a count at each tenfold and the recovery.
+void UserDefaults::noteWrite(const FileResult& result)
+{
     m_lastWriteOk = result.ok;
-    if (!result.ok)
+    if (result.ok) {
+        if (m_failedWrites > 0)
+            logger().notice(strprintf("defaults file written again after %zu failed writes", m_failedWrites));
+        m_failedWrites = 0;
+        return;
+    }
+    ++m_failedWrites;
+    std::size_t count = m_failedWrites;
+    while (count % 10 == 0)
+        count /= 10;
+    if (m_failedWrites == 1)
         logger().error("defaults file not written: " + result.error);
+    else if (count == 1)
+        logger().error(strprintf("defaults file still not written: %zu writes failed, the last: %s", m_failedWrites,
+                                 result.error.c_str()));
 }
 
 } // namespace platform

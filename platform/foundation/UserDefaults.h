@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Date.h"
 
 namespace platform {
@@ -25,9 +27,13 @@ public:
 
     // In memory only.
     UserDefaults();
-    // Backed by a JSON file. A damaged file is set aside as "<file>.<stamp>.corrupt" (the
-    // three newest are kept), logged, and the store starts empty.
+    // Backed by a JSON file. A damaged file (not JSON, nested deeper than 64, not a regular
+    // file or larger than maxFileBytes) is set aside as "<file>.<stamp>.corrupt" (three are
+    // kept), logged, and the store starts empty; one that cannot be set aside is not written over.
     explicit UserDefaults(std::filesystem::path file);
+
+    // The file is never larger: a value that would make it so is not stored.
+    static constexpr std::size_t maxFileBytes = 8 * 1024 * 1024;
 
     // The process-wide store: $XDG_CONFIG_HOME/studio.quorvale.Nulva/defaults.json,
     // unless a test installed another one with setStandard.
@@ -71,12 +77,22 @@ public:
 
 private:
     void load();
-    void setAside(const std::string& reason);
+    FileResult setAside();
+    // The file's text for values.
+    static std::string encodeFile(const std::map<std::string, Value>& values);
     void persist();
+    void write(const std::string& bytes);
+    void noteWrite(const FileResult& result);
 
     std::filesystem::path m_file;
     std::map<std::string, Value> m_values;
     bool m_lastWriteOk = true;
+    // Writes failed in a row; the first, every tenfold and the recovery are logged.
+    std::size_t m_failedWrites = 0;
+    // Why the file that could not be set aside is unreadable; it holds every write back.
+    std::optional<std::string> m_heldReason;
+    // Keys whose value was refused for the file's bound, logged once each.
+    std::set<std::string> m_oversizeKeys;
 };
 
 } // namespace platform

@@ -17,6 +17,9 @@ namespace platform {
 
 namespace {
 
+// As any desktop entry; one of ours is a few hundred bytes.
+constexpr std::size_t maxEntryBytes = 256 * 1024;
+
 std::optional<std::filesystem::path> runningExecutable()
 {
     std::error_code error;
@@ -130,16 +133,10 @@ std::string AutostartEntry::entryText(const std::filesystem::path& executable) c
 
 LoginItemStatus AutostartEntry::status() const
 {
-    const std::filesystem::path path = entryPath();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? LoginItemStatus::notRegistered : LoginItemStatus::unreadable;
-    if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > DesktopEntry::maxBytes)
-        return LoginItemStatus::unreadable;
-
-    const ReadResult read = readFile(path);
+    const ReadResult read = readRegularFile(entryPath(), maxEntryBytes);
     if (!read.ok)
-        return read.notFound ? LoginItemStatus::notRegistered : LoginItemStatus::unreadable;
+        return read.notFound || read.errorNumber == ENOTDIR ? LoginItemStatus::notRegistered
+                                                            : LoginItemStatus::unreadable;
     const auto entry = DesktopEntry::parse(read.bytes);
     if (!entry || entry->value("Type") != std::optional<std::string>("Application"))
         return LoginItemStatus::unreadable;

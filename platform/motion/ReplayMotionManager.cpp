@@ -243,7 +243,7 @@ void ReplayMotionManager::skipBadRow()
     ++m_skipped;
     if (!m_warned) {
         m_warned = true;
-        log().notice(strprintf("motion replay %s: skipping bad rows", m_file.string().c_str()));
+        log().notice(strprintf("motion replay %s: skipping bad rows", quotedForLog(m_file.string()).c_str()));
     }
 }
 
@@ -284,7 +284,8 @@ void ReplayMotionManager::scheduleNext(bool mayPlay)
             skipBadRow();
             continue;
         case LineReader::Next::failed:
-            log().error(strprintf("motion replay %s: read failed: %s", m_file.string().c_str(), std::strerror(errno)));
+            log().error(strprintf("motion replay %s: read failed: %s", quotedForLog(m_file.string()).c_str(),
+                                   std::strerror(errno)));
             [[fallthrough]];
         case LineReader::Next::end:
             log().info(strprintf("motion replay finished: %llu rows played, %llu skipped", (unsigned long long)m_played,

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -12,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/JsonDepth.h"
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Material.h"
 #include "platform/scene/Mesh.h"
@@ -67,32 +68,15 @@ std::string checkContainer(const std::uint8_t* data, std::size_t size)
     return {};
 }
 
-int jsonDepth(const nlohmann::json& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const nlohmann::json*, int>> stack{{&root, 1}};
-    while (!stack.empty()) {
-        const auto [value, depth] = stack.back();
-        stack.pop_back();
-        deepest = std::max(deepest, depth);
-        if (deepest > maximumJsonDepth)
-            return deepest;
-        if (value->is_structured()) {
-            for (const auto& item : *value)
-                stack.push_back({&item, depth + 1});
-        }
-    }
-    return deepest;
-}
-
 // What we refuse from the document before handing it to the parser.
 std::string checkDocument(const char* text, std::size_t length)
 {
+    // Before the parse: a deep document would cost its tree before it could be refused.
+    if (!platform::jsonNestsWithin(std::string_view(text, length), maximumJsonDepth))
+        return "JSON nesting too deep";
     const auto json = nlohmann::json::parse(text, text + length, nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return "JSON chunk is not a valid glTF document";
-    if (jsonDepth(json) > maximumJsonDepth)
-        return "JSON nesting too deep";
     for (const auto& [key, value] : json.items()) {
         if (value.is_array() && value.size() > GltfLoader::maximumCount)
             return "too many " + key;
@@ -481,25 +465,15 @@ private:
 
 GltfLoader::Result GltfLoader::loadFile(const std::filesystem::path& path)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status))
+    const platform::ReadResult read = platform::readRegularFile(path, maximumFileSize);
+    if (read.notFound)
         return {nullptr, "file not found"};
-    if (!std::filesystem::is_regular_file(status))
-        return {nullptr, "not a regular file"};
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return {nullptr, "cannot read the file size: " + error.message()};
-    if (size > maximumFileSize)
+    if (read.tooLarge)
         return {nullptr, "file larger than 64 MiB"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {nullptr, "cannot open the file"};
-    std::vector<std::uint8_t> bytes(size);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
-    if (std::size_t(in.gcount()) != size)
-        return {nullptr, "cannot read the file"};
-    return loadBinary(bytes.data(), bytes.size());
+    if (!read.ok)
+        return {nullptr, "cannot read the file: " + read.error};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(read.bytes.data());
+    return loadBinary(bytes, read.bytes.size());
 }
 
 GltfLoader::Result GltfLoader::loadBinary(const std::uint8_t* data, std::size_t size)

@@ -14,7 +14,8 @@ namespace platform {
 namespace {
 
 constexpr std::size_t maxNameBytes = 255;
-constexpr std::size_t maxItemBytes = 1024 * 1024;
+// An install identifier is 36 bytes.
+constexpr std::size_t maxItemBytes = 64 * 1024;
 
 std::string escaped(std::string_view text)
 {
@@ -76,31 +77,23 @@ SecretReadResult FileSecretStore::read(std::string_view service, std::string_vie
     if (!path)
         return {SecretStatus::invalidParameter, {}};
     std::lock_guard lock(m_mutex);
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    // Never through a link: the item is ours, in a folder only we may write.
+    struct stat info {};
+    if (::lstat(path->c_str(), &info) != 0)
         return {errno == ENOENT ? SecretStatus::itemNotFound : SecretStatus::ioError, {}};
-    SecretReadResult result{SecretStatus::success, {}};
-    char buffer[4096];
-    while (true) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0 || result.bytes.size() + std::size_t(count) > maxItemBytes) {
-            result = {SecretStatus::ioError, {}};
-            break;
-        }
-        if (count == 0)
-            break;
-        result.bytes.append(buffer, std::size_t(count));
-    }
-    ::close(fd);
-    return result;
+    if (S_ISLNK(info.st_mode))
+        return {SecretStatus::ioError, {}};
+    ReadResult read = readRegularFile(*path, maxItemBytes);
+    if (!read.ok)
+        return {read.notFound ? SecretStatus::itemNotFound : SecretStatus::ioError, {}};
+    return {SecretStatus::success, std::move(read.bytes)};
 }
 
 std::int32_t FileSecretStore::add(std::string_view service, std::string_view account, std::string_view bytes)
 {
     const auto path = itemPath(service, account);
-    if (!path)
+    // What the reader would refuse is not stored.
+    if (!path || bytes.size() > maxItemBytes)
         return SecretStatus::invalidParameter;
     std::lock_guard lock(m_mutex);
     if (!ensureFolder())

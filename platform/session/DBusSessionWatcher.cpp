@@ -16,6 +16,7 @@
 #include <systemd/sd-login.h>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 
 namespace platform {
 
@@ -178,7 +179,8 @@ std::optional<std::string> DBusSessionWatcher::sessionPath(sd_bus* bus)
     int r = sd_bus_call_method(bus, login1, login1Path, managerInterface, "GetSession", &error, &reply, "s", id.c_str());
     std::optional<std::string> path;
     if (r < 0) {
-        m_log.notice("logind session " + id + " not found: " + errorText(error, r));
+        // The id comes from the environment, the message from the bus.
+        m_log.notice("logind session " + quotedForLog(id, 64) + " not found: " + quotedForLog(errorText(error, r)));
     } else {
         const char* text = nullptr;
         if (sd_bus_message_read(reply, "o", &text) >= 0 && text)

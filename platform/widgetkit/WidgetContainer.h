@@ -20,7 +20,7 @@ public:
 
     static constexpr const char* snapshotFileName = "widget-snapshot.json";
     // A snapshot is a few hundred bytes; anything far larger is not one.
-    static constexpr std::size_t maxSnapshotBytes = 64 * 1024;
+    static constexpr std::size_t maxSnapshotBytes = 256 * 1024;
 
     // The container folder; none without a data folder (neither an absolute XDG_DATA_HOME nor
     // an absolute HOME) or for an identifier that is not a plain folder name.

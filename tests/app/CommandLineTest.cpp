@@ -89,6 +89,11 @@ TEST(CommandLineTest, RefusedArgumentsGiveAMessage)
         {"intent", "pause", "--length=oneHour", "--length", "oneHour"},
         {"intent", "today", "--json", "--json"},
         {"--motion=demo", "--motion=udp"},
+        {"--log-stderr", "--log-stderr"},
+        {"--ui-test", "nulva://open", "--ui-test"},
+        {"--launched-at-login", "--launched-at-login"},
+        {"--help", "-h"},
+        {"--log-stderr", "--log-stderr", "intent", "today"},
     };
     for (const Args& args : rows) {
         const auto parsed = parse(args);

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/Calendar.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SetAside.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "posture/CalibrationStore.h"
@@ -297,7 +299,9 @@ TEST_F(CalibrationStoreTest, StoredTableSurvivesARestartExactly)
     EXPECT_TRUE(again.isLearned().value());
 }
 
-TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndStaysUntilTheNextChange)
+// A table that does not read at all counts as empty, but it may be all the user had: it is
+// kept under a key of its own, told once, and later calibrations cannot write over it.
+TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndIsKeptApart)
 {
     const std::vector<std::string> broken = {
         "",
@@ -307,17 +311,36 @@ TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndStaysUntilTheNext
         "{\"A\": {\"pitch\": 1, \"roll\": 2}}",
         "{\"A\": {\"pitch\": \"1\", \"roll\": 2, \"date\": 3}}",
         "{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3, \"learned\": \"yes\"}}",
-        "{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3}, \"B\": {\"pitch\": null, \"roll\": 2, \"date\": 3}}",
-        "{\"A\": {\"pitch\": 1e999, \"roll\": 2, \"date\": 3}}",
         "{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3}",
+        std::string(100, '[') + std::string(100, ']'),
     };
+    const std::string aside = "nulva.calibration.devices."
+        + platform::setAside::stamp(platform::Calendar::current(), loop.now()) + ".corrupt";
     for (const std::string& text : broken) {
+        SCOPED_TRACE(text);
         defaults = platform::UserDefaults();
+        log.clear();
         defaults.set(devicesKey, bytes(text));
         CalibrationStore& s = makeStore();
-        EXPECT_FALSE(s.baseline().value()) << text;
-        EXPECT_EQ(defaults.data(devicesKey), bytes(text)) << text;
+        EXPECT_FALSE(s.baseline().value());
+        EXPECT_FALSE(defaults.contains(devicesKey));
+        EXPECT_EQ(defaults.data(aside), bytes(text));
+        EXPECT_EQ(log.messages(), std::vector<std::string>{"calibration table unreadable, kept as " + aside});
+
+        s.selectDevice("Pods");
+        s.learn(1.5, -2);
+        EXPECT_EQ(defaults.data(aside), bytes(text));
+        ASSERT_TRUE(storedTable().contains("Pods"));
+        makeStore();
+        EXPECT_EQ(defaults.data(aside), bytes(text)) << "kept, not set aside again";
+        EXPECT_EQ(log.messages().size(), 1u);
     }
+
+    // A key of another kind is kept alike.
+    defaults = platform::UserDefaults();
+    defaults.set(devicesKey, "text");
+    makeStore();
+    EXPECT_EQ(defaults.string(aside), "text");
 
     // Unknown members and a null "learned" are fine.
     defaults = platform::UserDefaults();
@@ -325,6 +348,34 @@ TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndStaysUntilTheNext
     CalibrationStore& s = makeStore();
     ASSERT_TRUE(s.baseline().value());
     EXPECT_FALSE(s.isLearned().value());
+}
+
+// A number the reader cannot hold (1e999) or none (null) made the whole table read as empty,
+// silently, and the next learned baseline wrote over every other device's: it costs only its
+// own entry.
+TEST_F(CalibrationStoreTest, AnUnreadableNumberRefusesOnlyItsEntry)
+{
+    defaults.set(devicesKey, bytes(R"({"-":{"pitch":1e999,"roll":0.5,"date":700000000},)"
+                                   R"("good":{"pitch":-4.4,"roll":1,"date":700000000,"learned":true},)"
+                                   R"("tiny":{"pitch":1e-999,"roll":-1E+999,"date":700000000},)"
+                                   R"("none":{"pitch":null,"roll":0,"date":700000000},)"
+                                   R"("when":{"pitch":2,"roll":0,"date":-1e999},)"
+                                   R"("name \"1e999\" in text":{"pitch":3,"roll":0,"date":700000000}})"));
+    CalibrationStore& s = makeStore();
+    s.selectDevice("good");
+    EXPECT_EQ(baselinePitch(), -4.4);
+    s.selectDevice("name \"1e999\" in text");
+    EXPECT_EQ(baselinePitch(), 3);
+    EXPECT_EQ(log.count("calibration table: 4 of 6 entries refused, implausible"), 1u);
+
+    // The demo relearns its own: the other device keeps its baseline.
+    s.selectDevice(std::nullopt);
+    s.learn(-3, 0);
+    const json table = storedTable();
+    EXPECT_EQ(table.size(), 3u) << table.dump();
+    ASSERT_TRUE(table.contains("good")) << table.dump();
+    EXPECT_EQ(table["good"]["pitch"], -4.4);
+    EXPECT_EQ(table["-"]["pitch"], -3);
 }
 
 // A value that JSON cannot hold would make the whole stored table unreadable at the next

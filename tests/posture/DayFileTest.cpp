@@ -228,8 +228,9 @@ TEST(DayFileDecode, AbsentOptionalRoutineMembersStayAbsentWhenWrittenBack)
                           R"("startedAt":"2026-12-08T09:05:00Z"})"));
 }
 
-// Keys are read as the statistics read them; one that names no minute is dropped with its
-// value, whatever that is, and the rest of the day is kept: a stray key must never cost a day.
+// Keys are read only as the day file writes them (the statistics read them so too); one that
+// names no minute, or names one in another spelling ("05", "+5"), is dropped with its value,
+// whatever that is, and the rest of the day is kept: a stray key must never cost a day.
 TEST(DayFileDecode, TakesTheDayAsWrittenAndOnlyKeysThatNameAMinute)
 {
     // Comparing with the file name is the store's business.
@@ -239,9 +240,9 @@ TEST(DayFileDecode, TakesTheDayAsWrittenAndOnlyKeysThatNameAMinute)
     EXPECT_EQ(log->day, "2026-12-01");
     EXPECT_EQ(log->slouchEpisodes, -4);
 
-    const char* kept[] = {"0", "1439", "+435", "0435", "-0", "00000000000000000000000007"};
+    const char* kept[] = {"0", "5", "435", "1439"};
     const char* dropped[] = {"1440", "-5", "abc", "", " 5", "5 ", "+", "0x10", "1e3", "4.5", "99999999999999999999",
-                             "\u0661"};
+                             "\u0661", "+435", "0435", "-0", "00", "05", "005", "+5", "00000000000000000000000007"};
     std::string text = R"({"day":"2026-12-01","routines":[],"slouchEpisodes":0,"minutes":{)";
     for (const char* key : kept)
         text += "\"" + std::string(key) + R"(":{"upright":2},)";
@@ -256,8 +257,38 @@ TEST(DayFileDecode, TakesTheDayAsWrittenAndOnlyKeysThatNameAMinute)
         EXPECT_EQ(read->minutes.count(key), 1u) << key << ": kept under its own text";
     EXPECT_EQ(read->minutes.size(), std::size(kept) + 1);
     EXPECT_EQ(read->minutes.at("600").upright, 3);
-    EXPECT_EQ(DayLog::minuteOfKey("+435"), 435);
-    EXPECT_EQ(DayLog::minuteOfKey("-0"), 0);
+    EXPECT_EQ(DayLog::minuteOfKey("435"), 435);
+    EXPECT_EQ(DayLog::minuteOfKey("+435"), std::nullopt);
+    EXPECT_EQ(DayLog::minuteOfKey("-0"), std::nullopt);
+}
+
+// Arrays nested 1.5 million deep (3 MB) were built whole before the file was refused, and left
+// 154 MB behind: past 64 levels the reader stops, skipped parts of the day counted too.
+TEST(DayFileDecode, NestingDeeperThanSixtyFourIsRefusedAsItIsRead)
+{
+    const auto nestedIn = [](const std::string& where, std::size_t depth) {
+        return R"({"day":"2026-12-08","routines":[],"slouchEpisodes":0,"minutes":{)" + where
+            + std::string(depth, '[') + std::string(depth, ']') + "}}";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool read;
+    } rows[] = {
+        {"62 deep in a stray key, 64 in all", nestedIn(R"("x":)", 62), true},
+        {"63 deep in a stray key, 65 in all", nestedIn(R"("x":)", 63), false},
+        {"in a minute's unknown member, 65 in all", nestedIn(R"("5":{"upright":1,"x":)", 62) + "}", false},
+        {"1.5 million deep", nestedIn(R"("x":)", 1'500'000), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string error;
+        const auto log = DayFile::decode(row.text, &error);
+        EXPECT_EQ(log.has_value(), row.read) << error;
+        if (!row.read) {
+            EXPECT_EQ(error, "nested deeper than 64");
+        }
+    }
 }
 
 TEST(DayLogTotals, SumsCountsAndDropsAndTakesTheHighestPeak)

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "posture/DayFile.h"
 #include "posture/HistoryStore.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -267,22 +269,24 @@ TEST_F(HistoryStoreTest, EachSetAsideKeepsItsOwnNameAndTheNewestThreeStay)
 // next save writes the day without it.
 TEST_F(HistoryStoreTest, KeysThatNameNoMinuteAreDroppedAndTheDayKept)
 {
+    // "05", "005" and "+5" beside "5" made minute 5 hold 240 s.
     write("2026-12-08.json", R"({"day":"2026-12-08","slouchEpisodes":2,"routines":[],"minutes":{)"
-                             R"("600":{"upright":30},"+435":{"upright":5},"1440":{"upright":9},"-5":{"upright":9},)"
+                             R"("600":{"upright":30},"5":{"upright":60},"05":{"upright":60},"005":{"upright":60},)"
+                             R"("+5":{"upright":60},"1440":{"upright":9},"-5":{"upright":9},)"
                              R"("abc":"not even a bucket","9999999999999999999999":{"upright":9}}})");
     const auto store = makeStore();
-    EXPECT_EQ(upright(*store->today()), 35);
+    EXPECT_EQ(upright(*store->today()), 90);
     EXPECT_EQ(store->today()->slouchEpisodes, 2);
-    EXPECT_EQ(store->today()->minutes.count("+435"), 1u);
+    EXPECT_EQ(store->today()->minutes.size(), 2u);
     EXPECT_TRUE(setAsides("2026-12-08").empty());
-    EXPECT_EQ(log.count("history 2026-12-08: 4 minute keys that name no minute dropped"), 1u);
+    EXPECT_EQ(log.count("history 2026-12-08: 7 minute keys that name no minute dropped"), 1u);
 
     track(*store);
     store->stop();
     const auto saved = readDay("2026-12-08");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->minutes.size(), 2u);
-    EXPECT_EQ(upright(*saved), 36);
+    EXPECT_EQ(upright(*saved), 91);
 }
 
 // A file larger than any day can be (a million made-up keys took a gigabyte to read) is set
@@ -370,7 +374,7 @@ TEST_F(HistoryStoreTest, AnUnreadableFileThatCannotBeSetAsideIsNotOverwritten)
     track(*store);
     store->stop();
     EXPECT_EQ(read("2026-12-08.json"), kept);
-    EXPECT_TRUE(log.contains("history save failed: 2026-12-08 cannot be set aside"));
+    EXPECT_TRUE(log.contains("history save failed: 2026-12-08 cannot be set aside: Input/output error"));
 
     // Once it can be moved, the next save moves it first.
     files->moveFails = false;
@@ -378,6 +382,78 @@ TEST_F(HistoryStoreTest, AnUnreadableFileThatCannotBeSetAsideIsNotOverwritten)
     store->stop();
     EXPECT_EQ(setAside("2026-12-08"), kept);
     EXPECT_EQ(savedUpright("2026-12-08"), 2);
+}
+
+// The History folder is a file: nothing can be read or saved, and the save says why.
+TEST_F(HistoryStoreTest, AHistoryFolderThatIsAFileGivesTheReasonTheSaveFails)
+{
+    const fs::path folder = dir / "History";
+    std::ofstream(folder) << "a file where the folder should be";
+    HistoryStore store(folder, berlin);
+    track(store);
+    store.stop();
+    EXPECT_TRUE(log.contains("history save failed: 2026-12-08 cannot be set aside: Not a directory"))
+        << testing::PrintToString(log.messages());
+    EXPECT_EQ(nulva::test::readFile(folder), "a file where the folder should be");
+}
+
+// A FIFO as today's file hung the start for good (with the bus name already owned); a link to
+// /dev/zero filled the memory; 3 MB of nested arrays left 154 MB behind. Whatever stands in
+// place of a day file, today or one of the six before, the store is built at once, sets it
+// aside with one line, and saves the day afresh.
+TEST_F(HistoryStoreTest, HostileDayFilesAreSetAsideWithoutReadingThem)
+{
+    using Read = nulva::test::HostileFile::Read;
+    for (const auto& hostile : nulva::test::hostileFiles()) {
+        for (const std::string day : {"2026-12-08", "2026-12-02"}) {
+            SCOPED_TRACE(nulva::test::describe(hostile) + " as " + day);
+            for (const std::string& name : entries())
+                fs::remove_all(dir / name);
+            log.clear();
+            hostile.make(dir / (day + ".json"), DayFile::maxBytes);
+
+            const auto store = makeStore();
+            EXPECT_EQ(upright(*store->today()), 0);
+            EXPECT_EQ(store->previousDays()->size(), 6u);
+            if (hostile.read == Read::notFound) {
+                EXPECT_TRUE(log.messages().empty());
+                EXPECT_TRUE(setAsides(day).empty());
+                continue;
+            }
+            ASSERT_EQ(setAsides(day).size(), 1u);
+            ASSERT_EQ(log.messages().size(), 1u);
+            EXPECT_EQ(log.messages()[0].rfind("history " + day + " unreadable: ", 0), 0u) << log.messages()[0];
+            if (hostile.read == Read::tooDeepJson) {
+                EXPECT_EQ(log.messages()[0], "history " + day + " unreadable: \"nested deeper than 64\"");
+            }
+            track(*store);
+            store->stop();
+            EXPECT_EQ(savedUpright("2026-12-08"), 1);
+        }
+    }
+}
+
+// The copy just set aside was the one removed when the others were stamped later (the clock or
+// the zone set back, or copies stamped in the future): it stays, and the copy written longest
+// ago goes.
+TEST_F(HistoryStoreTest, TheCopyJustSetAsideStaysWhenTheClockStepsBack)
+{
+    const auto written = fs::file_time_type::clock::now();
+    for (int i = 0; i < 3; ++i) {
+        write("2026-12-08.json", "damaged at noon " + std::to_string(i));
+        loop.setNow(berlin.date(2026, 12, 8, 12, 0, i));
+        makeStore();
+        fs::last_write_time(dir / setAsides("2026-12-08").back(), written - std::chrono::hours(3 - i));
+    }
+    loop.setNow(berlin.date(2026, 12, 8, 10, 0, 0));
+    write("2026-12-08.json", "damaged at ten");
+    makeStore();
+
+    const auto kept = setAsides("2026-12-08");
+    EXPECT_EQ(kept, (std::vector<std::string>{"2026-12-08.20261208T100000.corrupt", "2026-12-08.20261208T120001.corrupt",
+                                              "2026-12-08.20261208T120002.corrupt"}));
+    EXPECT_EQ(read("2026-12-08.20261208T100000.corrupt"), "damaged at ten");
+    EXPECT_EQ(log.count("history 2026-12-08: oldest set-aside file 2026-12-08.20261208T120000.corrupt removed"), 1u);
 }
 
 TEST_F(HistoryStoreTest, AFolderInPlaceOfADayFileIsSetAsideWhole)

@@ -13,6 +13,7 @@
 #include "services/CrashUploader.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -143,6 +144,35 @@ TEST_F(CrashUploaderTest, flushDeletesWhatTheBackendTookOrRefusedForGood)
         sawRaw = sawRaw || request.body == "not json at all \x01";
     EXPECT_TRUE(sawRaw) << "posted unchanged";
     EXPECT_TRUE(log.entries().empty()) << "statuses are kept silently";
+}
+
+// A FIFO in the queue held the upload worker for good: whatever the reader refuses stays
+// where it is, unsent, and the rest goes.
+TEST_F(CrashUploaderTest, hostileFilesInTheQueueAreLeftWhereTheyAre)
+{
+    const CrashUploader uploader = make();
+    std::vector<std::string> left;
+    std::size_t posted = 1;
+    for (std::size_t i = 0; i < nulva::test::hostileFiles().size(); ++i) {
+        const auto& hostile = nulva::test::hostileFiles()[i];
+        const std::string name = "hostile-" + std::to_string(i) + ".json";
+        hostile.make(queue() / name, CrashUploader::maxReportBytes);
+        // Reports are posted as they are; the backend judges what it reads.
+        if (hostile.read == nulva::test::HostileFile::Read::tooDeepJson)
+            ++posted;
+        else
+            left.push_back(name);
+    }
+    put("good.json", "{}");
+    transport->responder = [](const platform::HttpRequest& request) {
+        return FakeTransport::response(request.body == "{}" ? 201 : 503);
+    };
+
+    uploader.flush();
+    EXPECT_EQ(transport->requests().size(), posted);
+    for (const std::string& name : left)
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(queue() / name))) << name;
+    EXPECT_FALSE(std::filesystem::exists(queue() / "good.json"));
 }
 
 TEST_F(CrashUploaderTest, aSendErrorKeepsTheFileLogsAndGoesOn)

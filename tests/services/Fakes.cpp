@@ -64,9 +64,9 @@ std::size_t FakeTransport::count() const
     return m_requests.size();
 }
 
-platform::ReadResult FaultyFileOps::read(const std::filesystem::path& path)
+platform::ReadResult FaultyFileOps::read(const std::filesystem::path& path, std::size_t limit)
 {
-    return m_system.read(path);
+    return m_system.read(path, limit);
 }
 
 platform::FileResult FaultyFileOps::writeAtomically(const std::filesystem::path& path, std::string_view bytes,

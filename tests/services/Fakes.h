@@ -48,7 +48,7 @@ public:
     int listError = 0;
     std::vector<std::filesystem::path> tempDirs;  // the temporary folders writes were given
 
-    platform::ReadResult read(const std::filesystem::path& path) override;
+    platform::ReadResult read(const std::filesystem::path& path, std::size_t limit) override;
     platform::FileResult writeAtomically(const std::filesystem::path& path, std::string_view bytes,
                                          const platform::AtomicWriteOptions& options) override;
     bool createDirectories(const std::filesystem::path& dir) override;

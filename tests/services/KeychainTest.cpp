@@ -17,6 +17,7 @@
 #include "services/KeychainBox.h"
 #include "tests/services/Fakes.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -157,6 +158,27 @@ TEST_F(FileSecretStoreTest, namesCannotLeaveTheFolderOrCollide)
         EXPECT_EQ(store.read(service, account).bytes, service + "|" + account) << service << " / " << account;
     EXPECT_FALSE(std::filesystem::exists(root.path() / "escape@a"));
     EXPECT_EQ(store.add(std::string(300, 'x'), "a", "v"), SecretStatus::invalidParameter);
+}
+
+// A FIFO as the item held the launch; a link is never followed; an item larger than any
+// identifier is not read.
+TEST_F(FileSecretStoreTest, hostileItemsAreRefusedAtOnce)
+{
+    ASSERT_EQ(store.add("s", "a", "v"), SecretStatus::success);
+    const auto item = *store.itemPath("s", "a");
+    for (const auto& hostile : nulva::test::hostileFiles()) {
+        SCOPED_TRACE(nulva::test::describe(hostile));
+        std::filesystem::remove_all(item);
+        hostile.make(item, 64 * 1024);
+        const auto read = store.read("s", "a");
+        if (hostile.read == nulva::test::HostileFile::Read::tooDeepJson) {
+            EXPECT_EQ(read.status, SecretStatus::success) << "any bytes are a secret";
+        } else {
+            EXPECT_EQ(read.status, SecretStatus::ioError);
+            EXPECT_TRUE(read.bytes.empty());
+        }
+    }
+    EXPECT_EQ(store.add("s", "a", std::string(64 * 1024 + 1, 'x')), SecretStatus::invalidParameter);
 }
 
 TEST_F(FileSecretStoreTest, tightensAFolderThatIsTooOpen)

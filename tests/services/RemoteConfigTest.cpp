@@ -14,6 +14,7 @@
 #include "services/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -230,8 +231,22 @@ TEST_F(RemoteConfigTest, damagedCachesAreIgnored)
         EXPECT_EQ(nulva::test::readFile(cache()), bytes);
     }
 
+    // Whatever stands in place of the cache is passed over at once (a FIFO held the launch).
+    for (const auto& hostile : nulva::test::hostileFiles()) {
+        SCOPED_TRACE(nulva::test::describe(hostile));
+        std::filesystem::remove_all(cache());
+        hostile.make(cache(), Payload::maxDocumentBytes);
+        transport->enqueueFailure();
+        notifications = 0;
+        auto config = make();
+        config->configure(configFor());
+        loop.drain();
+        EXPECT_EQ(notifications, 0);
+        EXPECT_EQ(*config->snapshot(), Payload::defaults());
+    }
+
     // A folder where the file should be: ignored, and the next good answer is still in force.
-    std::filesystem::remove(cache());
+    std::filesystem::remove_all(cache());
     std::filesystem::create_directories(cache());
     transport->enqueueResponse(200, otherDocument);
     auto config = make();

@@ -95,7 +95,7 @@ TEST(NulvaWidgetProviderTest, AnythingButASnapshotFileIsWaitingNeverStale)
         {"folder", [](const Container& c) { std::filesystem::create_directory(c.file); },
          "snapshot unreadable: not a regular file"},
         {"1 MiB", [](const Container& c) { c.write(std::string(1 << 20, ' ') + snapshotText(inMinutes(10))); },
-         "snapshot unreadable: larger than 65536 bytes"},
+         "snapshot unreadable: larger than 262144 bytes"},
     };
     for (const auto& row : rows) {
         Container container;

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 
 namespace platform {
 
@@ -42,8 +43,9 @@ std::string errorText(const QDBusMessage& reply)
 {
     std::string text = reply.errorName().toStdString();
     const std::string message = reply.errorMessage().toStdString();
+    // Any server's own words: they reach the log.
     if (!message.empty())
-        text += (text.empty() ? "" : ": ") + message;
+        text += (text.empty() ? "" : ": ") + quotedForLog(message);
     return text.empty() ? "no answer" : text;
 }
 

@@ -1,4 +1,5 @@
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -229,6 +230,70 @@ TEST(NoSessionBusTest, TheProgramRunsAloneAndTheClientTellsItCannotReachIt)
     EXPECT_EQ(today.status, 69);
     EXPECT_FALSE(today.err.empty());
     EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+// The day key of the local date days before now.
+std::string localDayKey(int daysBefore)
+{
+    const std::time_t when = std::time(nullptr) - std::time_t(daysBefore) * 86400;
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char key[16];
+    std::strftime(key, sizeof key, "%Y-%m-%d", &local);
+    return key;
+}
+
+// A FIFO as a day file held the start for good, the bus name already owned, so every later
+// start exited 69; a link to /dev/zero filled the memory. The start goes on, each is set aside
+// as it stands, and the day is saved afresh.
+TEST_F(HandOffTest, HostileDayFilesDoNotHoldTheStart)
+{
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    std::filesystem::create_directories(rig.historyFolder());
+    // Today and yesterday both, whichever side of midnight the start falls.
+    for (int day : {0, 1})
+        ASSERT_EQ(::mkfifo((rig.historyFolder() / (localDayKey(day) + ".json")).c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", rig.historyFolder() / (localDayKey(2) + ".json"));
+
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+    EXPECT_EQ(rig.logCount("unreadable: not a regular file"), 3u) << rig.primaryLog();
+    EXPECT_EQ(rig.run({}).status, 0) << "the running Nulva takes a later start";
+    ASSERT_TRUE(rig.waitForLog("state upright")) << rig.primaryLog();
+    rig.letRun(1500);
+    EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+
+    std::size_t fifos = 0;
+    std::size_t links = 0;
+    std::size_t days = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(rig.historyFolder())) {
+        const auto name = entry.path().filename().string();
+        if (name.ends_with(".corrupt")) {
+            fifos += entry.is_fifo();
+            links += entry.is_symlink();
+        } else if (name.ends_with(".json") && entry.is_regular_file()) {
+            ++days;
+        }
+    }
+    EXPECT_EQ(fifos, 2u);
+    EXPECT_EQ(links, 1u);
+    EXPECT_EQ(days, 1u) << rig.primaryLog();
+}
+
+// The settings file alike: a link to /dev/zero took 6.6 GB in 12 s. It is set aside and the
+// start goes on as a first one.
+TEST_F(HandOffTest, AHostileSettingsFileDoesNotHoldTheStart)
+{
+    ProgramRig rig;
+    const auto folder = rig.config() / "studio.quorvale.Nulva";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink("/dev/zero", folder / "defaults.json");
+    rig.startPrimary();
+    ASSERT_TRUE(rig.waitForLog("launched")) << rig.primaryLog();
+    EXPECT_EQ(rig.logCount("defaults file unreadable, set aside as defaults.json."), 1u) << rig.primaryLog();
+    EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "defaults.json"));
 }
 
 // Without a session bus a Nulva cannot be reached: however the address is missing, the

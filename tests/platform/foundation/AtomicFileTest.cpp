@@ -20,13 +20,21 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/AtomicFile.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/InChild.h"
 #include "tests/support/TempFolder.h"
 
+using nulva::test::inChild;
 using platform::AtomicWriteOptions;
-using platform::readFile;
+using platform::readRegularFile;
 using platform::writeFileAtomically;
 
 namespace {
+
+platform::ReadResult readBack(const std::filesystem::path& path)
+{
+    return readRegularFile(path, 1 << 24);
+}
 
 std::vector<std::string> namesIn(const std::filesystem::path& dir)
 {
@@ -53,33 +61,6 @@ unsigned modeOf(const std::filesystem::path& path)
     return info.st_mode & 07777;
 }
 
-// Runs body in a child process (for what may not touch this one: limits, mount namespaces) and
-// returns what it wrote: empty when all went well.
-std::string inChild(const std::function<std::string()>& body)
-{
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        const std::string message = body();
-        [[maybe_unused]] const auto written = ::write(pipeFds[1], message.data(), message.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string message;
-    char buffer[256];
-    for (ssize_t count; (count = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        message.append(buffer, std::size_t(count));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        message += " (the child did not exit cleanly)";
-    return message;
-}
-
 // A write that fails part-way leaves the old content and no temporary file.
 std::string failsPartWayAndKeepsTheOldContent(const std::filesystem::path& dir, const std::string& expectedError)
 {
@@ -90,7 +71,7 @@ std::string failsPartWayAndKeepsTheOldContent(const std::filesystem::path& dir, 
         return "a write beyond the room succeeded";
     if (result.error.find(expectedError) == std::string::npos)
         return "error: " + result.error;
-    if (readFile(dir / "day.json").bytes != "old")
+    if (readBack(dir / "day.json").bytes != "old")
         return "the old content was lost";
     if (namesIn(dir) != std::vector<std::string>{"day.json"})
         return "a temporary file was left";
@@ -104,13 +85,13 @@ TEST(AtomicFile, WritesCreatesFoldersReplacesAndLeavesNoTemporaryFile)
     ASSERT_TRUE(writeFileAtomically(path, "first"));
     ASSERT_TRUE(writeFileAtomically(path, std::string("second\0binary", 13)));
 
-    const auto read = readFile(path);
+    const auto read = readBack(path);
     EXPECT_TRUE(read.ok);
     EXPECT_EQ(read.bytes, std::string("second\0binary", 13));
     EXPECT_EQ(namesIn(path.parent_path()), (std::vector<std::string>{"day.json"}));
 
     ASSERT_TRUE(writeFileAtomically(path, ""));
-    EXPECT_EQ(readFile(path).bytes, "");
+    EXPECT_EQ(readBack(path).bytes, "");
 }
 
 TEST(AtomicFile, FailedWriteIsReportedAndCleansUp)
@@ -142,7 +123,7 @@ TEST(AtomicFile, FailedWriteIsReportedAndCleansUp)
     EXPECT_FALSE(overFolder);
     EXPECT_NE(overFolder.error.find("Is a directory"), std::string::npos) << overFolder.error;
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "plain"}));
-    EXPECT_EQ(readFile(dir / "plain").bytes, "not a folder");
+    EXPECT_EQ(readBack(dir / "plain").bytes, "not a folder");
 }
 
 TEST(AtomicFile, TemporaryFolderAndModeOptions)
@@ -154,7 +135,7 @@ TEST(AtomicFile, TemporaryFolderAndModeOptions)
     // Staged beside the queue: whoever lists the queue never sees a temporary.
     const AtomicWriteOptions staged{.temporaryFolder = dir / "staging", .mode = 0600};
     ASSERT_TRUE(writeFileAtomically(dir / "staging" / "queue" / "report.json", "{}", staged));
-    EXPECT_EQ(readFile(dir / "staging" / "queue" / "report.json").bytes, "{}");
+    EXPECT_EQ(readBack(dir / "staging" / "queue" / "report.json").bytes, "{}");
     EXPECT_EQ(namesIn(dir / "staging"), (std::vector<std::string>{"queue"}));
 
     const auto intoFile = writeFileAtomically(dir / "staging" / "queue" / "other.json", "{}",
@@ -182,7 +163,7 @@ TEST(AtomicFile, TemporaryFolderAndModeOptions)
         ::umask(saved);
         ASSERT_TRUE(result) << result.error;
         EXPECT_EQ(modeOf(path), row.expected);
-        EXPECT_EQ(readFile(path).bytes, "value");
+        EXPECT_EQ(readBack(path).bytes, "value");
     }
 }
 
@@ -272,14 +253,54 @@ TEST(AtomicFile, NoRoomLeftFailsAndKeepsTheOldContent)
 TEST(AtomicFile, ReadTellsMissingFromOtherFailures)
 {
     nulva::test::TempFolder dir;
-    const auto missing = readFile(dir / "missing.json");
+    const auto missing = readBack(dir / "missing.json");
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.notFound);
 
-    const auto folder = readFile(dir.path());
+    const auto folder = readBack(dir.path());
     EXPECT_FALSE(folder.ok);
     EXPECT_FALSE(folder.notFound);
     EXPECT_FALSE(folder.error.empty());
+}
+
+// Whatever stands in place of a file, the reader answers at once, without reading what it
+// must refuse: a FIFO blocked the start for good, a link to /dev/zero filled the memory.
+TEST(AtomicFile, TheReaderRefusesHostileFilesBeforeReading)
+{
+    using Read = nulva::test::HostileFile::Read;
+    constexpr std::size_t bound = 256 * 1024;
+    for (const auto& hostile : nulva::test::hostileFiles()) {
+        SCOPED_TRACE(nulva::test::describe(hostile));
+        nulva::test::TempFolder dir;
+        const auto path = dir / "defaults.json";
+        hostile.make(path, bound);
+        const auto read = readRegularFile(path, bound);
+        EXPECT_EQ(read.ok, hostile.read == Read::tooDeepJson);
+        EXPECT_EQ(read.notRegular, hostile.read == Read::notRegular);
+        EXPECT_EQ(read.tooLarge, hostile.read == Read::tooLarge);
+        EXPECT_EQ(read.notFound, hostile.read == Read::notFound);
+        EXPECT_EQ(read.error.empty(), read.ok) << read.error;
+        if (!read.ok) {
+            EXPECT_TRUE(read.bytes.empty());
+        }
+    }
+}
+
+TEST(AtomicFile, TheBoundIsInclusiveAndHoldsForFilesThatTellNoSize)
+{
+    nulva::test::TempFolder dir;
+    const auto path = dir.write("day.json", std::string(100, 'x'));
+    EXPECT_TRUE(readRegularFile(path, 100).ok);
+    EXPECT_TRUE(readRegularFile(path, 99).tooLarge);
+    EXPECT_TRUE(readRegularFile(dir.write("empty", ""), 0).ok);
+
+    // The kernel's files say they are empty: read up to the bound, no further.
+    const auto status = readRegularFile("/proc/self/status", 64 * 1024);
+    ASSERT_TRUE(status.ok) << status.error;
+    EXPECT_NE(status.bytes.find("VmRSS"), std::string::npos);
+    const auto cut = readRegularFile("/proc/self/status", 16);
+    EXPECT_TRUE(cut.tooLarge);
+    EXPECT_TRUE(cut.bytes.empty());
 }
 
 TEST(AtomicFile, ConcurrentWritersNeverMixContent)
@@ -297,7 +318,7 @@ TEST(AtomicFile, ConcurrentWritersNeverMixContent)
     for (auto& thread : threads)
         thread.join();
 
-    const auto read = readFile(path);
+    const auto read = readBack(path);
     ASSERT_EQ(read.bytes.size(), 100000u);
     EXPECT_EQ(read.bytes.find_first_not_of(read.bytes[0]), std::string::npos);
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"snapshot.json"}));

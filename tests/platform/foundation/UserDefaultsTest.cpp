@@ -1,9 +1,13 @@
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,8 @@
 #include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "tests/support/HostileFiles.h"
+#include "tests/support/InChild.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -290,6 +296,155 @@ TEST_F(UserDefaultsFile, FailedWriteIsReportedAndKeepsTheValueInMemory)
     EXPECT_EQ(defaults.integer("a"), 1);
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0].rfind("defaults file not written: ", 0), 0u);
+}
+
+// Whatever stands in place of the file, the start goes on at once with an empty store; what
+// was there is set aside, never written over, with one line.
+TEST_F(UserDefaultsFile, HostileFilesAreSetAsideWithoutReadingThem)
+{
+    using Read = nulva::test::HostileFile::Read;
+    for (const auto& hostile : nulva::test::hostileFiles()) {
+        SCOPED_TRACE(nulva::test::describe(hostile));
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::create_directories(file.parent_path());
+        hostile.make(file, UserDefaults::maxFileBytes);
+
+        CapturingLogSink log;
+        UserDefaults defaults(file);
+        EXPECT_TRUE(defaults.keys().empty());
+        if (hostile.read == Read::notFound) {
+            EXPECT_TRUE(log.entries().empty());
+            EXPECT_TRUE(setAsides().empty());
+            continue;
+        }
+        ASSERT_EQ(setAsides().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.messages()[0].rfind("defaults file unreadable, set aside as " + setAsides().front() + ": ", 0), 0u)
+            << log.messages()[0];
+        if (hostile.read == Read::tooDeepJson) {
+            EXPECT_NE(log.messages()[0].find(": nested deeper than 64"), std::string::npos);
+        }
+
+        defaults.set("fresh", true);
+        EXPECT_EQ(UserDefaults(file).boolValue("fresh"), true);
+    }
+}
+
+// A 20 MiB value was taken and the whole file rewritten with it at every change: a value that
+// would make the file larger than its bound is not stored, logged once.
+TEST_F(UserDefaultsFile, AValueThatWouldPassTheBoundIsNotStored)
+{
+    UserDefaults defaults(file);
+    defaults.set("nulva.quietApps", StringList{"org.gnome.Calls"});
+    // Just within the bound is stored, and the file reads back whole.
+    const std::size_t room = UserDefaults::maxFileBytes - std::filesystem::file_size(file) - 64;
+    defaults.set("nulva.big", std::string(room, 'y'));
+    EXPECT_LE(std::filesystem::file_size(file), UserDefaults::maxFileBytes);
+
+    CapturingLogSink log;
+    for (int i = 0; i < 2; ++i)
+        defaults.set("nulva.big", std::string(room + 100, 'z'));
+    EXPECT_EQ(log.messages(),
+              std::vector<std::string>{"defaults value refused for \"nulva.big\": the file would pass 8388608 bytes"});
+    const UserDefaults reloaded(file);
+    EXPECT_EQ(reloaded.string("nulva.big"), std::string(room, 'y'));
+    EXPECT_EQ(reloaded.stringList("nulva.quietApps"), StringList{"org.gnome.Calls"});
+}
+
+// A read-only or full folder failed every change, 14 to 18 lines a minute for ever: the first
+// failure is told, then a count at each tenfold, then the recovery.
+TEST_F(UserDefaultsFile, FailingWritesAreToldFirstCountedAndTheRecoveryToo)
+{
+    const auto folder = dir / "blocked";
+    ASSERT_TRUE(platform::writeFileAtomically(folder, "a file where the folder should be"));
+    UserDefaults defaults(folder / "defaults.json");
+    CapturingLogSink log;
+    for (int i = 0; i < 150; ++i)
+        defaults.set("nulva.neckLoad", 0.5 + i);
+    EXPECT_FALSE(defaults.lastWriteSucceeded());
+    ASSERT_EQ(log.messages().size(), 3u);
+    EXPECT_EQ(log.messages()[0].rfind("defaults file not written: ", 0), 0u) << log.messages()[0];
+    EXPECT_EQ(log.messages()[1].rfind("defaults file still not written: 10 writes failed, the last: ", 0), 0u);
+    EXPECT_EQ(log.messages()[2].rfind("defaults file still not written: 100 writes failed, the last: ", 0), 0u);
+
+    std::filesystem::remove(folder);
+    defaults.set("nulva.neckLoad", 0.25);
+    EXPECT_TRUE(defaults.lastWriteSucceeded());
+    EXPECT_EQ(log.count("defaults file written again after 150 failed writes"), 1u);
+    EXPECT_EQ(UserDefaults(folder / "defaults.json").doubleValue("nulva.neckLoad"), 0.25);
+    defaults.set("nulva.neckLoad", 0.5);
+    EXPECT_EQ(log.messages().size(), 4u);
+}
+
+// An unreadable file in a read-only folder cannot be set aside: no write may replace it while
+// it stays, the failures are told as above, and once the folder can be written it is set
+// aside first.
+TEST_F(UserDefaultsFile, AnUnreadableFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    const std::filesystem::path folder = file.parent_path();
+    std::filesystem::create_directories(folder);
+    const std::string outcome = nulva::test::inChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+            return "skip: no mount namespace of its own";
+        if (!platform::writeFileAtomically(file, "{\"damaged"))
+            return "cannot write the damaged file";
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return "skip: cannot remount read-only";
+        CapturingLogSink log;
+        UserDefaults defaults(file);
+        for (int i = 0; i < 12; ++i)
+            defaults.set("nulva.neckLoad", 0.5);
+        std::string wrong;
+        if (contentsOf(file) != "{\"damaged")
+            wrong += "written over; ";
+        if (log.messages().size() != 3 || log.messages()[0].find("not set aside, so not written over") == std::string::npos
+            || log.messages()[1].find("the unreadable file cannot be set aside: Read-only file system")
+                   == std::string::npos)
+            wrong += "lines: " + testing::PrintToString(log.messages()) + "; ";
+        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, nullptr) != 0)
+            return "cannot remount writable";
+        defaults.set("nulva.neckLoad", 0.25);
+        if (UserDefaults(file).doubleValue("nulva.neckLoad") != 0.25)
+            wrong += "not written once the folder can be; ";
+        const auto asides = setAsides();
+        if (asides.size() != 1 || contentsOf(folder / asides.front()) != "{\"damaged")
+            wrong += "not set aside first; ";
+        if (!log.contains("defaults file written again after 12 failed writes"))
+            wrong += "no recovery line; ";
+        return wrong;
+    });
+    if (outcome.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << outcome.substr(6);
+    EXPECT_EQ(outcome, "");
+}
+
+// Copies stamped in the future (or a clock set back) made the copy just set aside the one
+// removed: it stays, and the copy written longest ago goes.
+TEST_F(UserDefaultsFile, TheCopyJustSetAsideIsNeverTheOneRemoved)
+{
+    platform::VirtualRunLoop loop(Date(1796040000.0));
+    std::filesystem::create_directories(file.parent_path());
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (int i = 0; i < 3; ++i) {
+        const auto copy = file.parent_path() / ("defaults.json.20991231T00000" + std::to_string(i) + ".corrupt");
+        ASSERT_TRUE(platform::writeFileAtomically(copy, "future " + std::to_string(i)));
+        std::filesystem::last_write_time(copy, now - std::chrono::hours(3 - i));
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(file, "damaged now"));
+    // Renamed, it keeps the time it was written: the oldest of all.
+    std::filesystem::last_write_time(file, now - std::chrono::hours(24));
+    CapturingLogSink log;
+    UserDefaults defaults(file);
+
+    const auto kept = setAsides();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(contentsOf(file.parent_path() / "defaults.json.20261130T120000.corrupt"), "damaged now");
+    EXPECT_EQ(kept, (std::vector<std::string>{"defaults.json.20261130T120000.corrupt",
+                                              "defaults.json.20991231T000001.corrupt",
+                                              "defaults.json.20991231T000002.corrupt"}));
+    EXPECT_EQ(log.count("oldest set-aside defaults file removed: defaults.json.20991231T000000.corrupt"), 1u);
 }
 
 TEST(UserDefaults, SetStandardInstallsAndRestores)

@@ -20,6 +20,7 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/motion/DemoMotionManager.h"
 #include "platform/motion/MotionManagerChoice.h"
+#include "platform/foundation/Text.h"
 #include "platform/motion/ReplayMotionManager.h"
 #include "platform/motion/UdpMotionManager.h"
 #include "tests/support/TempFolder.h"
@@ -266,9 +267,36 @@ TEST_F(ReplayTest, PlaysRowsAtTheirOffsetsOnceAndSkipsBadRows)
     EXPECT_NEAR(recorder.samples[2].pitch * degrees, -5, 1e-9);
     EXPECT_EQ(manager.rowsSkipped(), 4u);
     EXPECT_TRUE(manager.finished());
-    EXPECT_EQ(logs.count("motion replay " + (m_dir / "motion.csv").string() + ": skipping bad rows"), 1u);
+    EXPECT_EQ(logs.count("motion replay " + platform::quotedForLog((m_dir / "motion.csv").string()) + ": skipping bad rows"),
+              1u);
     loop.advance(10.0);
     EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect"}));
+}
+
+// A newline in the file's name forged a log line of its own, and a long path made a line of
+// thousands of characters: the path is quoted and cut short like every outside text.
+TEST_F(ReplayTest, ThePathIsQuotedInTheLog)
+{
+    VirtualRunLoop loop;
+    CapturingLogSink logs;
+    std::filesystem::path folder = m_dir;
+    for (int i = 0; i < 15; ++i)
+        folder /= std::string(200, 'd');
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "motion\nnulva: engine started.csv";
+    std::ofstream(file) << "# nulva-motion 1\nbad row\n0,1,2,3\n";
+    ReplayMotionManager manager(file);
+    Recorder recorder;
+    recorder.attach(manager);
+    loop.advance(1.0);
+    ASSERT_EQ(manager.rowsSkipped(), 1u);
+    bool told = false;
+    for (const std::string& line : logs.messages()) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_LT(line.size(), 300u);
+        told = told || line.find("skipping bad rows") != std::string::npos;
+    }
+    EXPECT_TRUE(told);
 }
 
 TEST_F(ReplayTest, AFileWithoutTheHeaderOrMissingIsAnError)

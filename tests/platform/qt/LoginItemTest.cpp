@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 
 #include "platform/appkit/RecordingUrlOpener.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/login/AutostartEntry.h"
 #include "platform/login/DesktopEntry.h"
 #include "services/AutostartLoginBackend.h"
 #include "services/LaunchAtLogin.h"
+#include "tests/support/HostileFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -73,8 +73,7 @@ TEST_F(LoginItemTest, registeringWritesAValidEntryWhoseExecRoundTripsAnAwkwardPa
     EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("error"), std::string::npos) << output;
 
-    const auto read = platform::readFile(entry());
-    const auto parsed = DesktopEntry::parse(read.bytes);
+    const auto parsed = DesktopEntry::parse(nulva::test::readFile(entry()));
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->value("Type"), "Application");
     EXPECT_EQ(parsed->value("Name"), "Nulva");
@@ -119,6 +118,24 @@ TEST_F(LoginItemTest, statusesOfHandWrittenDamagedAndForeignFiles)
     std::filesystem::create_directories(entry());
     EXPECT_EQ(service->status(), LoginItemStatus::unreadable) << "a folder in its place";
     EXPECT_EQ(ravozozerir::AutostartLoginBackend(*service).status(), ravozozerir::LaunchAtLoginStatus::unknown);
+}
+
+// A FIFO in place of the entry held the settings pane; each hostile file answers at once.
+TEST_F(LoginItemTest, hostileFilesInPlaceOfTheEntryAnswerAtOnce)
+{
+    std::filesystem::create_directories(autostart);
+    for (const auto& hostile : nulva::test::hostileFiles()) {
+        SCOPED_TRACE(nulva::test::describe(hostile));
+        std::filesystem::remove_all(entry());
+        hostile.make(entry(), 256 * 1024);
+        const bool missing = hostile.read == nulva::test::HostileFile::Read::notFound;
+        EXPECT_EQ(service->status(), missing ? LoginItemStatus::notRegistered : LoginItemStatus::unreadable);
+    }
+    // Registering replaces whatever stands there.
+    std::filesystem::remove_all(entry());
+    ::mkfifo(entry().c_str(), 0600);
+    service->registerApp();
+    EXPECT_EQ(service->status(), LoginItemStatus::enabled);
 }
 
 TEST_F(LoginItemTest, withoutAUsableProgramPathRegisteringIsNotFound)
