@@ -44,8 +44,9 @@ TimerToken QtRunLoop::startTimer(int milliseconds, bool repeating, bool coalesce
 {
     auto* timer = new QTimer(m_context);
     timer->setSingleShot(!repeating);
-    // A coarse timer moves by at most 5 % (Qt keeps 20 ms and less precise); a very coarse one
-    // lands on a whole second, up to half a second early, which only a periodic check may take.
+    // A coarse timer moves by at most 5 % (Qt keeps 20 ms and less precise). A very coarse one
+    // is rounded to whole seconds and lands on one, up to a second off: only a periodic
+    // check may take that.
     timer->setTimerType(coalesced ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
     timer->setInterval(milliseconds);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, repeating, fn = std::move(fn)] {
