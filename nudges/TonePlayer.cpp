@@ -26,13 +26,15 @@ void TonePlayer::play(std::shared_ptr<const platform::PcmBuffer> buffer, float v
     auto lead = std::make_shared<const platform::PcmBuffer>(format, leadFrames);
     const double duration = buffer->duration();
 
-    // A cue reports nothing once it is dropped, so a failure is always the current cue's.
+    // A cue reports nothing once it is dropped, so a report is always the current cue's.
     platform::AudioCueEvents events;
+    events.finished = [this] { stop(); };
     events.failed = [this](const std::string& reason) {
         m_log.error("slouch sound failed: " + reason);
         stop();
     };
     m_engine = m_playback->play({std::move(lead), std::move(buffer)}, platform::clampedGain(volume), std::move(events));
+    // Only for an output that never says the cue has played: one that does ends it then.
     m_stopWork = platform::RunLoop::main().postAfter(leadIn + duration + tail, [this] { stop(); });
 }
 

@@ -10,8 +10,8 @@
 namespace nulva {
 
 // Plays a short sound on a cue of its own: a silent lead-in, then the sound; the cue is
-// torn down half a second after it ends. A new sound cuts the one still sounding. Main
-// thread only.
+// torn down once the output has played it all, or half a second after its nominal end when
+// the output never says so. A new sound cuts the one still sounding. Main thread only.
 class TonePlayer {
 public:
     static constexpr double leadIn = 0.35;

@@ -51,8 +51,8 @@ void WeeklyDigest::start()
 {
     if (isStarted())
         return;
-    m_timer = platform::RunLoop::main().scheduleRepeating(checkInterval,
-                                                          m_lifetime.whileAlive([this] { check(now()); }));
+    m_timer = platform::RunLoop::main().scheduleRepeatingCoalesced(checkInterval,
+                                                                   m_lifetime.whileAlive([this] { check(now()); }));
     m_wakeObserver = m_services.session.addObserver(platform::SessionEvent::didWake,
                                                     m_lifetime.whileAlive([this] { check(now()); }));
     m_launchCheck = platform::RunLoop::main().postAfter(launchDelay, m_lifetime.whileAlive([this] { check(now()); }));

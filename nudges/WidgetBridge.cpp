@@ -141,7 +141,7 @@ void WidgetBridge::start()
     if (m_timer.isActive())
         return;
     platform::RunLoop& loop = platform::RunLoop::main();
-    m_timer = loop.scheduleRepeating(publishInterval, m_lifetime.whileAlive([this] {
+    m_timer = loop.scheduleRepeatingCoalesced(publishInterval, m_lifetime.whileAlive([this] {
         publish(platform::RunLoop::main().now());
     }));
 

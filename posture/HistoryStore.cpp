@@ -70,7 +70,7 @@ void HistoryStore::start()
     m_isStarted = true;
     prune();
 
-    m_saveTimer = platform::RunLoop::main().scheduleRepeating(saveInterval, m_lifetime.whileAlive([this] {
+    m_saveTimer = platform::RunLoop::main().scheduleRepeatingCoalesced(saveInterval, m_lifetime.whileAlive([this] {
         if (!m_isDirty)
             return;
         m_isDirty = false;

@@ -68,7 +68,7 @@ void MeetingMonitor::start()
     if (m_timer.isActive())
         return;
     m_activationObserver = m_workspace->addActivationObserver(m_lifetime.whileAlive([this] { evaluate(); }));
-    m_timer = platform::RunLoop::main().scheduleRepeating(pollInterval, m_lifetime.whileAlive([this] { evaluate(); }));
+    m_timer = platform::RunLoop::main().scheduleRepeatingCoalesced(pollInterval, m_lifetime.whileAlive([this] { evaluate(); }));
     // The values carried are not used: the queued evaluation reads the settings afresh.
     platform::combineLatest(m_settings.quietInCalls.publisher(), m_settings.quietInFullScreen.publisher(),
         m_settings.quietApps.publisher())

@@ -60,7 +60,7 @@ void MotionHub::acquire()
     m_hasSampledThisHold = false;
     m_streamWasLive = false;
     m_source->start();
-    m_rateTimer = mainLoop().scheduleRepeating(1.0, m_lifetime.whileAlive([this] { heartbeat(); }));
+    m_rateTimer = mainLoop().scheduleRepeatingCoalesced(1.0, m_lifetime.whileAlive([this] { heartbeat(); }));
 }
 
 void MotionHub::release()

@@ -83,7 +83,7 @@ void PostureEngine::start()
         return;
     }
 
-    m_clock = platform::RunLoop::main().scheduleRepeating(1.0, m_lifetime.whileAlive([this] { tick(); }));
+    m_clock = platform::RunLoop::main().scheduleRepeatingCoalesced(1.0, m_lifetime.whileAlive([this] { tick(); }));
     reevaluate();
     if (!m_isRunning)
         return;

@@ -41,7 +41,7 @@ void PresenceMonitor::start()
     observe(SessionEvent::screenSaverDidStart, [this] { m_isScreenSaverRunning = true; });
     observe(SessionEvent::screenSaverDidStop, [this] { m_isScreenSaverRunning = false; });
 
-    m_timer = platform::RunLoop::main().scheduleRepeating(evaluationInterval, m_lifetime.whileAlive([this] { evaluate(); }));
+    m_timer = platform::RunLoop::main().scheduleRepeatingCoalesced(evaluationInterval, m_lifetime.whileAlive([this] { evaluate(); }));
     evaluate();
 }
 

@@ -35,11 +35,21 @@ public:
 
     // Runs fn on a later turn of the loop, in FIFO order. Thread-safe.
     virtual void post(Task fn) = 0;
+
+    // The timers below keep their time: each fires within max(5 %, 20 ms) of it (later when
+    // the loop is busy), unless its caller asks for coalescing.
+
     // Runs fn once, seconds from now (monotonic).
     [[nodiscard]] virtual TimerToken postAfter(double seconds, Task fn) = 0;
     // Runs fn every interval seconds, first one interval from now.
     [[nodiscard]] virtual TimerToken scheduleRepeating(double interval, Task fn) = 0;
-    // Runs fn once when the wall clock reaches date (a past date fires on the next turn).
+    // For periodic checks that a second either way does not harm: the interval is rounded to
+    // whole seconds (one at least) and fn runs on the loop clock's whole seconds, together with
+    // every other such timer, so that the loop wakes less: the first run comes within half a
+    // second of one rounded interval from now, the later ones a rounded interval apart.
+    [[nodiscard]] virtual TimerToken scheduleRepeatingCoalesced(double interval, Task fn) = 0;
+    // Runs fn once when the wall clock reaches date (a past date fires on the next turn); never
+    // before it.
     [[nodiscard]] virtual TimerToken scheduleAt(Date date, Task fn) = 0;
     // Runs fn on a later turn once fd has something to read, then watches no more: call again to
     // watch again. The fd stays open and the caller's. This one waits on a thread of its own per

@@ -65,6 +65,18 @@ TimerToken VirtualRunLoop::scheduleRepeating(double interval, Task fn)
     return addTimer(std::move(timer));
 }
 
+TimerToken VirtualRunLoop::scheduleRepeatingCoalesced(double interval, Task fn)
+{
+    Timer timer;
+    const double rounded = std::floor(interval + 0.5);
+    timer.interval = rounded >= 1.0 ? rounded : 1.0;
+    const double uptime = m_clock.uptime();
+    const double second = std::floor(uptime);
+    timer.due = second + timer.interval + (uptime - second > 0.5 ? 1.0 : 0.0);
+    timer.fn = std::make_shared<Task>(std::move(fn));
+    return addTimer(std::move(timer));
+}
+
 TimerToken VirtualRunLoop::scheduleAt(Date date, Task fn)
 {
     Timer timer;

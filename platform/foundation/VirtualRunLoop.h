@@ -21,6 +21,9 @@ public:
     void post(Task fn) override;
     TimerToken postAfter(double seconds, Task fn) override;
     TimerToken scheduleRepeating(double interval, Task fn) override;
+    // As Qt's loop does: the interval rounded to whole seconds, each run on a whole second of
+    // the uptime (the first one a second later when asked past the half second).
+    TimerToken scheduleRepeatingCoalesced(double interval, Task fn) override;
     TimerToken scheduleAt(Date date, Task fn) override;
     bool isMainThread() const override;
     const Clock& clock() const override { return m_clock; }

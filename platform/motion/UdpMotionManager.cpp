@@ -74,7 +74,7 @@ UdpMotionManager::Counters UdpMotionManager::counters() const
 void UdpMotionManager::startInput()
 {
     startReader();
-    m_summaryTimer = RunLoop::main().scheduleRepeating(summaryInterval, lifetime().whileAlive([this] { summarise(false); }));
+    m_summaryTimer = RunLoop::main().scheduleRepeatingCoalesced(summaryInterval, lifetime().whileAlive([this] { summarise(false); }));
 }
 
 void UdpMotionManager::stopInput()

@@ -18,7 +18,7 @@ LinuxSessionMonitor::LinuxSessionMonitor()
 
     if (m_x11->displaysAsleep()) {
         pollDisplays();
-        m_displayTimer = RunLoop::main().scheduleRepeating(displayPollInterval, m_lifetime.whileAlive([this] { pollDisplays(); }));
+        m_displayTimer = RunLoop::main().scheduleRepeatingCoalesced(displayPollInterval, m_lifetime.whileAlive([this] { pollDisplays(); }));
     }
 }
 

@@ -68,7 +68,7 @@ void AppcastUpdater::reschedule()
     m_timer.cancel();
     if (!m_started || !automaticallyChecksForUpdates())
         return;
-    m_timer = RunLoop::main().scheduleRepeating(m_interval, m_lifetime.whileAlive([this] { checkForUpdatesInBackground(); }));
+    m_timer = RunLoop::main().scheduleRepeatingCoalesced(m_interval, m_lifetime.whileAlive([this] { checkForUpdatesInBackground(); }));
 }
 
 void AppcastUpdater::checkForUpdatesInBackground()

@@ -172,6 +172,7 @@ TEST(SlouchSoundTest, TheToneIsTheLeadInThenTheChimeAtTheVolumeOfTheMoment)
     EXPECT_EQ(rig.playback->last().gain, static_cast<float>(0.2));
 }
 
+// An output that never says the cue has played.
 TEST(SlouchSoundTest, TheCueIsTornDownOneAndAHalfSecondsAfterPlayAndANewOneCutsTheOld)
 {
     SoundRig rig;
@@ -191,6 +192,27 @@ TEST(SlouchSoundTest, TheCueIsTornDownOneAndAHalfSecondsAfterPlayAndANewOneCutsT
     rig.loop.advance(1.0);
     EXPECT_EQ(rig.playback->sounding(), 1u) << "the first cue's stop does not end the second";
     rig.loop.advance(0.451);
+    EXPECT_EQ(rig.playback->sounding(), 0u);
+}
+
+TEST(SlouchSoundTest, TheCueEndsWhenTheOutputHasPlayedItAndTheStopTimeIsOnlyItsFallback)
+{
+    SoundRig rig;
+    rig.sound.play();
+    rig.loop.advance(1.0);
+    rig.playback->finish(0);
+    rig.loop.drain();
+    EXPECT_EQ(rig.playback->sounding(), 0u) << "drained: torn down at once";
+    EXPECT_EQ(rig.loop.activeTimers(), 0u) << "no fallback stop left waiting";
+
+    // A cut cue's late report ends nothing: the cue sounding now is another.
+    rig.sound.play();
+    rig.sound.play();
+    rig.playback->finish(1);
+    rig.loop.drain();
+    EXPECT_EQ(rig.playback->sounding(), 1u);
+    rig.playback->finish(2);
+    rig.loop.drain();
     EXPECT_EQ(rig.playback->sounding(), 0u);
 }
 

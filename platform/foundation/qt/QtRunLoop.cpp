@@ -1,6 +1,9 @@
 #include "platform/foundation/qt/QtRunLoop.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <utility>
 
 #include <QObject>
@@ -28,13 +31,24 @@ void QtRunLoop::post(Task fn)
     QMetaObject::invokeMethod(m_context, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
-TimerToken QtRunLoop::startTimer(double seconds, bool repeating, Task fn)
+namespace {
+
+int millisecondsOf(double seconds)
+{
+    return int(std::lround(std::clamp(seconds, 0.0, double(std::numeric_limits<int>::max()) / 1000.0) * 1000.0));
+}
+
+} // namespace
+
+TimerToken QtRunLoop::startTimer(int milliseconds, bool repeating, bool coalesced, Task fn)
 {
     auto* timer = new QTimer(m_context);
     timer->setSingleShot(!repeating);
-    // Timers of a second or more may drift a little in exchange for fewer wake-ups.
-    timer->setTimerType(seconds >= 1.0 ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
-    timer->setInterval(int(std::lround(std::max(seconds, 0.0) * 1000.0)));
+    // A coarse timer moves by at most 5 % (Qt keeps 20 ms and less precise). A very coarse one
+    // is rounded to whole seconds and lands on one, up to a second off: only a periodic
+    // check may take that.
+    timer->setTimerType(coalesced ? Qt::VeryCoarseTimer : Qt::CoarseTimer);
+    timer->setInterval(milliseconds);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, repeating, fn = std::move(fn)] {
         if (!repeating)
             timer->deleteLater();
@@ -52,41 +66,43 @@ TimerToken QtRunLoop::startTimer(double seconds, bool repeating, Task fn)
 
 TimerToken QtRunLoop::postAfter(double seconds, Task fn)
 {
-    return startTimer(seconds, false, std::move(fn));
+    return startTimer(millisecondsOf(seconds), false, false, std::move(fn));
 }
 
 TimerToken QtRunLoop::scheduleRepeating(double interval, Task fn)
 {
-    return startTimer(interval, true, std::move(fn));
+    return startTimer(millisecondsOf(interval), true, false, std::move(fn));
+}
+
+TimerToken QtRunLoop::scheduleRepeatingCoalesced(double interval, Task fn)
+{
+    // Below a second Qt would round a very coarse interval to nothing.
+    return startTimer(std::max(millisecondsOf(interval), 1000), true, true, std::move(fn));
+}
+
+// Waits in hops until the wall clock has reached date: a hop may end up to 5 % early, or after
+// the clock was set back, and the next one waits for the rest.
+TimerToken QtRunLoop::waitUntil(Date date, std::shared_ptr<Task> fn)
+{
+    const double remaining = date - m_clock.now();
+    const int milliseconds = remaining > 0 ? millisecondsOf(std::ceil(remaining * 1000.0) / 1000.0) : 0;
+    auto next = std::make_shared<TimerToken>();
+    *next = startTimer(milliseconds, false, false, [this, date, fn, weakNext = std::weak_ptr<TimerToken>(next)] {
+        auto hop = weakNext.lock();
+        if (!hop)
+            return;
+        if (date - m_clock.now() <= 0) {
+            (*fn)();
+            return;
+        }
+        *hop = waitUntil(date, fn);
+    });
+    return TimerToken([next] { next->cancel(); });
 }
 
 TimerToken QtRunLoop::scheduleAt(Date date, Task fn)
 {
-    // A wall-clock target: if the clock was set back while waiting, wait again for the rest.
-    auto shared = std::make_shared<Task>(std::move(fn));
-    auto token = std::make_shared<TimerToken>();
-    auto arm = std::make_shared<std::function<void()>>();
-    std::weak_ptr<std::function<void()>> weakArm = arm;
-    *arm = [this, date, shared, token, weakArm] {
-        const double remaining = date - m_clock.now();
-        if (remaining <= 0.5) {
-            (*shared)();
-            return;
-        }
-        *token = startTimer(remaining, false, [weakArm] {
-            if (auto again = weakArm.lock())
-                (*again)();
-        });
-    };
-    const double remaining = std::max(date - m_clock.now(), 0.0);
-    *token = startTimer(remaining, false, [weakArm] {
-        if (auto again = weakArm.lock())
-            (*again)();
-    });
-    return TimerToken([arm, token]() mutable {
-        token->cancel();
-        arm.reset();
-    });
+    return waitUntil(date, std::make_shared<Task>(std::move(fn)));
 }
 
 TimerToken QtRunLoop::watchReadable(int fd, Task fn)

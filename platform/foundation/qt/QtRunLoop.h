@@ -19,13 +19,15 @@ public:
     void post(Task fn) override;
     TimerToken postAfter(double seconds, Task fn) override;
     TimerToken scheduleRepeating(double interval, Task fn) override;
+    TimerToken scheduleRepeatingCoalesced(double interval, Task fn) override;
     TimerToken scheduleAt(Date date, Task fn) override;
     TimerToken watchReadable(int fd, Task fn) override;
     bool isMainThread() const override;
     const Clock& clock() const override { return m_clock; }
 
 private:
-    TimerToken startTimer(double seconds, bool repeating, Task fn);
+    TimerToken startTimer(int milliseconds, bool repeating, bool coalesced, Task fn);
+    TimerToken waitUntil(Date date, std::shared_ptr<Task> fn);
 
     SystemClock m_clock;
     std::thread::id m_mainThread;

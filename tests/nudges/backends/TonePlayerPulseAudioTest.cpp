@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/nudges/backends/WholeChime.h"
 #include "tests/platform/backends/MonitorRecording.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
@@ -56,19 +57,11 @@ TEST_F(TonePlayerPulseAudioTest, WithoutASinkEachCueFailsOnceThenTheChimeIsHeard
         const Burst burst = Burst::of(recording.samples());
         return burst.heard() && burst.frames > static_cast<std::size_t>(burst.last) + 22050;
     }));
+    // The virtual clock stands still, so only the server's word that all was played ends it.
+    EXPECT_TRUE(waitUntil(loop, [&] { return !tone.isSounding(); })) << "the cue ends once drained";
     recording.stop();
 
-    // The chime at half volume: 0.58 s above 0.005, a quarter of its energy, half its peak. A busy
-    // machine may starve the stream, and the sink then plays silence inside the burst: the energy
-    // and peak say the chime was heard whole, the length only that it was not cut short.
-    const Burst burst = Burst::of(recording.samples());
-    EXPECT_GE(burst.length(), 0.57);
-    EXPECT_LT(burst.length(), 0.85);
-    for (int channel = 0; channel < 2; ++channel) {
-        EXPECT_NEAR(burst.energy[channel], 73.9, 73.9 * 0.05) << channel;
-        EXPECT_NEAR(burst.peak[channel], 0.2005, 0.2005 * 0.02) << channel;
-    }
-    EXPECT_LT(burst.channelDifference, 1e-6f);
+    EXPECT_TRUE(test::isWholeChimeAtHalfVolume(Burst::of(recording.samples())));
     EXPECT_EQ(failureLines(), 2u);
 }
 

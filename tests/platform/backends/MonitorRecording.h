@@ -64,7 +64,12 @@ public:
         std::copy_n(bytes.data(), values.size() * sizeof(float), reinterpret_cast<char*>(values.data()));
         return values;
     }
-    std::size_t frames() const { return samples().size() / 2; }
+    std::size_t frames() const
+    {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(m_file, error);
+        return error ? 0 : bytes / (2 * sizeof(float));
+    }
 
 private:
     std::filesystem::path m_file;

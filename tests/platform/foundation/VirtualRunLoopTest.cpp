@@ -1,4 +1,6 @@
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +120,47 @@ TEST(VirtualRunLoop, StallFiresEveryOverdueTimerOnceEvenWithSeveral)
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
     EXPECT_EQ(shots, 0);
+}
+
+// A coalesced timer as Qt's loop keeps it: the interval in whole seconds, each run on a whole
+// second of the uptime; asked past the half second, the first run is a second later.
+TEST(VirtualRunLoop, CoalescedTimersRunOnWholeSecondsOfTheUptime)
+{
+    const struct {
+        double startPhase;
+        double interval;
+        std::vector<long> runs; // the uptime of each run in the first 4.2 s, in ms from 1000 s
+    } cases[] = {
+        {0.0, 1.0, {1000, 2000, 3000, 4000}},
+        {0.3, 1.0, {1000, 2000, 3000, 4000}},
+        {0.5, 1.0, {1000, 2000, 3000, 4000}},
+        {0.7, 1.0, {2000, 3000, 4000}},
+        {0.2, 1.45, {1000, 2000, 3000, 4000}},
+        {0.2, 1.5, {2000, 4000}},
+        {0.0, 2.6, {3000}},
+        {0.4, 0.2, {1000, 2000, 3000, 4000}},
+        {0.0, std::numeric_limits<double>::quiet_NaN(), {1000, 2000, 3000, 4000}},
+    };
+    for (const auto& c : cases) {
+        VirtualRunLoop loop(Date(1796040000.0), 1000.0);
+        loop.advance(c.startPhase);
+        std::vector<long> runs;
+        TimerToken timer = loop.scheduleRepeatingCoalesced(
+            c.interval, [&] { runs.push_back(std::lround((loop.uptime() - 1000.0) * 1000.0)); });
+        loop.advance(4.2 - c.startPhase);
+        EXPECT_EQ(runs, c.runs) << "from " << c.startPhase << " every " << c.interval;
+    }
+
+    // A stall runs it once and keeps it on whole seconds.
+    VirtualRunLoop loop(Date(1796040000.0), 1000.0);
+    int runs = 0;
+    TimerToken timer = loop.scheduleRepeatingCoalesced(2.0, [&] { ++runs; });
+    loop.stall(7.3);
+    EXPECT_EQ(runs, 1);
+    loop.advance(0.6);
+    EXPECT_EQ(runs, 1);
+    loop.advance(0.2);
+    EXPECT_EQ(runs, 2) << "at 1008";
 }
 
 TEST(VirtualRunLoop, WallTimersFollowTheWallClock)

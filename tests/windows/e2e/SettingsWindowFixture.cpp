@@ -14,17 +14,25 @@ namespace nulva::test {
 
 namespace {
 
-std::unique_ptr<NulvaEnvironment> onboardedEnvironment(int& plays)
+std::unique_ptr<NulvaEnvironment> onboardedEnvironment(int& plays,
+                                                       const std::function<void(NulvaEnvironment::Backends&)>& adjust)
 {
     platform::UserDefaults::standard().set(onboardingCompletedKey, true);
     WindowsBackends made(plays);
+    if (adjust)
+        adjust(made.backends);
     return std::make_unique<NulvaEnvironment>(std::move(made.backends));
 }
 
 } // namespace
 
 SettingsWindowFixture::SettingsWindowFixture()
-    : environment(onboardedEnvironment(plays))
+    : SettingsWindowFixture(nullptr)
+{
+}
+
+SettingsWindowFixture::SettingsWindowFixture(const std::function<void(NulvaEnvironment::Backends&)>& adjust)
+    : environment(onboardedEnvironment(plays, adjust))
     , preferences(platform::UserDefaults::standard())
     , presenter(shell,
                 settingsWindowMaker([this] { return windowServicesOf(*environment); }, shell,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ namespace test {
 class SettingsWindowFixture : public ::testing::Test {
 protected:
     SettingsWindowFixture();
+    // With some of the backends put in other hands before the services are built.
+    explicit SettingsWindowFixture(const std::function<void(NulvaEnvironment::Backends&)>& adjust);
     ~SettingsWindowFixture() override;
 
     // The settings window on screen, if any.

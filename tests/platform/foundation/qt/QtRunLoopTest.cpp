@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -80,6 +84,87 @@ TEST(QtRunLoop, PostsInOrderFromAnyThreadAndTimersFireUntilCancelled)
     EXPECT_TRUE(shot);
     EXPECT_TRUE(atFired);
     EXPECT_EQ(cancelledShots, 0);
+}
+
+// A timer keeps its promise when it runs after a precise reference timer set to its time less
+// the tolerance, and before one set to its time plus the tolerance. Qt runs the timers that are
+// due in the order of their times, so a busy machine delays all three and keeps their order.
+TEST(QtRunLoop, TimersRunWithinFivePerCentOrTwentyMillisecondsOfTheirTime)
+{
+    QtLoopRig rig;
+    QtRunLoop& loop = rig.loop;
+    // Each reference starts a moment apart from the timer it brackets.
+    constexpr double slack = 0.003;
+    const struct {
+        const char* kind;
+        double seconds;
+        bool neverEarly; // a date is never run before it
+    } cases[] = {
+        {"postAfter", 0.3, false},   {"postAfter", 1.0, false}, {"postAfter", 1.45, false},
+        {"repeating", 1.2, false},   {"at", 1.3, true},
+    };
+    std::vector<std::vector<std::string>> runs(std::size(cases));
+    std::vector<TimerToken> tokens;
+    QObject context;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const double tolerance = std::max(0.05 * c.seconds, 0.020);
+        auto reference = [&, i](double seconds, const char* name) {
+            QTimer::singleShot(int(std::lround(seconds * 1000)), Qt::PreciseTimer, &context,
+                               [&runs, i, name] { runs[i].push_back(name); });
+        };
+        reference(c.seconds - (c.neverEarly ? 0.0 : tolerance) - slack, "earliest");
+        auto run = [&runs, i] {
+            if (std::find(runs[i].begin(), runs[i].end(), "timer") == runs[i].end())
+                runs[i].push_back("timer");
+        };
+        const std::string kind = c.kind;
+        if (kind == "postAfter")
+            tokens.push_back(loop.postAfter(c.seconds, run));
+        else if (kind == "repeating")
+            tokens.push_back(loop.scheduleRepeating(c.seconds, run));
+        else
+            tokens.push_back(loop.scheduleAt(loop.now() + c.seconds, run));
+        reference(c.seconds + tolerance + slack, "latest");
+    }
+
+    runUntil([&] {
+        return std::all_of(runs.begin(), runs.end(), [](const auto& r) { return !r.empty() && r.back() == "latest"; });
+    });
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(runs[i], (std::vector<std::string>{"earliest", "timer", "latest"}))
+            << cases[i].kind << " " << cases[i].seconds << " s";
+}
+
+// Coalesced timers run on the loop's whole seconds: two asked half a second apart run in the
+// same wake-up, with no tick of a 20 ms precise timer between them.
+TEST(QtRunLoop, CoalescedTimersAskedApartRunTogether)
+{
+    QtLoopRig rig;
+    QtRunLoop& loop = rig.loop;
+    std::vector<std::string> events;
+    QObject context;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, &context, [&] {
+        if (events.empty() || events.back() != "tick")
+            events.push_back("tick");
+    });
+    ticker.start(20);
+    TimerToken first = loop.scheduleRepeatingCoalesced(1.0, [&] { events.push_back("first"); });
+    TimerToken second;
+    QTimer::singleShot(500, Qt::PreciseTimer, &context, [&] {
+        second = loop.scheduleRepeatingCoalesced(1.0, [&] { events.push_back("second"); });
+    });
+
+    auto secondAt = [&] { return std::find(events.begin(), events.end(), "second"); };
+    runUntil([&] { return secondAt() != events.end() && secondAt() + 1 != events.end(); });
+    const auto at = secondAt();
+    ASSERT_NE(at, events.end());
+    ASSERT_NE(at + 1, events.end());
+    ASSERT_NE(at, events.begin());
+    EXPECT_TRUE(*(at - 1) == "first" || *(at + 1) == "first")
+        << "the second timer's first run shares the first timer's wake-up";
 }
 
 // Qt's loop watches on its own poller: one shot per watch, and a cancelled one never fires.
