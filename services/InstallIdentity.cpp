@@ -19,7 +19,7 @@ constexpr const char* identityAccount = "installId";
 // gives a call, so that one that is merely slow (started on demand, unlocking) is still heard.
 constexpr double keyringCallLimitSeconds = 25.0;
 
-std::optional<std::string> textOf(const platform::SecretReadResult& result)
+std::optional<std::string> identifierIn(const platform::SecretReadResult& result)
 {
     if (result.status != platform::SecretStatus::success || !platform::isValidUtf8(result.bytes))
         return std::nullopt;
@@ -51,7 +51,7 @@ std::string InstallIdentity::settle(const std::string& bundleId, platform::Secre
     const KeychainBox fileBox(service, file);
     const KeychainBox keyringBox(service, keyring);
 
-    std::optional<std::string> copy = textOf(file.read(service, identityAccount));
+    std::optional<std::string> copy = identifierIn(file.read(service, identityAccount));
     if (!copy) {
         // First, so that a keyring that never answers cannot cost this identifier.
         writeQuietly(fileBox, handedOut);
@@ -60,7 +60,7 @@ std::string InstallIdentity::settle(const std::string& bundleId, platform::Secre
 
     std::string identifier = handedOut;
     const platform::SecretReadResult answer = keyring.read(service, identityAccount);
-    if (const auto stored = textOf(answer)) {
+    if (const auto stored = identifierIn(answer)) {
         identifier = *stored;
     } else if (answer.status == platform::SecretStatus::itemNotFound
                || answer.status == platform::SecretStatus::success) {
@@ -82,7 +82,7 @@ std::string InstallIdentity::current()
             return *m_settled;
         if (!m_handedOut) {
             const platform::SecretReadResult copy = m_stores.file->read(m_bundleId + ".identity", identityAccount);
-            m_handedOut = textOf(copy).value_or(InstallID::makeUUID());
+            m_handedOut = identifierIn(copy).value_or(InstallID::makeUUID());
             start = true;
         }
         identifier = *m_handedOut;

@@ -15,10 +15,10 @@ namespace {
 using namespace ravozozerir;
 namespace SecretStatus = platform::SecretStatus;
 
-const std::string bundle = "studio.quorvale.Nulva";
-const std::string service = bundle + ".identity";
-const std::string account = "installId";
-const std::string notText = "\xC3\x28";
+const std::string identityBundle = "studio.quorvale.Nulva";
+const std::string identityItem = identityBundle + ".identity";
+const std::string identityAccount = "installId";
+const std::string notUtf8 = "\xC3\x28";
 
 // Jobs wait here until the test runs them: the keyring's questions happen when it says.
 class HeldExecutor final : public Executor {
@@ -38,7 +38,7 @@ private:
     std::deque<Job> m_jobs;
 };
 
-bool isLowerCaseUUID(const std::string& text)
+bool isFreshIdentifier(const std::string& text)
 {
     static const std::regex pattern("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     return std::regex_match(text, pattern);
@@ -50,10 +50,10 @@ struct StoreState {
     std::optional<std::int32_t> status;
 };
 
-void prepare(MemorySecretStore& store, const StoreState& state)
+void seedStore(MemorySecretStore& store, const StoreState& state)
 {
     if (state.item)
-        store.put(service, account, *state.item);
+        store.put(identityItem, identityAccount, *state.item);
     if (state.status) {
         store.readStatus = state.status;
         store.addStatus = state.status;
@@ -79,31 +79,31 @@ TEST(InstallIdentityTest, SettlesByTheKeyringAndTheFileInOrder)
         {"both agree", holdsA, {"A", std::nullopt}, "A", std::nullopt, std::nullopt},
         {"the keyring wins over the file", holdsA, {"B", std::nullopt}, "A", std::nullopt, "A"},
         {"a cleared data folder keeps the keyring's", holdsA, empty, "A", std::nullopt, "A"},
-        {"an unreadable file copy yields to the keyring", holdsA, {notText, std::nullopt}, "A", std::nullopt, "A"},
+        {"an unreadable file copy yields to the keyring", holdsA, {notUtf8, std::nullopt}, "A", std::nullopt, "A"},
         {"an empty keyring takes the file's", empty, {"B", std::nullopt}, "B", "B", std::nullopt},
         {"a first start stores the new one in both", empty, empty, "new", "new", "new"},
         {"a silent keyring leaves the file's", silent, {"B", std::nullopt}, "B", std::nullopt, std::nullopt},
         {"a silent keyring on a first start: the file keeps the new one", silent, empty, "new", std::nullopt, "new"},
         {"a locked item is never overwritten", locked, {"B", std::nullopt}, "B", std::nullopt, std::nullopt},
-        {"a keyring item that is not text takes the file's", {notText, std::nullopt}, {"B", std::nullopt}, "B", "B",
+        {"a keyring item that is not text takes the file's", {notUtf8, std::nullopt}, {"B", std::nullopt}, "B", "B",
          std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         MemorySecretStore keyring;
         MemorySecretStore file;
-        prepare(keyring, row.keyring);
-        prepare(file, row.file);
-        const bool fileHasText = row.file.item && *row.file.item != notText;
+        seedStore(keyring, row.keyring);
+        seedStore(file, row.file);
+        const bool fileHasText = row.file.item && *row.file.item != notUtf8;
         const std::string handedOut = fileHasText ? *row.file.item : "new";
 
-        EXPECT_EQ(InstallIdentity::settle(bundle, keyring, file, handedOut), row.settled);
+        EXPECT_EQ(InstallIdentity::settle(identityBundle, keyring, file, handedOut), row.settled);
         if (row.keyringAfter)
-            EXPECT_EQ(keyring.item(service, account), row.keyringAfter);
+            EXPECT_EQ(keyring.item(identityItem, identityAccount), row.keyringAfter);
         else
             EXPECT_EQ(keyring.adds(), 0);
         if (row.fileAfter)
-            EXPECT_EQ(file.item(service, account), row.fileAfter);
+            EXPECT_EQ(file.item(identityItem, identityAccount), row.fileAfter);
         else
             EXPECT_EQ(file.adds(), 0);
     }
@@ -115,12 +115,12 @@ TEST(InstallIdentityTest, HandsOutTheFilesCopyAtOnceAndTakesTheKeyringsWhenItAns
 {
     auto keyring = std::make_shared<MemorySecretStore>();
     auto file = std::make_shared<MemorySecretStore>();
-    keyring->put(service, account, "from-the-keyring");
-    file->put(service, account, "from-the-file");
+    keyring->put(identityItem, identityAccount, "from-the-keyring");
+    file->put(identityItem, identityAccount, "from-the-file");
     int keyringReads = 0;
     keyring->onRead = [&] { ++keyringReads; };
     auto settler = std::make_shared<HeldExecutor>();
-    InstallIdentity identity(bundle, {keyring, file}, settler);
+    InstallIdentity identity(identityBundle, {keyring, file}, settler);
 
     std::vector<std::pair<std::string, bool>> told;
     identity.onSettled([&](const std::string& identifier, bool changed) { told.emplace_back(identifier, changed); });
@@ -135,7 +135,7 @@ TEST(InstallIdentityTest, HandsOutTheFilesCopyAtOnceAndTakesTheKeyringsWhenItAns
     EXPECT_TRUE(identity.isSettled());
     EXPECT_TRUE(identity.waitUntilSettled(0));
     EXPECT_EQ(identity.current(), "from-the-keyring");
-    EXPECT_EQ(file->item(service, account), "from-the-keyring") << "the next start begins with it";
+    EXPECT_EQ(file->item(identityItem, identityAccount), "from-the-keyring") << "the next start begins with it";
     EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{{"from-the-keyring", true}}));
 
     identity.onSettled([&](const std::string& identifier, bool changed) { told.emplace_back(identifier, changed); });
@@ -150,20 +150,20 @@ TEST(InstallIdentityTest, AFirstStartWithoutAKeyringKeepsItsNewIdentifier)
     keyring->addStatus = SecretStatus::notAvailable;
     auto file = std::make_shared<MemorySecretStore>();
     auto settler = std::make_shared<HeldExecutor>();
-    InstallIdentity identity(bundle, {keyring, file}, settler);
+    InstallIdentity identity(identityBundle, {keyring, file}, settler);
 
     const std::string first = identity.current();
-    EXPECT_TRUE(isLowerCaseUUID(first)) << first;
+    EXPECT_TRUE(isFreshIdentifier(first)) << first;
     std::optional<bool> changed;
     identity.onSettled([&](const std::string&, bool differs) { changed = differs; });
     settler->runAll();
     EXPECT_EQ(changed, false);
     EXPECT_EQ(identity.current(), first);
-    EXPECT_EQ(file->item(service, account), first);
-    EXPECT_EQ(keyring->item(service, account), std::nullopt);
+    EXPECT_EQ(file->item(identityItem, identityAccount), first);
+    EXPECT_EQ(keyring->item(identityItem, identityAccount), std::nullopt);
 
     // The next start reads it from the file before any keyring answers.
-    InstallIdentity next(bundle, {keyring, file}, std::make_shared<HeldExecutor>());
+    InstallIdentity next(identityBundle, {keyring, file}, std::make_shared<HeldExecutor>());
     EXPECT_EQ(next.current(), first);
 }
 

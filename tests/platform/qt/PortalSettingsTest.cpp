@@ -58,7 +58,7 @@ QDBusMessage heldPortal(const char* method, const QVariantList& arguments = {})
     return QDBusConnection::sessionBus().call(call, QDBus::Block, 30000);
 }
 
-QVariantList setting(const char* group, const char* key, const QVariant& value)
+QVariantList portalSetting(const char* group, const char* key, const QVariant& value)
 {
     return {QString::fromLatin1(group), QString::fromLatin1(key), QVariant::fromValue(QDBusVariant(value))};
 }
@@ -70,10 +70,10 @@ TEST(PortalFetchTest, GoesOnWithTheDefaultsAndTakesLateAnswersAsChanges)
     const char* held = std::getenv("NULVA_HELD");
     if (!held || std::string(held).find("portal") == std::string::npos)
         GTEST_SKIP() << "needs the launcher's held mode with the stand-in portal";
-    ASSERT_EQ(heldPortal("Set", setting("org.freedesktop.appearance", "color-scheme", 1u)).type(),
+    ASSERT_EQ(heldPortal("Set", portalSetting("org.freedesktop.appearance", "color-scheme", 1u)).type(),
               QDBusMessage::ReplyMessage);
-    heldPortal("Set", setting("org.gnome.desktop.interface", "enable-animations", false));
-    heldPortal("Set", setting("org.gnome.desktop.a11y.interface", "high-contrast", false));
+    heldPortal("Set", portalSetting("org.gnome.desktop.interface", "enable-animations", false));
+    heldPortal("Set", portalSetting("org.gnome.desktop.a11y.interface", "high-contrast", false));
 
     PortalSettings settings;
     std::vector<bool> dark;
@@ -89,7 +89,7 @@ TEST(PortalFetchTest, GoesOnWithTheDefaultsAndTakesLateAnswersAsChanges)
     EXPECT_TRUE(dark.empty() && reduce.empty() && contrast.empty());
 
     // A change while the answers are held: the held answer (contrast off) is older than it.
-    heldPortal("Announce", setting("org.gnome.desktop.a11y.interface", "high-contrast", true));
+    heldPortal("Announce", portalSetting("org.gnome.desktop.a11y.interface", "high-contrast", true));
     ASSERT_TRUE(nulva::test::spinUntil([&] { return settings.highContrastNow() == true; }));
 
     ASSERT_EQ(heldPortal("Release").type(), QDBusMessage::ReplyMessage);
