@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/AppLog.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace nulva {
@@ -58,6 +59,7 @@ void applyAppearance(int index)
 
 void systemAppearanceChanged(bool dark)
 {
+    appLogger().info(dark ? "desktop appearance dark" : "desktop appearance light");
     setSystemAppearanceIsDark(dark);
     if (AppearanceHost* host = appearanceHost(); host && appliedAppearanceMode() == AppearanceMode::automatic)
         host->applyToWindows(AppearanceMode::automatic);

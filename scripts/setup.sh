@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core fonts-noto-cjk
     xvfb xauth x11-utils x11-xserver-utils xcompmgr xdotool imagemagick trayer
-    dbus dbus-x11 python3-dbusmock pulseaudio pulseaudio-utils gnome-keyring libsecret-tools
+    dbus dbus-x11 python3-dbusmock python3-dbus python3-gi pulseaudio pulseaudio-utils gnome-keyring libsecret-tools
     clang libclang-rt-14-dev
     libxi-dev libxtst-dev libpugixml-dev dunst desktop-file-utils xdg-utils zlib1g-dev
 )

@@ -128,10 +128,19 @@ void CrashReporter::install(const AppConfig& config, CrashUploader uploader)
         WorkerPool::shared().execute([reporter] { reporter->m_uploader.flush(); });
 }
 
+void CrashReporter::refreshInstallId() const
+{
+    const InstallIdText* previous = m_installId.load();
+    std::string text = sanitizedUtf8(InstallID::current(m_config.bundleId));
+    if (previous && previous->text == text)
+        return;
+    m_installId.store(new InstallIdText{std::move(text), previous});
+}
+
 void CrashReporter::prepareForSignals()
 {
     m_osVersion = sanitizedUtf8(platform::SystemFacts::osVersion());
-    m_installId = sanitizedUtf8(InstallID::current(m_config.bundleId));
+    refreshInstallId();
     m_modules = std::make_unique<platform::ModuleTable>(platform::loadedImages());
     m_stagingFd = openDirectory(m_uploader.stagingDir());
     m_queueFd = openDirectory(m_uploader.queueDir());
@@ -173,7 +182,7 @@ void CrashReporter::writeSignalReport(int signal) const
     fields.version = m_config.version;
     fields.build = m_config.build;
     fields.osVersion = m_osVersion;
-    fields.installId = m_installId;
+    fields.installId = m_installId.load()->text;
     fields.signal = signal;
     fields.occurredAt = millisecondsSince1970();
     fields.addresses = g_addresses;
@@ -238,7 +247,7 @@ void CrashReporter::writeExceptionReport() const
     payload.version = m_config.version;
     payload.build = m_config.build;
     payload.osVersion = m_osVersion;
-    payload.installId = m_installId;
+    payload.installId = m_installId.load()->text;
     payload.kind = CrashPayload::Kind::exception;
 
     std::string reason;

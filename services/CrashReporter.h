@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ public:
 
     const AppConfig& config() const { return m_config; }
     const CrashUploader& uploader() const { return m_uploader; }
+    // Takes the install identifier again, once it has settled after install. Any thread.
+    void refreshInstallId() const;
 
 private:
     CrashReporter(const AppConfig& config, CrashUploader uploader);
@@ -46,9 +49,15 @@ private:
     AppConfig m_config;
     CrashUploader m_uploader;
 
+    // One identifier text, kept with the ones before it: a handler may still read those.
+    struct InstallIdText {
+        std::string text;
+        const InstallIdText* previous = nullptr;
+    };
+
     // Prepared at install for the handlers.
     std::string m_osVersion;
-    std::string m_installId;
+    mutable std::atomic<const InstallIdText*> m_installId{nullptr};
     int m_stagingFd = -1;
     int m_queueFd = -1;
     std::unique_ptr<platform::ModuleTable> m_modules;

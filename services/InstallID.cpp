@@ -4,7 +4,7 @@
 
 #include "platform/crash/SignalSafe.h"
 #include "platform/foundation/Text.h"
-#include "platform/security/FallbackSecretStore.h"
+#include "services/InstallIdentity.h"
 #include "services/KeychainBox.h"
 
 namespace ravozozerir::InstallID {
@@ -28,7 +28,7 @@ std::string makeUUID()
 
 std::string current(std::string_view bundleId)
 {
-    return current(bundleId, platform::FallbackSecretStore::system());
+    return InstallIdentity::program(std::string(bundleId)).current();
 }
 
 std::string current(std::string_view bundleId, platform::SecretStore& store)

@@ -10,6 +10,7 @@
 #include "services/ExitGuard.h"
 #include "services/HTTPClient.h"
 #include "services/InstallID.h"
+#include "services/InstallIdentity.h"
 #include "services/RemoteConfig.h"
 #include "services/SparkleFacade.h"
 #include "services/Telemetry.h"
@@ -41,6 +42,10 @@ Services Services::program()
         return CrashReporter::current();
     };
     services.installId = [](const std::string& bundleId) { return InstallID::current(bundleId); };
+    services.whenIdentitySettled = [](const std::string& bundleId, std::function<void(bool)> handler) {
+        InstallIdentity::program(bundleId).onSettled(
+            [handler = std::move(handler)](const std::string&, bool changed) { handler(changed); });
+    };
     services.session = platform::CurlTransport::shared();
     services.defaults = &platform::UserDefaults::standard();
     services.localeIdentifier = currentLocaleIdentifier;
@@ -88,12 +93,32 @@ void bootstrap(const AppConfig& config, BootstrapOptions options, const Services
     stateSlot().store(
         std::make_shared<const State>(State{config, reporter, std::move(reviewPrompt), services.installId}));
 
+    const auto whenSettled = [settle = services.whenIdentitySettled, bundleId = config.bundleId](
+                                 std::function<void(bool)> handler) {
+        if (settle)
+            settle(bundleId, std::move(handler));
+        else
+            handler(false);
+    };
+    whenSettled([config, options, reporter, telemetry](bool changed) {
+        if (!changed)
+            return;
+        if (reporter)
+            reporter->refreshInstallId();
+        if (options.installTelemetry && telemetry)
+            telemetry->configure(config);
+    });
+
     auto launch = services.launchExecutor ? services.launchExecutor : std::make_shared<InlineExecutor>();
-    launch->execute([config, options, remoteConfig, telemetry, locale = services.localeIdentifier] {
+    launch->execute([config, options, remoteConfig, telemetry, whenSettled, locale = services.localeIdentifier] {
         if (remoteConfig)
             remoteConfig->configure(config);
-        if (options.installTelemetry && telemetry)
-            telemetry->track("app.launch", TelemetryProperties{{"locale", locale ? locale() : std::string()}});
+        if (options.installTelemetry && telemetry) {
+            // With the identifier that stays, not one the keyring is about to replace.
+            whenSettled([telemetry, locale](bool) {
+                telemetry->track("app.launch", TelemetryProperties{{"locale", locale ? locale() : std::string()}});
+            });
+        }
     });
 }
 

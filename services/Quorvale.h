@@ -39,6 +39,10 @@ struct Services {
     // Installs crash capture and returns the reporter.
     std::function<const CrashReporter*(const AppConfig&)> installCrashReporter;
     std::function<std::string(const std::string&)> installId;
+    // Runs the handler once the install identifier of a bundle identifier has settled (at once
+    // when it has), with whether it changed from what installId gave before; never waits.
+    // Unset: nothing is left to settle.
+    std::function<void(const std::string&, std::function<void(bool changed)>)> whenIdentitySettled;
     std::shared_ptr<platform::HttpTransport> session;
     platform::UserDefaults* defaults = nullptr;
     std::function<std::string()> localeIdentifier;
@@ -56,9 +60,10 @@ struct State {
 };
 
 // Crash capture, the updater facade, telemetry and the review prompt in that order, then
-// the state, then the launch task (remote configuration, then "app.launch"). Returns
-// without waiting for the network. A second call builds and publishes a new state.
-// Main thread.
+// the state, then the launch task (remote configuration, then "app.launch" once the install
+// identifier has settled). Crash capture and telemetry take the identifier again when it
+// settles to another. Returns without waiting for the network or the keyring. A second call
+// builds and publishes a new state. Main thread.
 void bootstrap(const AppConfig& config, BootstrapOptions options = BootstrapOptions::standard());
 void bootstrap(const AppConfig& config, BootstrapOptions options, const Services& services);
 

@@ -7,8 +7,8 @@ namespace nulva {
 
 void followDesktopDisplayOptions(platform::PortalSettings& portal, AccessibilityOptions& options)
 {
-    options.reduceMotion = portal.readReduceMotion().value_or(false);
-    options.increasedContrast = portal.readHighContrast().value_or(false);
+    options.reduceMotion = portal.reduceMotionNow().value_or(false);
+    options.increasedContrast = portal.highContrastNow().value_or(false);
     portal.onReduceMotionChanged = [&options](bool reduce) {
         options.reduceMotion = reduce;
         options.displayOptionsChanged.send(platform::Unit{});

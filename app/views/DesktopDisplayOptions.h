@@ -9,8 +9,9 @@ namespace nulva {
 class AccessibilityOptions;
 
 // The desktop's accessibility display options as the views follow them: reduce motion (the
-// animations switch) and increased contrast (high contrast), read from the settings portal
-// now and on each change, each change announced once. The portal outlives the following.
+// animations switch) and increased contrast (high contrast), as the settings portal knows them
+// now and on each change (a fetch's late answer included), each change announced once. The
+// portal outlives the following.
 void followDesktopDisplayOptions(platform::PortalSettings& portal, AccessibilityOptions& options);
 
 } // namespace nulva

@@ -232,11 +232,15 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     platform::UserNotificationCenter::setCurrent(&notificationCenter);
     setPreferredLanguagesProvider(qtPreferredLanguages);
 
+    // The desktop's look as the portal tells it, whenever it does: until then light, with
+    // animations and normal contrast. The observers take the scheme over once installed.
     platform::PortalSettings portal;
-    setSystemAppearanceIsDark(portal.readPrefersDark());
+    setSystemAppearanceIsDark(portal.darkNow());
     followDesktopDisplayOptions(portal, AccessibilityOptions::shared());
     QtAppearanceHost appearance(&portal);
     setAppearanceHost(&appearance);
+    portal.onColorSchemeChanged = [](bool dark) { systemAppearanceChanged(dark); };
+    portal.fetch();
 
     // The desktop widget's snapshot folder and reload signal: the bridge writes, the gate removes.
     DesktopWidgetCenter widgets(platform::WidgetContainer::folder(appGroupIdentifier()));

@@ -6,8 +6,9 @@ namespace platform {
 
 // The Secret Service (gnome-keyring, KeePassXC...) through libsecret's binary items,
 // attributes "service" and "account". Used only while the service answers with an
-// unlocked default collection: nothing here ever asks for a prompt. Every D-Bus call is
-// cancelled after a few seconds, so a hung service cannot stall the caller.
+// unlocked default collection: nothing here ever asks for a prompt. Every call blocks its
+// caller until the service answers or the time bound passes (a service that D-Bus starts
+// on demand may never answer), so a program asks it only off its main thread.
 class LibsecretStore final : public SecretStore {
 public:
     explicit LibsecretStore(double callTimeoutSeconds = 3.0);

@@ -119,6 +119,39 @@ TEST_F(QuorvaleTest, runsTheStepsInOrderAndReportsTheLaunch)
     EXPECT_EQ(Quorvale::state()->crashReporter, nullptr);
 }
 
+// The launch event goes out with the identifier that stays: one the keyring answers late takes
+// the file's copy's place in telemetry first.
+TEST_F(QuorvaleTest, theLaunchEventWaitsForTheSettledIdentifier)
+{
+    std::string identity = "from-the-file";
+    Telemetry::Dependencies events;
+    events.executor = std::make_shared<InlineExecutor>();
+    events.session = transport;
+    events.remoteSnapshot = [this] { return remoteConfig->snapshot(); };
+    events.installId = [&](const std::string&) { return identity; };
+    telemetry = std::make_unique<Telemetry>(std::move(events));
+    std::vector<std::function<void(bool)>> waiting;
+    auto s = services();
+    s.telemetry = telemetry.get();
+    s.whenIdentitySettled = [&](const std::string& bundleId, std::function<void(bool)> handler) {
+        EXPECT_EQ(bundleId, "studio.quorvale.Nulva");
+        waiting.push_back(std::move(handler));
+    };
+
+    Quorvale::bootstrap(config(), Quorvale::BootstrapOptions::standard(), s);
+    EXPECT_EQ(journal, (std::vector<std::string>{"crash reporter installed", "launch (state published)",
+                                                 "GET /api/config/nulva"}));
+    ASSERT_EQ(waiting.size(), 2u);
+
+    identity = "from-the-keyring";
+    for (const auto& handler : waiting)
+        handler(true);
+    ASSERT_EQ(transport->requests().size(), 2u);
+    const auto launch = json::parse(transport->requests().back().body);
+    EXPECT_EQ(launch["event"], "app.launch");
+    EXPECT_EQ(launch["installId"], "from-the-keyring");
+}
+
 TEST_F(QuorvaleTest, withEveryOptionOffStillLoadsTheRemoteConfiguration)
 {
     Quorvale::bootstrap(config(), Quorvale::BootstrapOptions{false, false, false}, services());

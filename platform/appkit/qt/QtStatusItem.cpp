@@ -1,11 +1,12 @@
 #include "platform/appkit/qt/QtStatusItem.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QAction>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QIcon>
@@ -23,8 +24,8 @@ namespace {
 
 // The menu hangs this far below the item, as the quick menu does under a menu-bar button.
 constexpr double menuGap = 4;
-// A tray host that does not answer must not hold up the start.
-constexpr int hostQueryLimitMs = 2000;
+// As long as Qt's own question may take: the answer must be the one Qt acted on.
+constexpr int hostQueryLimitMs = 25000;
 
 const Logger& logger()
 {
@@ -75,9 +76,10 @@ QtStatusItem::QtStatusItem()
             logger().notice("No system tray found: the popover opens at the corner of the screen");
         }
     }
-    // Qt picked StatusNotifierItem or XEmbed just now, once per process, by this question.
-    static const bool statusNotifier = statusNotifierHostRegistered();
-    m_statusNotifier = statusNotifier;
+    // Qt picked StatusNotifierItem or XEmbed just now, once per process, by asking the watcher
+    // whether a host is registered. The same question is asked here without waiting; until its
+    // answer the item takes a host for there, so that it registers with its menu.
+    m_statusNotifier = statusNotifierHost().value_or(true);
     m_context = new QObject;
     m_icon = new QSystemTrayIcon;
     m_anchor = std::make_shared<QtTrayAnchorSource>(m_icon.data());
@@ -89,6 +91,16 @@ QtStatusItem::QtStatusItem()
         // Set before the icon shows, so that the item is registered with its menu. A
         // restarted host gets the item (and menu) again from Qt itself.
         m_icon->setContextMenu(m_contextMenu);
+    }
+    if (!statusNotifierHost()) {
+        askStatusNotifierHost(m_lifetime.whileAlive([this](bool registered) {
+            if (registered || !m_statusNotifier)
+                return;
+            // XEmbed: Qt would pop the menu up itself beside the item's own.
+            m_statusNotifier = false;
+            m_icon->setContextMenu(nullptr);
+            delete m_contextMenu.data();
+        }));
     }
     // Shown with its first picture: an empty slot in the tray helps nobody.
 }
@@ -255,21 +267,65 @@ void QtStatusItem::remove()
         m_icon->hide();
 }
 
-bool QtStatusItem::statusNotifierHostRegistered()
+namespace {
+
+// The watcher's answer, asked once per process as Qt decides once.
+struct HostAnswer {
+    bool asked = false;
+    std::optional<bool> registered;
+    std::vector<std::function<void(bool)>> waiting;
+};
+
+HostAnswer& hostAnswer()
 {
+    static auto* answer = new HostAnswer;
+    return *answer;
+}
+
+void answerHostQuestion(bool registered)
+{
+    HostAnswer& answer = hostAnswer();
+    answer.registered = registered;
+    for (const auto& told : std::exchange(answer.waiting, {}))
+        told(registered);
+}
+
+} // namespace
+
+std::optional<bool> QtStatusItem::statusNotifierHost()
+{
+    return hostAnswer().registered;
+}
+
+void QtStatusItem::askStatusNotifierHost(std::function<void(bool registered)> answered)
+{
+    HostAnswer& answer = hostAnswer();
+    if (answer.registered) {
+        answered(*answer.registered);
+        return;
+    }
+    answer.waiting.push_back(std::move(answered));
+    if (answer.asked)
+        return;
+    answer.asked = true;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()
-        || !bus.interface()->isServiceRegistered(QString::fromLatin1(watcherService)).value())
-        return false;
+    if (!bus.isConnected()) {
+        answerHostQuestion(false);
+        return;
+    }
     QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(watcherService),
                                                       QString::fromLatin1(watcherPath),
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << QString::fromLatin1(watcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, hostQueryLimitMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, hostQueryLimitMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusMessage reply = finished->reply();
+        // No watcher, an error or no answer in time: no host, as Qt concluded.
+        answerHostQuestion(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                           && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool());
+    });
 }
 
 } // namespace platform

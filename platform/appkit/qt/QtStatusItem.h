@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,7 +51,8 @@ public:
 
     // No tray passes it on; kept for whoever asks.
     const std::string& accessibilityLabel() const { return m_accessibilityLabel; }
-    // Whether the item is a StatusNotifierItem (the tray opens its menu) rather than XEmbed.
+    // Whether the item is a StatusNotifierItem (the tray opens its menu) rather than XEmbed;
+    // taken for one until the watcher has answered.
     bool usesStatusNotifier() const { return m_statusNotifier; }
     QSystemTrayIcon* trayIcon() const;
     // The exported menu (StatusNotifierItem) or the last popped-up one.
@@ -66,8 +68,12 @@ public:
     static QPixmap pixmapOf(const Image& image, double scale);
     // Replaces menu's items with entries; an entry's action runs on a later turn.
     static void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries);
-    // Whether a StatusNotifierItem host is registered with the watcher now.
-    static bool statusNotifierHostRegistered();
+    // Whether a StatusNotifierItem host was registered with the watcher when first asked;
+    // nullopt until the watcher answered (or failed to).
+    static std::optional<bool> statusNotifierHost();
+    // Asks the watcher once per process, without waiting: answered runs on a later turn (at
+    // once when the answer is known). No watcher, or none that answers, means no host.
+    static void askStatusNotifierHost(std::function<void(bool registered)> answered);
 
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);

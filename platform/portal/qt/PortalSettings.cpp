@@ -1,6 +1,7 @@
 #include "platform/portal/qt/PortalSettings.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QString>
 
@@ -24,6 +25,13 @@ QVariant unwrapped(QVariant value)
     for (int depth = 0; depth < 4 && value.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
         value = value.value<QDBusVariant>().variant();
     return value;
+}
+
+std::optional<bool> asBool(const QVariant& value)
+{
+    if (value.userType() != QMetaType::Bool)
+        return std::nullopt;
+    return value.toBool();
 }
 
 std::optional<unsigned> asUnsigned(const QVariant& value)
@@ -108,19 +116,100 @@ void PortalSettings::watch()
                                SLOT(settingChanged(QString, QString, QDBusVariant)));
 }
 
+void PortalSettings::fetch()
+{
+    if (m_fetched)
+        return;
+    m_fetched = true;
+    watch();
+    ask(appearanceGroup, colorSchemeKey, [this](const QVariant& value) {
+        if (!(m_changed & schemeChanged))
+            schemeIs(value);
+    });
+    ask(interfaceGroup, animationsKey, [this](const QVariant& value) {
+        if (!(m_changed & animationsChanged))
+            animationsAre(value);
+    });
+    ask(accessibilityGroup, highContrastKey, [this](const QVariant& value) {
+        if (!(m_changed & contrastChanged))
+            contrastIs(value);
+    });
+}
+
+void PortalSettings::ask(const char* group, const char* key, std::function<void(const QVariant&)> answered)
+{
+    if (!m_bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+                                                       QStringLiteral("Read"));
+    call << QString::fromLatin1(group) << QString::fromLatin1(key);
+    // A child: an answer after this object has gone reaches nobody.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, fetchTimeoutMs), this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                     [answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         const QDBusMessage reply = finished->reply();
+                         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                             answered(unwrapped(reply.arguments().first()));
+                     });
+}
+
+void PortalSettings::schemeIs(const QVariant& value)
+{
+    const auto scheme = asUnsigned(value);
+    const bool dark = scheme && prefersDark(*scheme);
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    if (onColorSchemeChanged)
+        onColorSchemeChanged(dark);
+}
+
+void PortalSettings::animationsAre(const QVariant& value)
+{
+    const auto animations = asBool(value);
+    if (!animations)
+        return;
+    const bool before = m_reduceMotion.value_or(false);
+    m_reduceMotion = !*animations;
+    if (*m_reduceMotion != before && onReduceMotionChanged)
+        onReduceMotionChanged(*m_reduceMotion);
+}
+
+void PortalSettings::contrastIs(const QVariant& value)
+{
+    const auto high = asBool(value);
+    if (!high)
+        return;
+    const bool before = m_highContrast.value_or(false);
+    m_highContrast = *high;
+    if (*high != before && onHighContrastChanged)
+        onHighContrastChanged(*high);
+}
+
 void PortalSettings::settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
 {
     const QVariant content = unwrapped(value.variant());
     if (group == QLatin1String(appearanceGroup) && key == QLatin1String(colorSchemeKey)) {
+        m_changed |= schemeChanged;
         const auto scheme = asUnsigned(content);
+        m_dark = scheme && prefersDark(*scheme);
         if (onColorSchemeChanged)
-            onColorSchemeChanged(scheme && prefersDark(*scheme));
+            onColorSchemeChanged(m_dark);
     } else if (group == QLatin1String(interfaceGroup) && key == QLatin1String(animationsKey)) {
-        if (content.userType() == QMetaType::Bool && onReduceMotionChanged)
-            onReduceMotionChanged(!content.toBool());
+        if (const auto animations = asBool(content)) {
+            m_changed |= animationsChanged;
+            m_reduceMotion = !*animations;
+            if (onReduceMotionChanged)
+                onReduceMotionChanged(*m_reduceMotion);
+        }
     } else if (group == QLatin1String(accessibilityGroup) && key == QLatin1String(highContrastKey)) {
-        if (content.userType() == QMetaType::Bool && onHighContrastChanged)
-            onHighContrastChanged(content.toBool());
+        if (const auto high = asBool(content)) {
+            m_changed |= contrastChanged;
+            m_highContrast = *high;
+            if (onHighContrastChanged)
+                onHighContrastChanged(*high);
+        }
     }
 }
 

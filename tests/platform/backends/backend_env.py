@@ -21,6 +21,11 @@ MODE is one of
   notifications  all of dbusmock, and python-dbusmock's notification_daemon template on the session
                  bus, its capabilities the words of NULVA_NOTIFY_CAPS (default "body actions"; the
                  test sees the value used)
+  held           an Xvfb display and a private session bus that can start only what the words of
+                 NULVA_HELD name (default "secrets portal"): "secrets" and "portal" make the
+                 stand-in Secret Service and settings portal of held_services.py activatable, each
+                 holding its calls until released; "keyring" starts gnome-keyring as in keyring
+                 mode. Qt on xcb
 
 A mode with an Xvfb display names its server's pid in NULVA_TEST_XVFB_PID, for a test that takes
 the display away from under a program.
@@ -174,11 +179,13 @@ class Environment:
         # For a test that takes the display away from under a program.
         self.env['NULVA_TEST_XVFB_PID'] = str(xvfb.pid)
 
-    def bus(self, name='session_bus', bare=False):
-        """A dbus-daemon listening in the private folder; returns its address."""
+    def bus(self, name='session_bus', bare=False, services=None):
+        """A dbus-daemon listening in the private folder; returns its address. A bare one starts
+        only what the activation files in the folder services (if any) name."""
         address = 'unix:path=' + self.path(name)
         arguments = ['dbus-daemon', '--nofork', '--nopidfile']
         if bare:
+            servicedir = f'\n  <servicedir>{services}</servicedir>' if services else ''
             config = self.path(name + '.conf')
             with open(config, 'w') as file:
                 file.write(f'''<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -186,7 +193,7 @@ class Environment:
 <busconfig>
   <type>session</type>
   <listen>{address}</listen>
-  <auth>EXTERNAL</auth>
+  <auth>EXTERNAL</auth>{servicedir}
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -202,8 +209,22 @@ class Environment:
         os.close(write_end)
         return self.read_line(name, daemon, read_end)
 
-    def session_bus(self, bare=False):
-        self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus('session_bus', bare)
+    def session_bus(self, bare=False, services=None):
+        self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus('session_bus', bare, services)
+
+    def held(self):
+        words = self.env.get('NULVA_HELD', 'secrets portal').split()
+        self.env['NULVA_HELD'] = ' '.join(words)
+        folder = self.path('services')
+        os.mkdir(folder)
+        stand_in = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'held_services.py')
+        for word, name in (('secrets', 'org.freedesktop.secrets'), ('portal', 'org.freedesktop.portal.Desktop')):
+            if word in words:
+                with open(os.path.join(folder, name + '.service'), 'w') as file:
+                    file.write(f'[D-BUS Service]\nName={name}\nExec={sys.executable} {stand_in} {word}\n')
+        self.session_bus(bare=True, services=folder)
+        if 'keyring' in words:
+            self.keyring()
 
     def wait_for_name(self, name, process, bus_name, system=False):
         import dbus.bus  # Debian's python3-dbus
@@ -341,6 +362,7 @@ MODES = {
     'dunst': [Environment.display, Environment.session_bus, Environment.dunst, lambda e: e.qt('offscreen')],
     'dbusmock': [Environment.dbusmock],
     'notifications': [Environment.dbusmock, Environment.notification_daemon],
+    'held': [Environment.display, Environment.held, lambda e: e.qt('xcb')],
 }
 
 

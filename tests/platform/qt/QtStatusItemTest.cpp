@@ -355,7 +355,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(QtStatusItem::statusNotifierHostRegistered());
+        ASSERT_TRUE(spinUntil([] { return QtStatusItem::statusNotifierHost() == true; }));
         ASSERT_TRUE(item->hasButton());
         ASSERT_TRUE(item->usesStatusNotifier());
         item->setClickHandler([this](StatusClick click) { clicks.push_back(click); });
