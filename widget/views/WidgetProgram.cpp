@@ -165,9 +165,11 @@ int runWindow(int argc, char** argv, const WidgetCommandLine& line)
     if (line.appearance) {
         window.setAppearance(*line.appearance);
     } else {
-        window.setAppearance(appearanceOf(portal.readPrefersDark()));
+        // The window shows at once in the default look; a portal that answers late or never
+        // must not hold it back.
         portal.onColorSchemeChanged = [&window](bool dark) { window.setAppearance(appearanceOf(dark)); };
-        portal.watch();
+        portal.fetch();
+        window.setAppearance(appearanceOf(portal.darkNow()));
     }
 
     const auto container = platform::WidgetContainer::folder(appGroupIdentifier());
