@@ -268,6 +268,19 @@ TEST_F(ExercisePlayerViewTest, TextsLabelsAndIdentifiersFollowTheRun)
     EXPECT_EQ(page->header()->findChild<QLabel*>("popover.header.subtitle")->text(), "Exercise 7 of 7");
 }
 
+TEST_F(ExercisePlayerViewTest, TheDialLiesOverTheWholeStage)
+{
+    coordinator.start();
+    open();
+    ASSERT_TRUE(runUntil(Phase::moving));
+    AngleDial* dial = page->running()->dial();
+    ASSERT_TRUE(dial->isVisible());
+    StageBlock* block = page->running()->stage();
+    EXPECT_EQ(dial->parentWidget(), block);
+    EXPECT_EQ(dial->geometry(), block->stageRect()) << "its arc is sized by the stage, round the head";
+    EXPECT_EQ(dial->geometry(), stage().geometry());
+}
+
 TEST_F(ExercisePlayerViewTest, ThePuckPopsOnlyOnEnteringDone)
 {
     coordinator.start();
