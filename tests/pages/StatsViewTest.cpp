@@ -32,6 +32,7 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/NulvaIconButton.h"
 #include "ui/theme/PopoverPageHeader.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva {
@@ -208,6 +209,44 @@ TEST_F(StatsViewTest, ANewRangeTakesOverOnceItsDaysAreInWithTheCardsSpring)
     pass(0.06); // a few frames: Qt starts its timer on posted calls
     EXPECT_DOUBLE_EQ(body->progress(), 1.0);
     EXPECT_TRUE(view->todayStats());
+}
+
+// The share of the icon's inked pixels that only one of two tiles inks: 0 for the same
+// drawing, 1 for drawings that do not overlap.
+double iconDifference(QWidget* first, QWidget* second)
+{
+    const QImage a = first->grab().toImage();
+    const QImage b = second->grab().toImage();
+    constexpr int icon = 26;
+    const QColor fill = Theme::color(ThemeColor::greenSoft, false);
+    const auto inked = [&fill](const QImage& image, int x, int y) {
+        const QColor c = image.pixelColor(8 + x, (image.height() - icon) / 2 + y);
+        return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue())
+            > 90;
+    };
+    int either = 0;
+    int one = 0;
+    for (int y = 0; y < icon; ++y) {
+        for (int x = 0; x < icon; ++x) {
+            const bool inA = inked(a, x, y);
+            const bool inB = inked(b, x, y);
+            either += inA || inB;
+            one += inA != inB;
+        }
+    }
+    return either == 0 ? 0 : double(one) / either;
+}
+
+TEST_F(StatsViewTest, UprightTimeAndNeckBreaksTellApartAtTheirSize)
+{
+    open(StatsRange::today);
+    MetricGrid* grid = view->todayStats()->grid();
+    QWidget* upright = grid->tile("stats.uprightTime");
+    QWidget* breaks = grid->tile("stats.breaks");
+    ASSERT_TRUE(upright && breaks);
+    const double difference = iconDifference(upright, breaks);
+    EXPECT_GT(difference, 0.3) << "two figures that look alike (the same two drawn alike differ by 0.03)";
+    EXPECT_EQ(grid->metrics()[5].symbol, "figure.cooldown") << "a break keeps the symbol it has everywhere";
 }
 
 TEST_F(StatsViewTest, HeaderRangePickerFootnoteAndBack)
