@@ -23,6 +23,7 @@
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
 #include "tests/app/views/popover/PopoverRig.h"
+#include "tests/support/qt/VirtualAnimationDriver.h"
 #include "pages/views/CalibrationFeedback.h"
 #include "pages/views/NeckLoadCard.h"
 #include "pages/views/RevealBox.h"
@@ -262,6 +263,52 @@ TEST_F(NeckLoadCardTest, TheFiguresFollowTheEngine)
     rig.startTracking();
     test::finishAnimations(*window);
     EXPECT_TRUE(card->weightLine()->isVisible());
+}
+
+// Time passes on the run loop's clock, Qt's animations with it, a frame every 20 ms.
+void passCardTime(platform::VirtualRunLoop& loop, test::VirtualAnimationDriver& animations, double seconds)
+{
+    for (double t = 0; t < seconds - 1e-9; t += 0.02) {
+        // Qt starts an animation on a posted call, then times it from the next step.
+        QCoreApplication::sendPostedEvents();
+        loop.advance(0.02);
+        animations.step();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+TEST_F(NeckLoadCardTest, ANewBandSpringsIntoThePill)
+{
+    setLoad(0.3);
+    AccessibilityOptions::shared().reduceMotion = false;
+    test::VirtualAnimationDriver animations(rig.loop);
+    QWidget* pill = card->bandPill();
+    const int freshWidth = pill->sizeHint().width();
+    EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
+
+    rig.env().engine().neck().load = 0.7;
+    rig.env().engine().publishLoad(true);
+    EXPECT_EQ(card->bandText(), L("load.band.tired"));
+    EXPECT_DOUBLE_EQ(card->bandChange(), 0.0) << "it starts from the old band";
+    EXPECT_EQ(pill->sizeHint().width(), freshWidth);
+    passCardTime(rig.loop, animations, 0.1);
+    EXPECT_GT(card->bandChange(), 0.2);
+    EXPECT_LT(card->bandChange(), 0.9);
+    save(*window, "load-band-changing");
+    passCardTime(rig.loop, animations, 1.5);
+    EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
+    const int tiredWidth = pill->sizeHint().width();
+    EXPECT_NE(tiredWidth, freshWidth);
+
+    // The same band again moves nothing; under Reduce Motion a change is all but instant.
+    rig.env().engine().neck().load = 0.75;
+    rig.env().engine().publishLoad(true);
+    EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
+    AccessibilityOptions::shared().reduceMotion = true;
+    rig.env().engine().neck().load = 0.95;
+    rig.env().engine().publishLoad(true);
+    passCardTime(rig.loop, animations, 0.06);
+    EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
 }
 
 TEST(TiltGaugeViewTest, TheBarAndItsMarkSitBetweenTheTexts)
