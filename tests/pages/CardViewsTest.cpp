@@ -96,6 +96,18 @@ void expectHeadShows(const StageCard& card)
     EXPECT_EQ(card.stageView()->objectName(), "popover.stage");
 }
 
+// Time passes on the run loop's clock, Qt's animations with it, a frame every 20 ms.
+void passCardTime(platform::VirtualRunLoop& loop, test::VirtualAnimationDriver& animations, double seconds)
+{
+    for (double t = 0; t < seconds - 1e-9; t += 0.02) {
+        // Qt starts an animation on a posted call, then times it from the next step.
+        QCoreApplication::sendPostedEvents();
+        loop.advance(0.02);
+        animations.step();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
 class StageCardTest : public ::testing::Test {
 protected:
     StageCardTest()
@@ -190,6 +202,46 @@ TEST_F(StageCardTest, TheCalibrationFeedbackComesAndGoesAndTheStatusLineRefreshe
     EXPECT_TRUE(card->refreshesStatusLine());
 }
 
+TEST_F(StageCardTest, AChangeOfStateEasesTheChipAndTheStatusLine)
+{
+    rig.startTracking();
+    settle();
+    AccessibilityOptions::shared().reduceMotion = false;
+    test::VirtualAnimationDriver animations(rig.loop);
+    const int uprightWidth = card->chip()->width();
+    const QString uprightLine = card->statusLine()->text();
+    EXPECT_DOUBLE_EQ(card->chipChange(), 1.0);
+
+    rig.env().pause().pause(PauseController::Duration::oneHour);
+    rig.loop.drain();
+    ASSERT_EQ(card->chipText(), L("status.paused"));
+    ASSERT_NE(card->statusLine()->text(), uprightLine);
+    EXPECT_DOUBLE_EQ(card->chipChange(), 0.0) << "from the old look";
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), 0.0);
+    EXPECT_EQ(card->chip()->width(), uprightWidth);
+    passCardTime(rig.loop, animations, 0.1);
+    EXPECT_GT(card->chipChange(), 0.3);
+    EXPECT_LT(card->chipChange(), 1.0);
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), card->chipChange()) << "one ease for both";
+    save(*window, "stage-changing", [this] { drawHead(); });
+    passCardTime(rig.loop, animations, 0.2);
+    EXPECT_DOUBLE_EQ(card->chipChange(), 1.0) << "0.25 s";
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), 1.0);
+
+    // What changes no look eases nothing: a new threshold.
+    rig.env().settings().sensitivity = SensitivityPreset::strict;
+    rig.loop.drain();
+    EXPECT_DOUBLE_EQ(card->chipChange(), 1.0);
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), 1.0);
+
+    // Under Reduce Motion the new look is there at once.
+    AccessibilityOptions::shared().reduceMotion = true;
+    rig.env().pause().resume();
+    passCardTime(rig.loop, animations, 0.06);
+    EXPECT_DOUBLE_EQ(card->chipChange(), 1.0);
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), 1.0);
+}
+
 TEST_F(StageCardTest, TheHeadFollowsTheWearerOnlyWhileShown)
 {
     rig.startTracking();
@@ -263,18 +315,6 @@ TEST_F(NeckLoadCardTest, TheFiguresFollowTheEngine)
     rig.startTracking();
     test::finishAnimations(*window);
     EXPECT_TRUE(card->weightLine()->isVisible());
-}
-
-// Time passes on the run loop's clock, Qt's animations with it, a frame every 20 ms.
-void passCardTime(platform::VirtualRunLoop& loop, test::VirtualAnimationDriver& animations, double seconds)
-{
-    for (double t = 0; t < seconds - 1e-9; t += 0.02) {
-        // Qt starts an animation on a posted call, then times it from the next step.
-        QCoreApplication::sendPostedEvents();
-        loop.advance(0.02);
-        animations.step();
-        QCoreApplication::sendPostedEvents();
-    }
 }
 
 TEST_F(NeckLoadCardTest, ANewBandSpringsIntoThePill)
