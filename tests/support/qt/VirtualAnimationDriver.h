@@ -7,7 +7,8 @@
 namespace nulva::test {
 
 // Qt's animations on the run loop's virtual clock: they move only when the test moves time
-// and calls step().
+// and calls step(). Like Qt's own driver it counts from each start: Qt stops it while no
+// animation runs and adds the time before a start itself.
 class VirtualAnimationDriver final : public QAnimationDriver {
 public:
     explicit VirtualAnimationDriver(const platform::RunLoop& loop)
@@ -23,6 +24,13 @@ public:
     {
         if (isRunning())
             advance();
+    }
+
+protected:
+    void start() override
+    {
+        m_start = m_loop.uptime();
+        QAnimationDriver::start();
     }
 
 private:
