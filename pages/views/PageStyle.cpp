@@ -46,9 +46,9 @@ QColor PageStyle::color(ThemeColor role, const QWidget* widget, double opacity)
 QColor PageStyle::mix(const QColor& from, const QColor& to, double t)
 {
     const float k = float(std::clamp(t, 0.0, 1.0));
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * k, from.greenF() + (to.greenF() - from.greenF()) * k,
-                            from.blueF() + (to.blueF() - from.blueF()) * k,
-                            from.alphaF() + (to.alphaF() - from.alphaF()) * k);
+    const auto between = [k](float a, float b) { return a + (b - a) * k; };
+    return QColor::fromRgbF(between(from.redF(), to.redF()), between(from.greenF(), to.greenF()),
+                            between(from.blueF(), to.blueF()), between(from.alphaF(), to.alphaF()));
 }
 
 ThemeColor PageStyle::cardBorder()

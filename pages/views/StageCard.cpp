@@ -128,7 +128,8 @@ public:
     QSize sizeHint() const override
     {
         const double width = m_fromWidth + (naturalWidth(m_text) - m_fromWidth) * m_change.value();
-        return {int(std::ceil(width)), int(std::ceil(2 * chipPaddingY + QFontMetricsF(Theme::captionStrongFont()).height()))};
+        const qreal text = QFontMetricsF(Theme::captionStrongFont()).height();
+        return {int(std::ceil(width)), int(std::ceil(2 * chipPaddingY + text))};
     }
 
 protected:
@@ -147,7 +148,8 @@ protected:
 private:
     static double naturalWidth(const QString& text)
     {
-        return 2 * chipPaddingX + chipDot + chipSpacing + QFontMetricsF(Theme::captionStrongFont()).horizontalAdvance(text);
+        const qreal advance = QFontMetricsF(Theme::captionStrongFont()).horizontalAdvance(text);
+        return 2 * chipPaddingX + chipDot + chipSpacing + advance;
     }
 
     void draw(QPainter& painter) const
@@ -174,8 +176,8 @@ private:
         const QFontMetricsF metrics(Theme::captionStrongFont());
         painter.setFont(Theme::captionStrongFont());
         painter.setPen(Theme::color(ThemeColor::primaryText, this));
-        painter.drawText(QPointF(chipPaddingX + chipDot + chipSpacing, (height() - metrics.height()) / 2 + metrics.ascent()),
-                         text);
+        const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+        painter.drawText(QPointF(chipPaddingX + chipDot + chipSpacing, baseline), text);
     }
 
     QString m_text;

@@ -1,5 +1,6 @@
 // The coach head stays whole inside every view that shows it, in every pose it can take.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
 #include "TestSupport.h"
@@ -171,7 +173,8 @@ TEST(HeadFramingTest, TheHeadStaysWholeInEveryViewAndPose)
                 const long yaw = std::lround(rig.placeCamera() * 180 / framingPi);
                 for (const auto& [name, points] : posed) {
                     const Bounds b = projected(rig, points, view.width, view.height);
-                    const std::string where = std::string(cameraName(camera)) + " at " + std::to_string(yaw) + "°, " + name;
+                    const std::string where =
+                        std::string(cameraName(camera)) + " at " + std::to_string(yaw) + "°, " + name;
                     if (b.top < top.value)
                         top = {b.top, where};
                     if (b.bottom > bottom.value)
