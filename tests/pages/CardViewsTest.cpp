@@ -223,7 +223,6 @@ TEST_F(StageCardTest, AChangeOfStateEasesTheChipAndTheStatusLine)
     EXPECT_GT(card->chipChange(), 0.3);
     EXPECT_LT(card->chipChange(), 1.0);
     EXPECT_DOUBLE_EQ(card->statusLineChange(), card->chipChange()) << "one ease for both";
-    save(*window, "stage-changing", [this] { drawHead(); });
     passCardTime(rig.loop, animations, 0.2);
     EXPECT_DOUBLE_EQ(card->chipChange(), 1.0) << "0.25 s";
     EXPECT_DOUBLE_EQ(card->statusLineChange(), 1.0);
