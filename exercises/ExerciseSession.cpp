@@ -625,9 +625,11 @@ void ExerciseSession::handleConnection(bool connected)
     const Phase phase = m_phase.value();
     if (connected && m_isTimedOnly.value()) {
         publish(m_isTimedOnly, false);
-        // A hold already running by the clock finishes by the clock; the next step is measured.
-        if (phase == Phase::moving && currentStep().target.kind != StepTarget::Kind::timed
-            && m_holdProgress.value() == 0)
+        // A step under way by the clock begins again, measured, so that what the player shows
+        // and what is judged agree; a hold by the clock is lost with it. A timed step needs no
+        // headphones and goes on.
+        if ((phase == Phase::moving || phase == Phase::holding)
+            && currentStep().target.kind != StepTarget::Kind::timed)
             beginStep(false);
         return;
     }

@@ -172,8 +172,7 @@ private:
     std::optional<double> m_countdownStarted;
     std::optional<double> m_waitingSince;
     int m_stepsDoneInExercise = 0;
-    // The current step runs by the clock: clock mode or a timed target when it began, kept
-    // when the headphones come back during its clock hold.
+    // The current step runs by the clock: clock mode or a timed target when it began.
     bool m_stepByClock = false;
     // Sample time of the last sample taken in this step; an earlier one is refused.
     std::optional<double> m_lastSampleTime;

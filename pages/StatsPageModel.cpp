@@ -148,11 +148,20 @@ StatsPageState::StatsPageState(StatsRange range, RecentDaysLoading& loader)
     : m_loader(loader)
     , m_range(range)
 {
+    if (range == StatsRange::today)
+        m_shown = range;
 }
 
 StatsPageState::~StatsPageState()
 {
     m_lifetime.end();
+}
+
+StatsPageState::Content StatsPageState::content() const
+{
+    if (m_shown)
+        return {*m_shown, true};
+    return {m_range, false};
 }
 
 void StatsPageState::appear()
@@ -165,12 +174,19 @@ void StatsPageState::select(StatsRange range)
     if (range == m_range)
         return;
     m_range = range;
-    // The last list stays until the new one arrives; today needs none.
-    if (m_range == StatsRange::today)
+    if (m_range == StatsRange::today) {
         m_pending.reset();
+        if (m_shown != StatsRange::today) {
+            m_shown = StatsRange::today;
+            changed();
+        }
+        return;
+    }
     load();
-    if (onChange)
-        onChange();
+    // With nothing shown yet, the frame follows the range picked; else what is shown stays
+    // until the new days are in.
+    if (!m_shown)
+        changed();
 }
 
 void StatsPageState::load()
@@ -186,9 +202,15 @@ void StatsPageState::load()
                                     return;
                                 m_pending.reset();
                                 m_loaded = std::move(days);
-                                if (onChange)
-                                    onChange();
+                                m_shown = range;
+                                changed();
                             }));
+}
+
+void StatsPageState::changed()
+{
+    if (onChange)
+        onChange();
 }
 
 } // namespace nulva

@@ -74,36 +74,51 @@ public:
     static std::vector<Metric> rangeMetrics(const StatsSummary& summary, const platform::Calendar& calendar);
 };
 
-// The page's own state: the range shown and the days last loaded for a week or a month.
-// Today needs no load (the page follows the live day); a week or a month is loaded when the
-// page appears and on each change of range, and stays a snapshot until the next load. A
-// load that comes back for a range no longer shown, or after a newer one began, is dropped.
+// The page's own state: the range picked, and what the page shows of it. Today needs no load
+// (the page follows the live day) and shows at once; a week or a month is loaded when the page
+// appears and on each change of range, and stays a snapshot until the next load. Until its
+// days are in, the page keeps what it showed before (never the old days in the new range's
+// layout), or, with nothing shown yet, the picked range's frame without figures. A load that
+// comes back for a range no longer picked, or after a newer one began, is dropped.
 class StatsPageState {
 public:
+    // What the page shows: a range, with its figures or, while its first days load, as an
+    // empty frame.
+    struct Content {
+        StatsRange range = StatsRange::today;
+        bool hasFigures = true;
+        bool operator==(const Content&) const = default;
+    };
+
     StatsPageState(StatsRange range, RecentDaysLoading& loader);
     ~StatsPageState();
 
     StatsPageState(const StatsPageState&) = delete;
     StatsPageState& operator=(const StatsPageState&) = delete;
 
+    // The range picked.
     StatsRange range() const { return m_range; }
-    // Empty until the first load comes back.
+    Content content() const;
+    // The days of the week or month shown; empty until the first load comes back.
     const std::vector<DayLog>& loaded() const { return m_loaded; }
     bool isLoading() const { return m_pending.has_value(); }
 
     // The page is shown.
     void appear();
-    // Nothing when range is the one shown.
+    // Nothing when range is the one picked.
     void select(StatsRange range);
 
-    // After each change of the range or of the loaded days.
+    // After each change of what the page shows: its content or the days of its week or month.
     std::function<void()> onChange;
 
 private:
     void load();
+    void changed();
 
     RecentDaysLoading& m_loader;
     StatsRange m_range;
+    // The range whose figures are shown; none before the first days of a week or a month.
+    std::optional<StatsRange> m_shown;
     std::vector<DayLog> m_loaded;
     // The request whose answer is awaited.
     std::optional<std::uint64_t> m_pending;

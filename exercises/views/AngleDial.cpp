@@ -40,11 +40,6 @@ AngleDial::AngleDial(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-QSize AngleDial::sizeHint() const
-{
-    return QSize(200, 120);
-}
-
 void AngleDial::setAxis(Axis axis)
 {
     if (axis == m_axis)

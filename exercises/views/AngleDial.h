@@ -10,7 +10,8 @@ namespace nulva {
 
 // One head angle on a 140-degree arc: a grey track, a green band where the target lies and
 // a knob at the current angle that turns green while the target is held. The knob glides to
-// a new angle. Drawn over the coach head; hidden from accessibility.
+// a new angle. Laid over the whole stage of the coach head, whose size sets the arc's centre
+// and radius; hidden from accessibility.
 class AngleDial final : public QWidget {
     Q_OBJECT
 
@@ -36,8 +37,6 @@ public:
     bool isHolding() const { return m_holding; }
     // The dial value the knob is drawn at now (it glides).
     double knobValue() const { return m_knob.value(); }
-
-    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

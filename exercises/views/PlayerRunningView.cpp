@@ -45,7 +45,7 @@ PlayerRunningView::PlayerRunningView(PlayerControls::Actions actions, QWidget* p
     })
 {
     setObjectName(QStringLiteral("player.running"));
-    m_stage->setCentred(m_dial);
+    m_stage->setOverlay(m_dial);
     m_stage->setBadge(m_puck);
     m_dial->hide();
 

@@ -59,9 +59,9 @@ QRect StageBlock::stageRect() const
     return {0, topPadding, width(), stageHeight};
 }
 
-void StageBlock::setCentred(QWidget* widget)
+void StageBlock::setOverlay(QWidget* widget)
 {
-    m_centred = widget;
+    m_overlay = widget;
     widget->setParent(this);
     place();
 }
@@ -85,12 +85,9 @@ void StageBlock::place()
     m_stage->setGeometry(area);
     m_border->setGeometry(area);
     m_border->raise();
-    if (m_centred) {
-        const QSize size = m_centred->sizeHint().boundedTo(area.size());
-        m_centred->setGeometry(QRect(QPoint(area.left() + (area.width() - size.width()) / 2,
-                                            area.top() + (area.height() - size.height()) / 2),
-                                     size));
-        m_centred->raise();
+    if (m_overlay) {
+        m_overlay->setGeometry(area);
+        m_overlay->raise();
     }
     if (m_badge) {
         const QSize size = m_badge->sizeHint();

@@ -9,9 +9,9 @@ namespace nulva {
 class HeadStageView;
 
 // The player's stage: the turnable coach head, 256 high with 16-point continuous corners and
-// a hairline inside its edge, something centred over it (the angle dial) and a badge centred
-// on its lower edge (the status puck, the finished check); 12 points of room above and 38
-// below for the badge's lower half.
+// a hairline inside its edge, something laid over the whole of it (the angle dial) and a
+// badge centred on its lower edge (the status puck, the finished check); 12 points of room
+// above and 38 below for the badge's lower half.
 class StageBlock final : public QWidget {
     Q_OBJECT
 
@@ -24,8 +24,9 @@ public:
     StageBlock(const HeadStage& stage, QWidget* parent = nullptr);
 
     HeadStageView* stage() const { return m_stage; }
-    // Children of the block, placed over the stage (the centred one under the badge).
-    void setCentred(QWidget* widget);
+    // Children of the block, placed over the stage: the overlay takes the stage's size, under
+    // the badge.
+    void setOverlay(QWidget* widget);
     void setBadge(QWidget* widget);
     QRect stageRect() const;
 
@@ -39,7 +40,7 @@ private:
 
     HeadStageView* m_stage;
     Border* m_border;
-    QWidget* m_centred = nullptr;
+    QWidget* m_overlay = nullptr;
     QWidget* m_badge = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "exercises/views/StatusPuck.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPixmap>
 
@@ -28,6 +30,7 @@ StatusPuck::StatusPuck(QWidget* parent)
     , m_arc(this, 0, [this] { update(); })
     , m_scale(this, 1, [this] { update(); })
     , m_gradient(this, 0, [this] { update(); })
+    , m_numberChange(this, 1, [this] { update(); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -50,6 +53,17 @@ void StatusPuck::present(const PlayerControlValues::Puck& puck, Phase phase, dou
     const bool entersDone = phase == Phase::done && m_phase && *m_phase != Phase::done;
     const bool first = !m_phase;
     const bool changed = first || !(puck == m_puck) || phase != *m_phase;
+    using Kind = PlayerControlValues::PuckContent::Kind;
+    const bool newNumber = !first && phase == Phase::countdown && *m_phase == Phase::countdown
+        && puck.content.kind == Kind::number && m_puck.content.kind == Kind::number
+        && puck.content.text != m_puck.content.text;
+    if (newNumber) {
+        m_fromNumber = m_puck.content;
+        m_numberChange.set(0);
+        m_numberChange.springTo(1, AnimatedValue::Spring::quick);
+    } else if (changed && phase != Phase::countdown) {
+        m_numberChange.set(1);
+    }
     m_puck = puck;
     m_phase = phase;
     setObjectName(QString::fromStdString(puck.identifier));
@@ -138,7 +152,19 @@ void StatusPuck::paintEvent(QPaintEvent*)
         }
     }
 
-    const auto& content = m_puck.content;
+    const double change = std::clamp(m_numberChange.value(), 0.0, 1.0);
+    if (change < 1 && m_fromNumber.kind != PlayerControlValues::PuckContent::Kind::none) {
+        painter.setOpacity(1 - change);
+        paintContent(painter, m_fromNumber, disc);
+        painter.setOpacity(change);
+    }
+    paintContent(painter, m_puck.content, disc);
+}
+
+void StatusPuck::paintContent(QPainter& painter, const PlayerControlValues::PuckContent& content,
+                              const QRectF& disc) const
+{
+    const QPointF centre = disc.center();
     const QColor ink = content.color ? Theme::color(*content.color, this) : Theme::onBrandGradient();
     switch (content.kind) {
     case PlayerControlValues::PuckContent::Kind::none:

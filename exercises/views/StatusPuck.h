@@ -9,11 +9,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "ui/theme/AnimatedValue.h"
 
+class QPainter;
+
 namespace nulva {
 
 // The round badge on the stage's lower edge that shows the phase at a glance: the countdown
-// on the brand gradient, a hold ring with the seconds left, a phase symbol, a check that pops
-// when a step is done. One accessible element; its object name is its identifier.
+// on the brand gradient (each new number springs in over the last), a hold ring with the
+// seconds left, a phase symbol, a check that pops when a step is done. One accessible
+// element; its object name is its identifier.
 class StatusPuck final : public QWidget {
     Q_OBJECT
 
@@ -38,6 +41,8 @@ public:
     double arc() const { return m_arc.value(); }
     double scale() const { return m_scale.value(); }
     double gradient() const { return m_gradient.value(); }
+    // How far a new countdown number has come in over the last (0 ... 1).
+    double numberChange() const { return m_numberChange.value(); }
 
     QSize sizeHint() const override;
 
@@ -46,12 +51,16 @@ protected:
 
 private:
     void pop();
+    void paintContent(QPainter& painter, const PlayerControlValues::PuckContent& content, const QRectF& disc) const;
 
     PlayerControlValues::Puck m_puck;
     std::optional<Phase> m_phase;
     AnimatedValue m_arc;
     AnimatedValue m_scale;
     AnimatedValue m_gradient;
+    // The countdown number given way to, fading out while the new one springs in.
+    PlayerControlValues::PuckContent m_fromNumber;
+    AnimatedValue m_numberChange;
     platform::TimerToken m_popBack;
     QPixmap m_disc;
     std::pair<QColor, QColor> m_discColors;

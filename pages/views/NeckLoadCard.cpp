@@ -1,5 +1,6 @@
 #include "pages/views/NeckLoadCard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QBoxLayout>
@@ -126,11 +127,16 @@ void LoadTrack::paintEvent(QPaintEvent*)
     painter.drawEllipse(knob.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
 }
 
-// The band's title on a capsule of its colour.
+// The band's title on a capsule of its colour. A new band springs in: the capsule passes to
+// its new width and colour while the old title fades out and the new one in.
 class NeckLoadCard::BandPill final : public QWidget {
 public:
     explicit BandPill(QWidget* parent)
         : QWidget(parent)
+        , m_change(this, 1.0, [this] {
+            updateGeometry();
+            update();
+        })
     {
         setObjectName(QStringLiteral("load.band"));
     }
@@ -139,35 +145,65 @@ public:
     {
         if (text == m_text && role == m_role)
             return;
+        const bool first = m_text.isEmpty();
+        m_fromText = m_text;
+        m_fromRole = m_role;
+        m_fromWidth = naturalWidth(m_text);
         m_text = text;
         m_role = role;
+        if (first) {
+            m_change.set(1.0);
+        } else {
+            m_change.set(0.0);
+            m_change.springTo(1.0, AnimatedValue::Spring::gentle);
+        }
         updateGeometry();
         update();
     }
 
     ThemeColor role() const { return m_role; }
+    // 0 as the old band ... 1 as the new one.
+    double change() const { return m_change.value(); }
 
     QSize sizeHint() const override
     {
-        const QFontMetricsF metrics(Theme::captionStrongFont());
-        return {int(std::ceil(metrics.horizontalAdvance(m_text))) + 16, int(std::ceil(metrics.height())) + 4};
+        const double to = naturalWidth(m_text);
+        const double width = m_fromWidth + (to - m_fromWidth) * m_change.value();
+        return {int(std::lround(width)), int(std::ceil(QFontMetricsF(Theme::captionStrongFont()).height())) + 4};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        const double t = std::clamp(m_change.value(), 0.0, 1.0);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        ContinuousCorners::paintCapsule(painter, QRectF(rect()), PageStyle::color(m_role, this, pillFillOpacity),
-                                        std::nullopt);
+        const QColor fill = PageStyle::mix(PageStyle::color(m_fromRole, this, pillFillOpacity),
+                                           PageStyle::color(m_role, this, pillFillOpacity), t);
+        ContinuousCorners::paintCapsule(painter, QRectF(rect()), fill, std::nullopt);
         painter.setFont(Theme::captionStrongFont());
+        if (t < 1 && !m_fromText.isEmpty()) {
+            painter.setOpacity(1 - t);
+            painter.setPen(Theme::color(m_fromRole, this));
+            painter.drawText(QRectF(rect()), Qt::AlignCenter, m_fromText);
+        }
+        painter.setOpacity(t);
         painter.setPen(Theme::color(m_role, this));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
     }
 
 private:
+    static double naturalWidth(const QString& text)
+    {
+        return std::ceil(QFontMetricsF(Theme::captionStrongFont()).horizontalAdvance(text)) + 16;
+    }
+
     QString m_text;
     ThemeColor m_role = ThemeColor::loadFresh;
+    QString m_fromText;
+    ThemeColor m_fromRole = ThemeColor::loadFresh;
+    double m_fromWidth = 0;
+    AnimatedValue m_change;
 };
 
 NeckLoadCard::NeckLoadCard(PostureEngine& engine, QWidget* parent)
@@ -224,6 +260,16 @@ NeckLoadCard::NeckLoadCard(PostureEngine& engine, QWidget* parent)
 }
 
 NeckLoadCard::~NeckLoadCard() = default;
+
+QWidget* NeckLoadCard::bandPill() const
+{
+    return m_pill;
+}
+
+double NeckLoadCard::bandChange() const
+{
+    return m_pill->change();
+}
 
 NeckLoadCardModel NeckLoadCard::model() const
 {

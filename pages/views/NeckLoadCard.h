@@ -37,8 +37,9 @@ private:
     AnimatedValue m_fraction;
 };
 
-// The neck load as the engine publishes it: caption with its help, the band pill, the
-// percentage beside the track, the head's weight while tracked, and the forecast.
+// The neck load as the engine publishes it: caption with its help, the band pill (which
+// springs to a new band), the percentage beside the track, the head's weight while tracked,
+// and the forecast.
 class NeckLoadCard final : public QWidget {
     Q_OBJECT
 
@@ -52,6 +53,9 @@ public:
     LoadTrack* track() const { return m_track; }
     // The pill's text and colour.
     QString bandText() const { return m_bandText; }
+    QWidget* bandPill() const;
+    // How far the pill has come from the last band to the new one (0 ... 1).
+    double bandChange() const;
     ThemedLabel* weightLabel() const { return m_weightText; }
     ThemedLabel* forecastLabel() const { return m_forecastText; }
     SymbolView* forecastSymbol() const { return m_forecastSymbol; }

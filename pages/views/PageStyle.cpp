@@ -1,5 +1,7 @@
 #include "pages/views/PageStyle.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include "platform/foundation/Bundle.h"
@@ -39,6 +41,14 @@ QColor PageStyle::color(ThemeColor role, const QWidget* widget, double opacity)
     QColor color = Theme::color(role, widget);
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
+}
+
+QColor PageStyle::mix(const QColor& from, const QColor& to, double t)
+{
+    const float k = float(std::clamp(t, 0.0, 1.0));
+    const auto between = [k](float a, float b) { return a + (b - a) * k; };
+    return QColor::fromRgbF(between(from.redF(), to.redF()), between(from.greenF(), to.greenF()),
+                            between(from.blueF(), to.blueF()), between(from.alphaF(), to.alphaF()));
 }
 
 ThemeColor PageStyle::cardBorder()

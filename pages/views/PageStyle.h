@@ -28,6 +28,8 @@ public:
     static QFont figureFont(int pixelSize);
     // The colour of role in widget's appearance, at opacity.
     static QColor color(ThemeColor role, const QWidget* widget, double opacity = 1.0);
+    // t of the way from one colour to another (alpha included), t held to 0 ... 1.
+    static QColor mix(const QColor& from, const QColor& to, double t);
     // A card's or a divider's border: the strong one at increased contrast.
     static ThemeColor cardBorder();
     static bool increasedContrast();

@@ -1,5 +1,6 @@
 #include "pages/views/StageCard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -84,63 +85,173 @@ HeadStage headStage(const StageCardModel::Stage& stage)
 
 } // namespace
 
-// The state's name on a small capsule with its dot.
+// The state's name on a small capsule with its dot. A new state eases in: the capsule passes
+// to its new width while the old name and dot fade out and the new ones in.
 class StageCard::Chip final : public QWidget {
 public:
     explicit Chip(QWidget* parent)
         : QWidget(parent)
+        , m_change(this, 1.0, [this] {
+            resize(sizeHint());
+            update();
+        })
     {
         setObjectName(QStringLiteral("popover.chip"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    void set(const StageCardModel::Chip& chip)
+    void set(const StageCardModel::Chip& chip, bool animated)
     {
         const QString text = PageStyle::text(chip.text);
         if (text == m_text && chip.dot == m_dot && !m_text.isEmpty())
             return;
+        const bool first = m_text.isEmpty();
+        m_fromText = m_text;
+        m_fromDot = m_dot;
+        m_fromWidth = naturalWidth(m_text);
         m_text = text;
         m_dot = chip.dot;
         m_picture.invalidate();
+        if (first || !animated) {
+            m_change.set(1.0);
+        } else {
+            m_change.set(0.0);
+            m_change.animateTo(1.0, StageCardModel::stateAnimationMilliseconds);
+        }
         resize(sizeHint());
         update();
     }
 
     const QString& text() const { return m_text; }
+    double change() const { return m_change.value(); }
 
     QSize sizeHint() const override
     {
-        const QFontMetricsF metrics(Theme::captionStrongFont());
-        return {int(std::ceil(2 * chipPaddingX + chipDot + chipSpacing + metrics.horizontalAdvance(m_text))),
-                int(std::ceil(2 * chipPaddingY + metrics.height()))};
+        const double width = m_fromWidth + (naturalWidth(m_text) - m_fromWidth) * m_change.value();
+        const qreal text = QFontMetricsF(Theme::captionStrongFont()).height();
+        return {int(std::ceil(width)), int(std::ceil(2 * chipPaddingY + text))};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        if (m_change.value() < 1) {
+            // Changing: drawn afresh with every step.
+            painter.setRenderHint(QPainter::Antialiasing);
+            draw(painter);
+            return;
+        }
         m_picture.paint(painter, *this, [this](QPainter& picture) { draw(picture); });
     }
 
 private:
+    static double naturalWidth(const QString& text)
+    {
+        const qreal advance = QFontMetricsF(Theme::captionStrongFont()).horizontalAdvance(text);
+        return 2 * chipPaddingX + chipDot + chipSpacing + advance;
+    }
+
     void draw(QPainter& painter) const
     {
+        const double t = std::clamp(m_change.value(), 0.0, 1.0);
         ContinuousCorners::paintCapsule(painter, QRectF(rect()),
                                         PageStyle::color(ThemeColor::surface, this, chipFillOpacity),
                                         Theme::color(ThemeColor::hairline, this));
+        painter.setClipRect(rect());
+        if (t < 1 && !m_fromText.isEmpty()) {
+            painter.setOpacity(1 - t);
+            drawName(painter, m_fromText, m_fromDot);
+        }
+        painter.setOpacity(t);
+        drawName(painter, m_text, m_dot);
+        painter.setOpacity(1);
+    }
+
+    void drawName(QPainter& painter, const QString& text, ThemeColor dot) const
+    {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::color(m_dot, this));
+        painter.setBrush(Theme::color(dot, this));
         painter.drawEllipse(QRectF(chipPaddingX, (height() - chipDot) / 2, chipDot, chipDot));
         const QFontMetricsF metrics(Theme::captionStrongFont());
         painter.setFont(Theme::captionStrongFont());
         painter.setPen(Theme::color(ThemeColor::primaryText, this));
-        painter.drawText(QPointF(chipPaddingX + chipDot + chipSpacing, (height() - metrics.height()) / 2 + metrics.ascent()),
-                         m_text);
+        const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+        painter.drawText(QPointF(chipPaddingX + chipDot + chipSpacing, baseline), text);
     }
 
     QString m_text;
     ThemeColor m_dot = ThemeColor::untracked;
+    QString m_fromText;
+    ThemeColor m_fromDot = ThemeColor::untracked;
+    double m_fromWidth = 0;
+    AnimatedValue m_change;
     KeptPicture m_picture;
+};
+
+// The status line's old text fading out over the new one, which comes up out of the card's
+// surface: a cross-fade of the line's text. Laid over the line, and its old place, while it
+// runs.
+class StageCard::StatusFade final : public QWidget {
+public:
+    StatusFade(ThemedLabel* line, QWidget* card)
+        : QWidget(card)
+        , m_line(line)
+        , m_progress(this, 1.0, [this] {
+            update();
+            if (m_progress.value() >= 1)
+                hide();
+        })
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+    // The line is about to show another text: its text, colour and place now fade.
+    void start()
+    {
+        m_text = m_line->text();
+        m_color = m_line->palette().color(QPalette::WindowText);
+        m_from = m_line->geometry();
+        follow();
+        show();
+        raise();
+        m_progress.set(0.0);
+        m_progress.animateTo(1.0, StageCardModel::stateAnimationMilliseconds);
+    }
+
+    // Over the line's new place and its old one.
+    void follow()
+    {
+        if (isVisible() || m_progress.value() < 1)
+            setGeometry(m_from.united(m_line->geometry()));
+    }
+
+    double progress() const { return m_progress.value(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const double t = std::clamp(m_progress.value(), 0.0, 1.0);
+        if (t >= 1)
+            return;
+        QPainter painter(this);
+        painter.translate(-pos());
+        // The new text, not yet fully there.
+        painter.fillRect(m_line->geometry(), PageStyle::color(ThemeColor::surface, this, 1 - t));
+        painter.setOpacity(1 - t);
+        painter.setFont(m_line->font());
+        painter.setPen(m_color);
+        painter.drawText(QRectF(m_from), int(m_line->alignment()) | Qt::AlignVCenter | Qt::TextWordWrap, m_text);
+    }
+
+private:
+    ThemedLabel* m_line;
+    QString m_text;
+    QColor m_color;
+    QRect m_from;
+    AnimatedValue m_progress;
 };
 
 // The drop in large figures over the limit, right-aligned; fades in and out.
@@ -220,11 +331,13 @@ StageCard::StageCard(StageCardServices services, QWidget* parent)
     , m_awayNote(new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText, this))
     , m_feedback(new CalibrationFeedback)
     , m_feedbackBox(new RevealBox(m_feedback, RevealBox::Entrance::fade, this))
+    , m_statusFade(new StatusFade(m_statusLine, this))
 {
     setObjectName(QStringLiteral("popover.stageCard"));
     m_stageView->setObjectName(QStringLiteral("popover.stage"));
     m_stageView->setFixedHeight(StageCardModel::stageHeight);
     m_stageView->installEventFilter(this);
+    m_statusLine->installEventFilter(this);
     m_statusLine->setObjectName(QStringLiteral("popover.status"));
     m_statusLine->setAlignment(Qt::AlignHCenter);
     m_statusLine->setWordWrap(true);
@@ -301,17 +414,27 @@ std::optional<double> StageCard::shownDegrees(const std::optional<double>& drop)
 void StageCard::refresh()
 {
     const PostureState state = m_services.engine.state().value();
+    const CalibrationStatus::Case calibration = m_services.calibrator.status().value().kind();
+    // A change of state or of the calibration's step eases in; the drop, the capture's
+    // progress and the clock do not.
+    const bool eased = isVisible() && m_shownState && (*m_shownState != state || m_shownCalibration != calibration);
+    m_shownState = state;
+    m_shownCalibration = calibration;
     m_shownDrop = shownDegrees(m_services.engine.drop().value());
     const StageCardModel card = model();
     refreshStage();
-    m_chip->set(card.stateChip());
+    m_chip->set(card.stateChip(), eased);
     m_readout->set(card, state);
     m_readout->setWanted(card.showsReadout());
     m_awayNote->setVisible(card.showsAwayNote());
     m_feedback->setStatus(m_services.calibrator.status().value());
     m_feedbackBox->setRevealed(card.showsCalibrationFeedback());
+    const QString text = statusLineText();
+    if (eased && text != m_statusLine->text())
+        m_statusFade->start();
     m_statusLine->setRole(StageCardModel::statusLineRole(state));
-    refreshStatusLine();
+    if (text != m_statusLine->text())
+        m_statusLine->setText(text);
     placeOverlays();
 }
 
@@ -325,13 +448,17 @@ void StageCard::refreshStage()
     m_stageView->setStage(headStage(m_stage));
 }
 
-void StageCard::refreshStatusLine()
+QString StageCard::statusLineText() const
 {
     const PostureEngine& engine = m_services.engine;
-    const QString text = QString::fromStdString(nulva::statusLine(engine.state().value(), engine.drop().value(),
-                                                           engine.slouchingSince().value(),
-                                                           platform::RunLoop::main().now(),
-                                                           m_services.pause.pausedUntil().value()));
+    return QString::fromStdString(nulva::statusLine(engine.state().value(), engine.drop().value(),
+                                                   engine.slouchingSince().value(), platform::RunLoop::main().now(),
+                                                   m_services.pause.pausedUntil().value()));
+}
+
+void StageCard::refreshStatusLine()
+{
+    const QString text = statusLineText();
     if (text != m_statusLine->text())
         m_statusLine->setText(text);
 }
@@ -346,6 +473,8 @@ bool StageCard::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_stageView && event->type() == QEvent::Resize)
         placeOverlays();
+    if (watched == m_statusLine && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        m_statusFade->follow();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -380,6 +509,16 @@ QWidget* StageCard::chip() const
 QWidget* StageCard::readout() const
 {
     return m_readout;
+}
+
+double StageCard::chipChange() const
+{
+    return m_chip->change();
+}
+
+double StageCard::statusLineChange() const
+{
+    return m_statusFade->progress();
 }
 
 } // namespace nulva

@@ -8,6 +8,8 @@
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
+#include "posture/CalibrationStatus.h"
+#include "posture/PostureState.h"
 #include "pages/StageCardModel.h"
 #include "ui/theme/AnimatedValue.h"
 
@@ -34,7 +36,8 @@ struct StageCardServices {
 
 // The popover's central card: the live head with the state's chip and, while tracking, the
 // drop against the limit; under it the status line (written again on every change and every
-// 30 seconds while shown), the away note and the calibration feedback.
+// 30 seconds while shown), the away note and the calibration feedback. A change of state or
+// of the calibration eases the chip and the status line to their new look over 0.25 s.
 class StageCard final : public QWidget {
     Q_OBJECT
 
@@ -49,6 +52,10 @@ public:
     QWidget* chip() const;
     QString chipText() const;
     QWidget* readout() const;
+    // How far the chip and the status line have come from their last look to the new one
+    // (0 ... 1).
+    double chipChange() const;
+    double statusLineChange() const;
     QString readoutText() const;
     QString limitText() const;
     ThemedLabel* statusLine() const { return m_statusLine; }
@@ -67,11 +74,13 @@ protected:
 private:
     class Chip;
     class Readout;
+    class StatusFade;
 
     // The drop as the card writes it: whole degrees, none when it is not a number.
     static std::optional<double> shownDegrees(const std::optional<double>& drop);
     void refresh();
     void refreshStage();
+    QString statusLineText() const;
     void refreshStatusLine();
     void placeOverlays();
 
@@ -85,6 +94,10 @@ private:
     ThemedLabel* m_awayNote;
     CalibrationFeedback* m_feedback;
     RevealBox* m_feedbackBox;
+    StatusFade* m_statusFade;
+    // What the chip and the status line last showed, to tell a change of state.
+    std::optional<PostureState> m_shownState;
+    CalibrationStatus::Case m_shownCalibration = CalibrationStatus::Case::idle;
     platform::TimerToken m_refresh;
     std::vector<platform::AnyCancellable> m_subscriptions;
     platform::Lifetime m_lifetime;

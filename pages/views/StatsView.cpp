@@ -15,6 +15,7 @@
 #include "posture/HistoryStore.h"
 #include "pages/HourHeatModel.h"
 #include "pages/ScoreBarsModel.h"
+#include "pages/views/ContentSwap.h"
 #include "pages/views/DayTimeline.h"
 #include "pages/views/HourHeat.h"
 #include "pages/views/PageStyle.h"
@@ -70,7 +71,8 @@ public:
         m_metric = metric;
         m_title = PageStyle::localized(metric.titleKey.c_str());
         setObjectName(QString::fromStdString(metric.titleKey));
-        setAccessibleName(PageStyle::text(metric.value) + QStringLiteral(", ") + m_title);
+        setAccessibleName(metric.value.empty() ? m_title
+                                               : PageStyle::text(metric.value) + QStringLiteral(", ") + m_title);
         update();
     }
 
@@ -234,11 +236,12 @@ void TodayStats::refresh()
     m_start->setText(PageStyle::text(formatTimeShort(DayTimelineMath::dateForMinute(start, now, calendar))));
 }
 
-RangeStats::RangeStats(const std::vector<DayLog>& days, StatsRange range, const std::string& today,
-                       const platform::Calendar& calendar, QWidget* parent)
+RangeStats::RangeStats(const std::vector<DayLog>& given, StatsRange range, const std::string& today,
+                       const platform::Calendar& calendar, bool withFigures, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("stats.range.view"));
+    const std::vector<DayLog> days = withFigures ? given : std::vector<DayLog>();
     const StatsSummary summary(days);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -255,7 +258,8 @@ RangeStats::RangeStats(const std::vector<DayLog>& days, StatsRange range, const 
     m_score = new ThemedLabel(PageStyle::figureFont(rangeScorePixels), score.role, chart);
     m_score->setObjectName(QStringLiteral("stats.rangeScore"));
     m_score->setMonospacedDigits(true);
-    m_score->setText(PageStyle::text(score.text));
+    if (withFigures)
+        m_score->setText(PageStyle::text(score.text));
     heading->addWidget(m_score, 0, Qt::AlignBottom);
     lines->addLayout(heading);
     const int labelsEvery = range == StatsRange::week ? 1 : 5;
@@ -265,13 +269,20 @@ RangeStats::RangeStats(const std::vector<DayLog>& days, StatsRange range, const 
     column->addWidget(chart);
 
     m_grid = new MetricGrid(this);
-    m_grid->setMetrics(StatsPageModel::rangeMetrics(summary, calendar));
+    std::vector<StatsPageModel::Metric> metrics = StatsPageModel::rangeMetrics(summary, calendar);
+    if (!withFigures) {
+        for (auto& metric : metrics)
+            metric.value.clear();
+    }
+    m_grid->setMetrics(metrics);
     column->addWidget(m_grid);
 
     NulvaCard* heatCard = makeCard(this);
     heatCard->setObjectName(QStringLiteral("stats.hoursCard"));
     m_heat = new HourHeat(HourHeatModel(summary.hourShares(), summary.worstHour()), heatCard);
     heatCard->contentLayout()->addWidget(m_heat);
+    if (!withFigures)
+        m_heat->verdictLabel()->clear();
     column->addWidget(heatCard);
 }
 
@@ -318,6 +329,7 @@ StatsView::StatsView(PopoverRouter& router, HistoryStore& history, RecentDaysLoa
     , m_history(history)
     , m_state(range, loader)
     , m_group(new QButtonGroup(this))
+    , m_body(new ContentSwap(this))
 {
     setObjectName(QStringLiteral("popover.page.stats"));
     PopoverPageHeader::Leading back;
@@ -357,6 +369,8 @@ StatsView::StatsView(PopoverRouter& router, HistoryStore& history, RecentDaysLoa
     }
     connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { selectRange(StatsRange(id)); });
     m_content->addWidget(m_rangeRow);
+    m_body->setObjectName(QStringLiteral("stats.body"));
+    m_content->addWidget(m_body);
 
     m_footnote = new ThemedLabel(Theme::captionFont(), ThemeColor::tertiaryText, this);
     m_footnote->setObjectName(QStringLiteral("stats.footnote"));
@@ -367,14 +381,14 @@ StatsView::StatsView(PopoverRouter& router, HistoryStore& history, RecentDaysLoa
     page->addLayout(m_content);
     page->addStretch(1);
 
-    m_state.onChange = m_lifetime.whileAlive([this] { rebuild(); });
+    m_state.onChange = m_lifetime.whileAlive([this] { rebuild(isVisible()); });
     // The chart marks today: a new day after midnight moves the mark.
     m_todaySubscription = history.today().publisher().map([](const DayLog& day) { return day.day; }).removeDuplicates().dropFirst().sink(
         m_lifetime.whileAlive([this](const std::string&) {
-            if (m_state.range() != StatsRange::today)
-                rebuild();
+            if (m_state.content().range != StatsRange::today)
+                rebuild(false);
         }));
-    rebuild();
+    rebuild(false);
 }
 
 StatsView::~StatsView()
@@ -390,12 +404,12 @@ QAbstractButton* StatsView::rangeButton(StatsRange range) const
 
 TodayStats* StatsView::todayStats() const
 {
-    return qobject_cast<TodayStats*>(m_body);
+    return qobject_cast<TodayStats*>(m_body->content());
 }
 
 RangeStats* StatsView::rangeStats() const
 {
-    return qobject_cast<RangeStats*>(m_body);
+    return qobject_cast<RangeStats*>(m_body->content());
 }
 
 void StatsView::selectRange(StatsRange range)
@@ -412,22 +426,16 @@ void StatsView::showEvent(QShowEvent* event)
         m_state.appear();
 }
 
-void StatsView::rebuild()
+void StatsView::rebuild(bool animated)
 {
+    const StatsPageState::Content content = m_state.content();
     QWidget* body = nullptr;
-    if (m_state.range() == StatsRange::today)
+    if (content.range == StatsRange::today)
         body = new TodayStats(m_history, this);
     else
-        body = new RangeStats(m_state.loaded(), m_state.range(), m_history.today().value().day, m_history.calendar(),
-                              this);
-    if (m_body) {
-        delete m_content->replaceWidget(m_body, body);
-        m_body->hide();
-        m_body->deleteLater();
-    } else {
-        m_content->insertWidget(1, body);
-    }
-    m_body = body;
+        body = new RangeStats(m_state.loaded(), content.range, m_history.today().value().day, m_history.calendar(),
+                              content.hasFigures, this);
+    m_body->setContent(body, animated);
 }
 
 } // namespace nulva

@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace nulva {
 
+class ContentSwap;
 class DayTimeline;
 class HistoryStore;
 class HourHeat;
@@ -73,12 +74,14 @@ private:
 };
 
 // A week or a month: the average with the score bars, the metrics, the hour heat strip.
+// Without figures it is the range's empty frame, while its first days load: no bars, no
+// values, no verdict.
 class RangeStats final : public QWidget {
     Q_OBJECT
 
 public:
     RangeStats(const std::vector<DayLog>& days, StatsRange range, const std::string& today,
-               const platform::Calendar& calendar, QWidget* parent = nullptr);
+               const platform::Calendar& calendar, bool withFigures = true, QWidget* parent = nullptr);
 
     ThemedLabel* scoreLabel() const { return m_score; }
     ScoreBars* bars() const { return m_bars; }
@@ -94,7 +97,8 @@ private:
 
 // The statistics page: the header with the way back, the range picker, today or the range,
 // and the footnote. Its range comes from the router when made and is never written back;
-// a week or a month is loaded when shown and on each change of range, off the main thread.
+// a week or a month is loaded when shown and on each change of range, off the main thread,
+// and shown once its days are in. A new range's content takes over with the cards' spring.
 class StatsView final : public QWidget {
     Q_OBJECT
 
@@ -112,6 +116,7 @@ public:
     // The today view or the range view now shown.
     TodayStats* todayStats() const;
     RangeStats* rangeStats() const;
+    ContentSwap* body() const { return m_body; }
     ThemedLabel* footnote() const { return m_footnote; }
 
 protected:
@@ -120,7 +125,7 @@ protected:
 private:
     class Segment;
 
-    void rebuild();
+    void rebuild(bool animated);
 
     PopoverRouter& m_router;
     HistoryStore& m_history;
@@ -128,7 +133,7 @@ private:
     PopoverPageHeader* m_header;
     QButtonGroup* m_group;
     QWidget* m_rangeRow;
-    QWidget* m_body = nullptr;
+    ContentSwap* m_body;
     ThemedLabel* m_footnote;
     QVBoxLayout* m_content;
     platform::AnyCancellable m_todaySubscription;

@@ -8,11 +8,13 @@ namespace {
 
 // Symbols without an exact counterpart take the nearest look: a walking figure for the
 // motion figure, earbuds for both kinds of AirPods, a reclined seat for the seated figure,
-// a figure with raised arms for the cool-down, a moon for the sleeping moon, two bars for
-// the equals sign, a bathroom scale for the weight, a window with a title bar for the menu
-// bar, a play button on a screen for the played rectangle, a mirror flip for the two mirrored
-// triangles of the side tilt, a stretching gymnast for the flexibility figure, a chevron
-// against a bar for the arrow to a line; the filled symbols are the font's filled glyphs.
+// a figure with raised arms for the cool-down, a figure with its arms down for the standing
+// figure (the font's spread-armed figure looks like the cool-down's at a metric's size), a
+// moon for the sleeping moon, two bars for the equals sign, a bathroom scale for the weight,
+// a window with a title bar for the menu bar, a play button on a screen for the played
+// rectangle, a mirror flip for the two mirrored triangles of the side tilt, a stretching
+// gymnast for the flexibility figure, a chevron against a bar for the arrow to a line; the
+// filled symbols are the font's filled glyphs.
 constexpr SymbolTable::Entry table[] = {
     {"airpods", "earbuds", 0xF003},
     {"airpods.gen3", "earbuds", 0xF003},
@@ -52,7 +54,7 @@ constexpr SymbolTable::Entry table[] = {
     {"figure.cooldown", "accessibility_new", 0xE92C},
     {"figure.flexibility", "sports_gymnastics", 0xEBC4},
     {"figure.seated.side", "airline_seat_recline_normal", 0xE637},
-    {"figure.stand", "accessibility", 0xE84E},
+    {"figure.stand", "man", 0xE4EB},
     {"figure.walk.motion", "directions_walk", 0xE536},
     {"flame", "local_fire_department", 0xEF55},
     {"forward.end.fill", "skip_next", 0xE044},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "SessionFixture.h"
+#include "exercises/PlayerState.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
 #include "posture/MotionHub.h"
@@ -557,21 +558,37 @@ TEST(ExerciseSessionClockTest, HeadphonesBackEndClockMode)
     EXPECT_EQ(lead.phase(), Phase::moving);
     EXPECT_EQ(lead.rig.speech.spoken.size(), said) << "not announced, not even once centred";
 
-    // In a clock hold: the hold is finished by the clock, the next step is measured.
+    // In a clock hold: the step begins again in centring, measured and unannounced, so that
+    // the player's measured view and the judging agree; the hold by the clock is lost.
     SessionDriver held;
     held.start(twoDowns(), false);
     held.tickFor(3.05 + 3.0);
     ASSERT_EQ(held.phase(), Phase::holding);
+    ASSERT_GT(held.session->holdProgress().value(), 0);
+    const std::size_t heldSaid = held.rig.speech.spoken.size();
     held.rig.putOnHeadphones();
     EXPECT_FALSE(held.session->isTimedOnly().value());
-    EXPECT_EQ(held.phase(), Phase::holding);
-    held.hold(held.rest, 1.9); // off target: the clock decides
-    EXPECT_EQ(held.phase(), Phase::holding);
-    held.hold(held.rest, 0.1);
-    EXPECT_EQ(held.phase(), Phase::done);
+    EXPECT_EQ(held.phase(), Phase::centering);
+    EXPECT_EQ(held.session->holdProgress().value(), 0);
+    EXPECT_EQ(held.session->stepIndex().value(), 0);
+    EXPECT_TRUE(held.logged("lookDownUp#0 begin target=down(25.0) timedOnly=false"));
+    EXPECT_TRUE(PlayerState::of(*held.session).isMeasured()) << "the player shows the step as judged";
+    held.hold(held.rest, 3.0); // longer than the clock's hold had left: the head decides now
+    EXPECT_EQ(held.phase(), Phase::moving);
+    EXPECT_EQ(held.session->repsDone().value(), 0);
+    EXPECT_EQ(held.rig.speech.spoken.size(), heldSaid) << "not announced";
+    ASSERT_TRUE(held.holdUntil(Phase::done, held.down, 3.5));
     EXPECT_EQ(held.session->repsDone().value(), 1);
-    ASSERT_TRUE(held.holdUntil(Phase::centering, held.rest, 0.8));
-    EXPECT_EQ(held.session->stepIndex().value(), 1);
+
+    // A timed step goes on by the clock: it needs no headphones.
+    SessionDriver timed;
+    timed.start(routineOf({StepTarget::timed(), StepTarget::timed()}, 15), false);
+    timed.tickFor(3.05 + 2.0);
+    ASSERT_EQ(timed.phase(), Phase::holding);
+    const double progress = timed.session->holdProgress().value();
+    timed.rig.putOnHeadphones();
+    EXPECT_EQ(timed.phase(), Phase::holding);
+    EXPECT_EQ(timed.session->holdProgress().value(), progress);
 }
 
 TEST(ExerciseSessionClockTest, HeadphonesLostMidHoldWaitThenGoByTheClock)
@@ -642,7 +659,8 @@ TEST_F(ExerciseSessionTest, AnOppositeStepWithoutAReferenceShowsTheSideTheJudgeW
 {
     // The either step ran by the clock, so nothing chose a side; then the headphones came back.
     start(routineOf({StepTarget::turn(40, Side::either), StepTarget::turn(40, Side::opposite)}, 3, "turn"), false);
-    tickFor(3.05 + 3.0);
+    tickFor(3.05 + 5.2);
+    ASSERT_EQ(phase(), Phase::done);
     rig.putOnHeadphones();
     ASSERT_TRUE(holdUntil(Phase::centering, rest, 3));
     EXPECT_EQ(session->stepIndex().value(), 1);

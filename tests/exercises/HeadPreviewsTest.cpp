@@ -15,13 +15,13 @@ TEST(HeadPreviews, EveryPresetShowsTheFigure)
 {
     test::ScopedBundle bundle(test::buildResources());
     const auto previews = renderHeadPreviews();
-    ASSERT_GE(previews.size(), 21u);
+    ASSERT_GE(previews.size(), 22u);
     for (const auto& preview : previews) {
         SCOPED_TRACE(preview.name);
         const auto& image = preview.image;
-        const int expected = preview.name.rfind("menubar", 0) == 0 ? 84 : 300;
-        ASSERT_EQ(image.width(), expected);
-        ASSERT_EQ(image.height(), expected);
+        const bool menuBar = preview.name.rfind("menubar", 0) == 0;
+        ASSERT_EQ(image.width(), menuBar ? 84 : 328);
+        ASSERT_EQ(image.height(), menuBar ? 84 : 256);
         const auto corner = image.pixel(0, 0);
         EXPECT_EQ(corner[3], 255) << "an opaque background";
         int figure = 0;

@@ -23,6 +23,7 @@
 #include "posture/PostureEngine.h"
 #include "posture/PostureSettings.h"
 #include "tests/app/views/popover/PopoverRig.h"
+#include "tests/support/qt/VirtualAnimationDriver.h"
 #include "pages/views/CalibrationFeedback.h"
 #include "pages/views/NeckLoadCard.h"
 #include "pages/views/RevealBox.h"
@@ -93,6 +94,18 @@ void expectHeadShows(const StageCard& card)
     EXPECT_DOUBLE_EQ(card.stageView()->cornerRadius(), 10);
     EXPECT_EQ(card.stageView()->height(), 196);
     EXPECT_EQ(card.stageView()->objectName(), "popover.stage");
+}
+
+// Time passes on the run loop's clock, Qt's animations with it, a frame every 20 ms.
+void passCardTime(platform::VirtualRunLoop& loop, test::VirtualAnimationDriver& animations, double seconds)
+{
+    for (double t = 0; t < seconds - 1e-9; t += 0.02) {
+        // Qt starts an animation on a posted call, then times it from the next step.
+        QCoreApplication::sendPostedEvents();
+        loop.advance(0.02);
+        animations.step();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 class StageCardTest : public ::testing::Test {
@@ -189,6 +202,45 @@ TEST_F(StageCardTest, TheCalibrationFeedbackComesAndGoesAndTheStatusLineRefreshe
     EXPECT_TRUE(card->refreshesStatusLine());
 }
 
+TEST_F(StageCardTest, AChangeOfStateEasesTheChipAndTheStatusLine)
+{
+    rig.startTracking();
+    settle();
+    AccessibilityOptions::shared().reduceMotion = false;
+    test::VirtualAnimationDriver animations(rig.loop);
+    const int uprightWidth = card->chip()->width();
+    const QString uprightLine = card->statusLine()->text();
+    EXPECT_DOUBLE_EQ(card->chipChange(), 1.0);
+
+    rig.env().pause().pause(PauseController::Duration::oneHour);
+    rig.loop.drain();
+    ASSERT_EQ(card->chipText(), L("status.paused"));
+    ASSERT_NE(card->statusLine()->text(), uprightLine);
+    EXPECT_DOUBLE_EQ(card->chipChange(), 0.0) << "from the old look";
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), 0.0);
+    EXPECT_EQ(card->chip()->width(), uprightWidth);
+    passCardTime(rig.loop, animations, 0.1);
+    EXPECT_GT(card->chipChange(), 0.3);
+    EXPECT_LT(card->chipChange(), 1.0);
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), card->chipChange()) << "one ease for both";
+    passCardTime(rig.loop, animations, 0.2);
+    EXPECT_DOUBLE_EQ(card->chipChange(), 1.0) << "0.25 s";
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), 1.0);
+
+    // What changes no look eases nothing: a new threshold.
+    rig.env().settings().sensitivity = SensitivityPreset::strict;
+    rig.loop.drain();
+    EXPECT_DOUBLE_EQ(card->chipChange(), 1.0);
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), 1.0);
+
+    // Under Reduce Motion the new look is there at once.
+    AccessibilityOptions::shared().reduceMotion = true;
+    rig.env().pause().resume();
+    passCardTime(rig.loop, animations, 0.06);
+    EXPECT_DOUBLE_EQ(card->chipChange(), 1.0);
+    EXPECT_DOUBLE_EQ(card->statusLineChange(), 1.0);
+}
+
 TEST_F(StageCardTest, TheHeadFollowsTheWearerOnlyWhileShown)
 {
     rig.startTracking();
@@ -262,6 +314,40 @@ TEST_F(NeckLoadCardTest, TheFiguresFollowTheEngine)
     rig.startTracking();
     test::finishAnimations(*window);
     EXPECT_TRUE(card->weightLine()->isVisible());
+}
+
+TEST_F(NeckLoadCardTest, ANewBandSpringsIntoThePill)
+{
+    setLoad(0.3);
+    AccessibilityOptions::shared().reduceMotion = false;
+    test::VirtualAnimationDriver animations(rig.loop);
+    QWidget* pill = card->bandPill();
+    const int freshWidth = pill->sizeHint().width();
+    EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
+
+    rig.env().engine().neck().load = 0.7;
+    rig.env().engine().publishLoad(true);
+    EXPECT_EQ(card->bandText(), L("load.band.tired"));
+    EXPECT_DOUBLE_EQ(card->bandChange(), 0.0) << "it starts from the old band";
+    EXPECT_EQ(pill->sizeHint().width(), freshWidth);
+    passCardTime(rig.loop, animations, 0.1);
+    EXPECT_GT(card->bandChange(), 0.2);
+    EXPECT_LT(card->bandChange(), 0.9);
+    save(*window, "load-band-changing");
+    passCardTime(rig.loop, animations, 1.5);
+    EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
+    const int tiredWidth = pill->sizeHint().width();
+    EXPECT_NE(tiredWidth, freshWidth);
+
+    // The same band again moves nothing; under Reduce Motion a change is all but instant.
+    rig.env().engine().neck().load = 0.75;
+    rig.env().engine().publishLoad(true);
+    EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
+    AccessibilityOptions::shared().reduceMotion = true;
+    rig.env().engine().neck().load = 0.95;
+    rig.env().engine().publishLoad(true);
+    passCardTime(rig.loop, animations, 0.06);
+    EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
 }
 
 TEST(TiltGaugeViewTest, TheBarAndItsMarkSitBetweenTheTexts)

@@ -66,5 +66,60 @@ TEST(StatsPageStateTest, AnswersForARangeNoLongerShownOrAnOlderRequestAreDropped
     late.answer(0, std::vector<DayLog>(30));
 }
 
+TEST(StatsPageStateTest, WhileDaysLoadThePageKeepsWhatItShowedNeverOldDaysInANewLayout)
+{
+    using Content = StatsPageState::Content;
+    RecordingDaysLoader loader;
+    StatsPageState state(StatsRange::today, loader);
+    int changes = 0;
+    state.onChange = [&] { ++changes; };
+    state.appear();
+    EXPECT_EQ(state.content(), (Content{StatsRange::today, true}));
+
+    // Each row: what is picked or answered, then what the page shows and how often it was told.
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        Content shown;
+        std::size_t days;
+        int changes;
+    } rows[] = {
+        {"a week picked: today stays until its days", [&] { state.select(StatsRange::week); },
+            {StatsRange::today, true}, 0, 0},
+        {"the week's days in", [&] { loader.answer(0, std::vector<DayLog>(7)); }, {StatsRange::week, true}, 7, 1},
+        {"a month picked: the week stays, in its own layout", [&] { state.select(StatsRange::month); },
+            {StatsRange::week, true}, 7, 1},
+        {"the month's days in", [&] { loader.answer(1, std::vector<DayLog>(30)); }, {StatsRange::month, true}, 30,
+            2},
+        {"today at once", [&] { state.select(StatsRange::today); }, {StatsRange::today, true}, 30, 3},
+        {"today again: nothing to tell", [&] { state.select(StatsRange::week); state.select(StatsRange::today); },
+            {StatsRange::today, true}, 30, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.act();
+        EXPECT_EQ(state.content(), row.shown);
+        EXPECT_EQ(state.loaded().size(), row.days);
+        EXPECT_EQ(changes, row.changes);
+    }
+
+    // Opened on a week with nothing shown yet: the picked range's frame without figures, which
+    // follows the picker until days come.
+    RecordingDaysLoader first;
+    StatsPageState opened(StatsRange::week, first);
+    int told = 0;
+    opened.onChange = [&] { ++told; };
+    opened.appear();
+    EXPECT_EQ(opened.content(), (Content{StatsRange::week, false}));
+    opened.select(StatsRange::month);
+    EXPECT_EQ(opened.content(), (Content{StatsRange::month, false}));
+    EXPECT_EQ(told, 1);
+    first.answer(0, std::vector<DayLog>(7));
+    EXPECT_EQ(opened.content(), (Content{StatsRange::month, false})) << "the week came back too late";
+    first.answer(1, std::vector<DayLog>(30));
+    EXPECT_EQ(opened.content(), (Content{StatsRange::month, true}));
+    EXPECT_EQ(told, 2);
+}
+
 } // namespace
 } // namespace nulva

@@ -1,5 +1,7 @@
 // The statistics page offscreen over a real history store: its loads, its texts and what it
 // draws for today, a week and a month.
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +19,11 @@
 #include "posture/HistoryStore.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/qt/VirtualAnimationDriver.h"
 #include "tests/ui/DayFixtures.h"
 #include "pages/HourHeatModel.h"
+#include "exercises/views/FadeOverlay.h"
+#include "pages/views/ContentSwap.h"
 #include "pages/views/DayTimeline.h"
 #include "pages/views/HourHeat.h"
 #include "pages/views/ScoreBars.h"
@@ -27,6 +32,7 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/NulvaIconButton.h"
 #include "ui/theme/PopoverPageHeader.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva {
@@ -127,6 +133,120 @@ TEST_F(StatsViewTest, TodayFollowsTheLiveDay)
     EXPECT_EQ(today->headline()->text(), L("today.quality.great"));
     EXPECT_EQ(today->ring()->model().label(), "100%");
     EXPECT_EQ(today->grid()->metrics()[0].value, "30 min");
+}
+
+TEST_F(StatsViewTest, TheFirstWeekShowsItsFrameWithoutFiguresUntilItsDays)
+{
+    open(StatsRange::week);
+    RangeStats* frame = view->rangeStats();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->bars()->columns().size(), 0u);
+    EXPECT_EQ(frame->scoreLabel()->text(), "") << "no \"-\" for days not read yet";
+    ASSERT_EQ(frame->grid()->metrics().size(), 6u);
+    for (const auto& metric : frame->grid()->metrics())
+        EXPECT_EQ(metric.value, "") << metric.titleKey;
+    EXPECT_TRUE(frame->grid()->tile("stats.streak")) << "the titles stand";
+    EXPECT_EQ(frame->heat()->verdictLabel()->text(), "");
+
+    loader.answer(0, week());
+    test::finishAnimations(*window);
+    EXPECT_EQ(view->rangeStats()->scoreLabel()->text(), "78%");
+    EXPECT_EQ(view->rangeStats()->bars()->columns().size(), 7u);
+    EXPECT_EQ(view->rangeStats()->grid()->metrics()[0].value, "0 in a row");
+}
+
+TEST_F(StatsViewTest, ANewRangeTakesOverOnceItsDaysAreInWithTheCardsSpring)
+{
+    AccessibilityOptions::shared().reduceMotion = false;
+    test::VirtualAnimationDriver animations(loop);
+    const auto pass = [&](double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.02) {
+            // Qt starts an animation on a posted call, then times it from the next step.
+            QCoreApplication::sendPostedEvents();
+            loop.advance(0.02);
+            animations.step();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    open(StatsRange::today);
+    ContentSwap* body = view->body();
+    const int todayHeight = body->height();
+
+    view->rangeButton(StatsRange::week)->click();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(view->todayStats()) << "today stays while the week loads";
+    loader.answer(0, week());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(view->rangeStats());
+    EXPECT_EQ(view->rangeStats()->bars()->model().spacing(), 8) << "a week's layout";
+    const QWidget* content = body->content();
+    const int weekHeight =
+        content->hasHeightForWidth() ? content->heightForWidth(body->width()) : content->sizeHint().height();
+    ASSERT_GT(std::abs(weekHeight - todayHeight), 10);
+    EXPECT_TRUE(body->findChild<FadeOverlay*>()) << "today fades out over the week";
+
+    pass(0.1);
+    EXPECT_GT(body->progress(), 0.2);
+    EXPECT_LT(body->progress(), 0.9);
+    EXPECT_GT(body->height(), std::min(todayHeight, weekHeight)) << "on its way";
+    EXPECT_LT(body->height(), std::max(todayHeight, weekHeight));
+    pass(1.5);
+    EXPECT_DOUBLE_EQ(body->progress(), 1.0);
+    EXPECT_EQ(body->height(), weekHeight);
+    EXPECT_FALSE(body->findChild<FadeOverlay*>());
+
+    // A month picked: the week, in its own layout, until the month's days are in.
+    view->rangeButton(StatsRange::month)->click();
+    pass(0.2);
+    EXPECT_EQ(view->rangeStats()->bars()->columns().size(), 7u);
+    EXPECT_EQ(view->rangeStats()->bars()->model().spacing(), 8);
+    EXPECT_DOUBLE_EQ(body->progress(), 1.0) << "nothing moves before the days come";
+
+    // Under Reduce Motion the change is all but instant.
+    AccessibilityOptions::shared().reduceMotion = true;
+    view->rangeButton(StatsRange::today)->click();
+    pass(0.06); // a few frames: Qt starts its timer on posted calls
+    EXPECT_DOUBLE_EQ(body->progress(), 1.0);
+    EXPECT_TRUE(view->todayStats());
+}
+
+// The share of the icon's inked pixels that only one of two tiles inks: 0 for the same
+// drawing, 1 for drawings that do not overlap.
+double iconDifference(QWidget* first, QWidget* second)
+{
+    const QImage a = first->grab().toImage();
+    const QImage b = second->grab().toImage();
+    constexpr int icon = 26;
+    const QColor fill = Theme::color(ThemeColor::greenSoft, false);
+    const auto inked = [&fill](const QImage& image, int x, int y) {
+        const QColor c = image.pixelColor(8 + x, (image.height() - icon) / 2 + y);
+        return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue())
+            > 90;
+    };
+    int either = 0;
+    int one = 0;
+    for (int y = 0; y < icon; ++y) {
+        for (int x = 0; x < icon; ++x) {
+            const bool inA = inked(a, x, y);
+            const bool inB = inked(b, x, y);
+            either += inA || inB;
+            one += inA != inB;
+        }
+    }
+    return either == 0 ? 0 : double(one) / either;
+}
+
+TEST_F(StatsViewTest, UprightTimeAndNeckBreaksTellApartAtTheirSize)
+{
+    open(StatsRange::today);
+    MetricGrid* grid = view->todayStats()->grid();
+    QWidget* upright = grid->tile("stats.uprightTime");
+    QWidget* breaks = grid->tile("stats.breaks");
+    ASSERT_TRUE(upright && breaks);
+    const double difference = iconDifference(upright, breaks);
+    EXPECT_GT(difference, 0.3) << "two figures that look alike (the same two drawn alike differ by 0.03)";
+    EXPECT_EQ(grid->metrics()[5].symbol, "figure.cooldown") << "a break keeps the symbol it has everywhere";
 }
 
 TEST_F(StatsViewTest, HeaderRangePickerFootnoteAndBack)

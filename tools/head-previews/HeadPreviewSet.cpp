@@ -12,13 +12,15 @@ namespace nulva {
 
 namespace {
 
-constexpr int stageSize = 300;
+// The player's stage, the largest view of the figure.
+constexpr int stageWidth = 328;
+constexpr int stageHeight = 256;
 constexpr int menuBarSize = 84;
 
-platform::Image snapshot(HeadRig& rig, int size)
+platform::Image snapshot(HeadRig& rig, int width, int height)
 {
     platform::SceneRenderer renderer(&rig.scene(), rig.camera());
-    return renderer.snapshot(platform::sceneTime(), size, size, 4);
+    return renderer.snapshot(platform::sceneTime(), width, height, 4);
 }
 
 void pose(HeadRig& rig, const HeadPose& pose)
@@ -41,7 +43,7 @@ std::vector<HeadPreview> renderHeadPreviews()
             rig.setTint(HeadTint::upright, dark, false, false);
             rig.setBackdrop(HeadBackdrop::background, dark);
             previews.push_back({std::string("figure-") + cameraName(camera) + (dark ? "-dark" : "-light"),
-                                snapshot(rig, stageSize)});
+                                snapshot(rig, stageWidth, stageHeight)});
         }
     }
 
@@ -64,7 +66,7 @@ std::vector<HeadPreview> renderHeadPreviews()
         rig.setBreathing(false);
         rig.setTint(HeadTint::upright, false, small.faded, false);
         pose(rig, HeadPose::zero());
-        previews.push_back({small.name, snapshot(rig, menuBarSize)});
+        previews.push_back({small.name, snapshot(rig, menuBarSize, menuBarSize)});
     }
 
     struct Extreme {
@@ -88,6 +90,7 @@ std::vector<HeadPreview> renderHeadPreviews()
         {"pose-shoulders-roll-top", roll, HeadCamera::threeQuarter},
         {"pose-shoulders-roll-forward", rollForward, HeadCamera::profile},
         {"pose-down-turned-tilted", {-50, -40, 70, 0, 0, {}}, HeadCamera::threeQuarter},
+        {"pose-diagonal", {-20, 0, 30, 0, 0, {}}, HeadCamera::profile},
     };
     for (const auto& extreme : extremes) {
         HeadRig rig(HeadFraming::figure);
@@ -95,7 +98,7 @@ std::vector<HeadPreview> renderHeadPreviews()
         rig.placeCamera();
         rig.setTint(HeadTint::upright, false, false, false);
         pose(rig, extreme.pose);
-        previews.push_back({extreme.name, snapshot(rig, stageSize)});
+        previews.push_back({extreme.name, snapshot(rig, stageWidth, stageHeight)});
     }
     return previews;
 }

@@ -268,6 +268,45 @@ TEST_F(ExercisePlayerViewTest, TextsLabelsAndIdentifiersFollowTheRun)
     EXPECT_EQ(page->header()->findChild<QLabel*>("popover.header.subtitle")->text(), "Exercise 7 of 7");
 }
 
+TEST_F(ExercisePlayerViewTest, TheDialLiesOverTheWholeStage)
+{
+    coordinator.start();
+    open();
+    ASSERT_TRUE(runUntil(Phase::moving));
+    AngleDial* dial = page->running()->dial();
+    ASSERT_TRUE(dial->isVisible());
+    StageBlock* block = page->running()->stage();
+    EXPECT_EQ(dial->parentWidget(), block);
+    EXPECT_EQ(dial->geometry(), block->stageRect()) << "its arc is sized by the stage, round the head";
+    EXPECT_EQ(dial->geometry(), stage().geometry());
+}
+
+TEST_F(ExercisePlayerViewTest, EachCountdownNumberSpringsInOverTheLast)
+{
+    coordinator.start();
+    open();
+    StatusPuck* puck = find<StatusPuck>("player.countdown");
+    ASSERT_TRUE(puck);
+    EXPECT_EQ(puck->puck().content.text, "3");
+    EXPECT_DOUBLE_EQ(puck->numberChange(), 1.0) << "the first number simply shows";
+    while (session()->countdownRemaining().value() == 3)
+        run(0.04);
+    EXPECT_EQ(puck->puck().content.text, "2");
+    EXPECT_LT(puck->numberChange(), 0.9) << "the 2 comes in over the 3";
+    run(0.08);
+    EXPECT_GT(puck->numberChange(), 0.05);
+    EXPECT_LT(puck->numberChange(), 1.0);
+    run(0.8);
+    EXPECT_NEAR(puck->numberChange(), 1.0, 1e-9) << "the quick spring settles";
+
+    // Under Reduce Motion the next number is simply there.
+    AccessibilityOptions::shared().reduceMotion = true;
+    while (session()->countdownRemaining().value() == 2)
+        run(0.04);
+    run(0.04);
+    EXPECT_DOUBLE_EQ(puck->numberChange(), 1.0);
+}
+
 TEST_F(ExercisePlayerViewTest, ThePuckPopsOnlyOnEnteringDone)
 {
     coordinator.start();

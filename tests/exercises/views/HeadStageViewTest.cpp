@@ -301,7 +301,7 @@ TEST_F(HeadStageViewTest, EveryLookShowsTheHead)
             HeadStageView& view = show(stage, 16, true, row == 1);
             framesOver(view, 0.05);
             const QImage image = picture(view);
-            const QColor middle = image.pixelColor(190, 120);
+            const QColor middle = image.pixelColor(165, 95);
             const QColor side = image.pixelColor(20, 60);
             EXPECT_GT(std::abs(middle.lightness() - side.lightness()) + std::abs(middle.hue() - side.hue()), 30)
                 << "a figure in the middle, column " << column << " row " << row;
