@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -250,6 +254,43 @@ TEST(WidgetCompositorTest, RoundedWhereACompositorRuns)
     EXPECT_EQ(shot.pixel(shot.width() / 2, 3) & 0xFFFFFF, white & 0xFFFFFF);
     EXPECT_NE(shot.pixel(1, 1) & 0xFFFFFF, white & 0xFFFFFF);
     EXPECT_NE(shot.pixel(shot.width() - 2, shot.height() - 2) & 0xFFFFFF, white & 0xFFFFFF);
+}
+
+// The settings portal holds its answers (the launcher's held mode): the window shows at once in
+// the default look and takes the portal's dark look when the answer comes.
+TEST(WidgetHeldPortalTest, TheWindowShowsWhileThePortalHoldsAndTakesItsLookWhenItAnswers)
+{
+    if (!qgetenv("NULVA_HELD").contains("portal"))
+        GTEST_SKIP() << "needs the launcher's held mode with the stand-in portal";
+    const auto control = [](const char* method, const QVariantList& arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/nulva/test/Held"),
+            QStringLiteral("org.nulva.test.Held"), QString::fromLatin1(method));
+        call.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 30000);
+    };
+    const QDBusMessage set = control("Set", {QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                                             QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u)))});
+    ASSERT_EQ(set.type(), QDBusMessage::ReplyMessage) << set.errorMessage().toStdString();
+
+    ProgramRig rig;
+    WidgetProcess widget(rig);
+    widget.start({"--family", "small"});
+    ASSERT_TRUE(widget.waitForLog("widget shown")) << widget.log();
+    std::optional<QRect> frame;
+    ASSERT_TRUE(spinUntil([&] { return (frame = TrayDisplay::shownWindow(widgetRole)).has_value(); }));
+    ASSERT_GT(control("Held").arguments().value(0).toUInt(), 0u) << "the widget asked the portal, which holds";
+    const auto middleLightness = [&] {
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, frame->x(), frame->y(), frame->width(), frame->height())
+                                .toImage();
+        return QColor(shot.pixel(shot.width() / 2, 3)).lightness();
+    };
+    ASSERT_TRUE(spinUntil([&] { return middleLightness() > 160; })) << "light while the portal holds";
+
+    ASSERT_EQ(control("Release").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(spinUntil([&] { return middleLightness() < 96; }, 30s)) << "dark once the portal answers";
+    widget.stop();
 }
 
 } // namespace
