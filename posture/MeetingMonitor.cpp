@@ -8,6 +8,7 @@
 
 #include "posture/InstalledApplicationsIndex.h"
 #include "posture/InstalledApplicationsSource.h"
+#include "platform/foundation/Text.h"
 
 namespace nulva {
 
@@ -42,7 +43,8 @@ MeetingMonitor::Reason MeetingMonitor::Reason::fullScreen()
 
 std::string MeetingMonitor::Reason::description() const
 {
-    return m_kind == Kind::call ? "call " + m_name : "full screen";
+    // The name is the front window's own: outside text.
+    return m_kind == Kind::call ? "call " + platform::quotedForLog(m_name) : "full screen";
 }
 
 MeetingMonitor::MeetingMonitor(PostureSettings& settings, std::shared_ptr<platform::Workspace> workspace,

@@ -97,12 +97,20 @@ private:
     platform::AnyCancellable m_subscription;
 };
 
+// A window names itself: its name reaches the log quoted, never as a line of its own.
+TEST_F(MeetingMonitorTest, TheCallsNameIsQuotedInTheLog)
+{
+    monitor.start();
+    workspace->activate(application(210, "us.zoom.xos", "zoom\nquiet: forged"));
+    EXPECT_TRUE(log.contains("quiet: call \"zoom\\nquiet: forged\""));
+}
+
 TEST_F(MeetingMonitorTest, ACallApplicationInFrontIsACallUntilAnotherComesToTheFront)
 {
     monitor.start();
     workspace->activate(zoom);
     EXPECT_EQ(monitor.reason.value(), Reason::call("zoom.us"));
-    EXPECT_TRUE(log.contains("quiet: call zoom.us"));
+    EXPECT_TRUE(log.contains("quiet: call \"zoom.us\""));
 
     workspace->activate(browser);
     EXPECT_EQ(monitor.reason.value(), std::nullopt);
@@ -183,7 +191,7 @@ TEST_F(MeetingMonitorTest, AnAddedEntryQuietsItsWindowOnceItsIndexIsHandedOver)
     EXPECT_EQ(subject.reason.value(), std::nullopt) << "evaluated on the next turn";
     loop.drain();
     EXPECT_EQ(subject.reason.value(), Reason::call("CallerApp"));
-    EXPECT_TRUE(log.contains("quiet: call CallerApp"));
+    EXPECT_TRUE(log.contains("quiet: call \"CallerApp\""));
 
     workspace->activate(nulva);
     loop.advance(9);

@@ -73,7 +73,7 @@ TEST_P(QuietAppProgramTest, ItsWindowInFrontMakesQuietTimeAndTheVeilStaysDown)
 
     rig.startPrimary({QString::fromStdString("--motion=replay:" + slouchedRecording(rig.data()).string()),
                       "--log-stderr", "--ui-test"});
-    const std::string quiet = std::string("quiet: call ") + c.startupWMClass;
+    const std::string quiet = std::string("quiet: call \"") + c.startupWMClass + "\"";
     ASSERT_TRUE(rig.waitForLog(quiet, 1, 30000)) << rig.primaryLog();
     ASSERT_TRUE(rig.waitForLog("state slouching")) << rig.primaryLog();
     // Over the threshold the veil would have come down two seconds before the slouch began.
