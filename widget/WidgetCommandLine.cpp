@@ -1,6 +1,7 @@
 #include "widget/WidgetCommandLine.h"
 
 #include <charconv>
+#include <set>
 
 #include "platform/foundation/IsoDate.h"
 
@@ -14,6 +15,8 @@ std::variant<WidgetCommandLine, std::string> WidgetCommandLine::parse(std::span<
     std::optional<platform::Date> now;
     std::optional<int> scale;
     bool preview = false;
+    // One value an option: a second would silently win over the first.
+    std::set<std::string> given;
 
     for (std::size_t i = 0; i < options.size(); ++i) {
         const std::string& option = options[i];
@@ -26,6 +29,8 @@ std::variant<WidgetCommandLine, std::string> WidgetCommandLine::parse(std::span<
             value = option.substr(equals + 1);
             inlineValue = true;
         }
+        if (name.rfind("-", 0) == 0 && !given.insert(name == "-h" ? "--help" : name).second)
+            return name + " is given twice";
         const auto takeValue = [&]() -> std::optional<std::string> {
             if (inlineValue)
                 return value;
@@ -50,8 +55,6 @@ std::variant<WidgetCommandLine, std::string> WidgetCommandLine::parse(std::span<
                 familyGiven = true;
                 continue;
             }
-            if (line.render)
-                return std::string("--render is given twice");
             if (i + 1 >= options.size() || options[i + 1].empty() || options[i + 1].rfind("--", 0) == 0)
                 return std::string("--render needs the PNG file to write");
             line.render = Render{};

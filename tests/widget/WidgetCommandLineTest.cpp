@@ -58,6 +58,11 @@ TEST(WidgetCommandLineTest, BadArgumentsAreTold)
         {"--preview"},
         {"--log-stderr=1"},
         {"window"},
+        {"--family", "small", "--family", "medium"},
+        {"--appearance", "light", "--appearance=dark"},
+        {"--log-stderr", "--log-stderr"},
+        {"--help", "-h"},
+        {"--render", "small", "a.png", "--preview", "--preview"},
     };
     for (const auto& row : rows)
         EXPECT_TRUE(std::holds_alternative<std::string>(parse(row))) << testing::PrintToString(row);
