@@ -100,9 +100,11 @@ public:
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        return {option.rect.width(), QuietAppChooser::rowHeight};
+        const int name = QFontMetrics(Theme::bodyFont()).horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        return {4 * QuietAppChooser::gap + QuietAppChooser::boxSide + QuietAppChooser::iconSide + name,
+                QuietAppChooser::rowHeight};
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -188,6 +190,8 @@ QuietAppChooser::QuietAppChooser(const InstalledApplicationsIndex& index, QWidge
     auto* column = new QVBoxLayout(this);
     m_list->setObjectName(QStringLiteral("settings.quiet.chooser.list"));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    // Long names are elided rather than scrolled to.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
     m_list->setItemDelegate(new ChooserRowDelegate(m_list));
     NulvaScrollBarStyle::apply(m_list);

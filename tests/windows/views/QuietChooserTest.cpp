@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "posture/InstalledApplicationsIndex.h"
+#include "posture/QuietApp.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/qt/Pixels.h"
 #include "ui/theme/Theme.h"
@@ -201,19 +202,32 @@ TEST_F(QuietChooserTest, EveryRowShowsAnIcon)
             }
             }
         }
+        // The quiet list's rows show theirs the same way.
+        QuietAppRow row(QuietApp{"e.none", "E none", ""}, [] {});
+        giveAppearance(row, false);
+        row.show();
+        const QImage rowImage = row.grab().toImage();
+        const QRect rowIcon(row.icon()->mapTo(&row, QPoint(0, 0)), row.icon()->size());
+        const QColor centre = rowImage.pixelColor(rowIcon.center());
+        EXPECT_TRUE(themeHasGeneric ? test::nearColour(centre, ScopedIconTheme::genericColour(), 8)
+                                    : test::strongestContrast(rowImage, rowIcon, background) >= 3.0)
+            << "a quiet-list row " << centre.name().toStdString();
     }
 }
 
 // The boxes, ticked or not, stand out from the list as a control's mark must (3:1), light and
-// dark.
+// dark (quiet-chooser-*.png in the build tree).
 TEST_F(QuietChooserTest, TheBoxesShowInBothAppearances)
 {
     ScopedIconTheme theme(false);
     entry("org.example.Calls", "Calls");
     entry("org.example.Meet", "Meet");
+    entry("org.example.Talk", "Talk", "no-such-icon-anywhere");
     auto chooser = open();
     chooser->choose("org.example.Meet");
     for (const bool dark : {false, true}) {
+        giveAppearance(*chooser, dark);
+        chooser->grab().save(QStringLiteral(NULVA_TEST_OUTPUT "/quiet-chooser-%1.png").arg(dark ? "dark" : "light"));
         const QImage image = drawn(*chooser, dark);
         const QColor background = Theme::color(ThemeColor::background, dark);
         for (const char* id : {"org.example.Calls", "org.example.Meet"}) {

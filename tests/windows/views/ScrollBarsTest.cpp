@@ -49,6 +49,8 @@ struct Scrolling {
 
 struct ScrollCase {
     const char* name;
+    // Its picture's name: scroll-bar-<file>-<look>.png in the build tree.
+    const char* file;
     std::function<Scrolling(const test::TempFolder&)> make;
 };
 
@@ -82,7 +84,8 @@ Scrolling quietAppChooser(const test::TempFolder& folder)
 
 TEST(ScrollBarsTest, EachHandleStandsOutInBothAppearances)
 {
-    const ScrollCase cases[] = {{"settings pane", settingsPane}, {"quiet-app chooser", quietAppChooser}};
+    const ScrollCase cases[] = {{"settings pane", "pane", settingsPane},
+                                {"quiet-app chooser", "chooser", quietAppChooser}};
     for (const ScrollCase& c : cases) {
         test::TempFolder folder;
         Scrolling scrolling = c.make(folder);
@@ -101,6 +104,8 @@ TEST(ScrollBarsTest, EachHandleStandsOutInBothAppearances)
             palette.setColor(QPalette::Base, background);
             window.setPalette(palette);
             const QImage image = window.grab().toImage();
+            image.save(QStringLiteral(NULVA_TEST_OUTPUT "/scroll-bar-%1-%2.png")
+                           .arg(QString::fromLatin1(c.file), QLatin1String(dark ? "dark" : "light")));
             const QRect handle = handleOf(*bar).translated(bar->mapTo(&window, QPoint(0, 0)));
             ASSERT_FALSE(handle.isEmpty());
             EXPECT_GE(test::strongestContrast(image, handle, background), 3.0);
