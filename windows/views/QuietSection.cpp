@@ -73,9 +73,14 @@ public:
         const QWidget* view = option.widget;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF plate = QRectF(option.rect).adjusted(2, 1, -2, -1);
         if (option.state & QStyle::State_MouseOver)
-            ContinuousCorners::paint(*painter, QRectF(option.rect).adjusted(2, 1, -2, -1), QuietAppChooser::hoverRadius,
+            ContinuousCorners::paint(*painter, plate, QuietAppChooser::hoverRadius,
                                      Theme::color(ThemeColor::surfaceRaised, view), std::nullopt);
+        // The row the keys act on, once the keys move the focus.
+        if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange))
+            ContinuousCorners::paint(*painter, plate, QuietAppChooser::hoverRadius, std::nullopt,
+                                     Theme::color(ThemeColor::accent, view));
         const QRectF box = QuietAppChooser::boxRect(option.rect);
         if (index.data(Qt::CheckStateRole).toInt() == Qt::Checked) {
             ContinuousCorners::paint(*painter, box, QuietAppChooser::boxRadius, Theme::color(ThemeColor::accent, view),
@@ -193,6 +198,7 @@ QuietAppChooser::QuietAppChooser(const InstalledApplicationsIndex& index, QWidge
     // Long names are elided rather than scrolled to.
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover);
     m_list->setItemDelegate(new ChooserRowDelegate(m_list));
     NulvaScrollBarStyle::apply(m_list);
     for (const InstalledApplication& application : index.applications()) {
