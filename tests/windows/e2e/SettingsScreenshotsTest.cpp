@@ -81,8 +81,9 @@ TEST_F(SettingsScreenshots, EachPaneLightAndDark)
     }
 }
 
-// The quiet-app chooser over the desktop's own applications, one of them ticked, light and
-// dark (settings-quiet-chooser-<look>.png); its first row's box and icon are drawn.
+// The quiet-app chooser over the desktop's own applications, one of them ticked and the pointer
+// on another, light and dark (settings-quiet-chooser-<look>.png); the ticked row's box and icon
+// are drawn.
 TEST_F(SettingsScreenshots, TheQuietAppChooser)
 {
     const std::filesystem::path applications = platform::xdg::dataHome() / "applications";
@@ -97,6 +98,9 @@ TEST_F(SettingsScreenshots, TheQuietAppChooser)
     ASSERT_TRUE(test::spinUntil([&] { return quiet->chooser() != nullptr; }));
     QuietAppChooser* chooser = quiet->chooser();
     chooser->choose("org.example.Bare");
+    // The pointer on the second row, to see its hover.
+    const QRect second = chooser->list()->visualRect(chooser->list()->model()->index(1, 0));
+    QTest::mouseMove(chooser->list()->viewport(), second.center());
     for (const bool dark : {false, true}) {
         QtAppearanceHost::applyTo(chooser, dark ? AppearanceMode::dark : AppearanceMode::light);
         test::spinFor(std::chrono::milliseconds(100));
