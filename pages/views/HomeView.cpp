@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QBoxLayout>
+#include <QImage>
 #include <QMenu>
 #include <QPainter>
 #include <QShortcut>
@@ -44,12 +45,14 @@ constexpr qreal dotSide = 7;
 constexpr qreal dotRing = 1.5;
 constexpr int dotInset = 2;
 
-// The brand mark, fitted to its height.
+// The brand mark, fitted to its height. The drawing gives only its shape: it is inked in the
+// accent of the window's appearance, so that it stands out on the dark header as on the light.
 class BrandGlyph final : public QWidget {
 public:
     explicit BrandGlyph(QWidget* parent)
         : QWidget(parent)
     {
+        setObjectName(QStringLiteral("popover.brandGlyph"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         if (const auto path = platform::Bundle::main().resourcePath("BrandGlyph.svg"))
             m_renderer.load(QString::fromStdString(path->string()));
@@ -63,9 +66,19 @@ protected:
     {
         if (!m_renderer.isValid())
             return;
+        const qreal ratio = devicePixelRatioF();
+        QImage shape(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        shape.setDevicePixelRatio(ratio);
+        shape.fill(Qt::transparent);
+        {
+            QPainter ink(&shape);
+            ink.setRenderHint(QPainter::Antialiasing);
+            m_renderer.render(&ink, QRectF(rect()));
+            ink.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            ink.fillRect(rect(), Theme::color(ThemeColor::accent, this));
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        m_renderer.render(&painter, QRectF(rect()));
+        painter.drawImage(QPointF(0, 0), shape);
     }
 
 private:

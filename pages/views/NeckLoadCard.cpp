@@ -108,10 +108,10 @@ void LoadTrack::paintEvent(QPaintEvent*)
                                  0.0);
     const QRectF knob(knobX, (height() - LoadTrackGeometry::knobSide) / 2, LoadTrackGeometry::knobSide,
                       LoadTrackGeometry::knobSide);
-    // A soft shadow: the primary text colour fading out round the knob, 1 point down.
-    QColor shadow = Theme::color(ThemeColor::primaryText, this);
+    // A soft shadow: black fading out round the knob, 1 point down (a light colour would make
+    // it a halo on the dark card).
+    QColor shadow = Theme::black(knobShadowOpacity);
     QRadialGradient soft(knob.center() + QPointF(0, 1), knob.width() / 2 + 2);
-    shadow.setAlphaF(float(knobShadowOpacity));
     soft.setColorAt((knob.width() / 2 - 2) / (knob.width() / 2 + 2), shadow);
     shadow.setAlphaF(0);
     soft.setColorAt(1, shadow);

@@ -83,6 +83,7 @@ constexpr SymbolTable::Entry table[] = {
     {"speaker.wave.1", "volume_down", 0xE04D},
     {"speaker.wave.2", "volume_up", 0xE050},
     {"speaker.wave.2.fill", "volume_up", 0xE050},
+    {"square.grid.2x2", "apps", 0xE5C3},
     {"star", "star_border", 0xE83A},
     {"video", "videocam", 0xE04B},
     {"xmark", "close", 0xE5CD},

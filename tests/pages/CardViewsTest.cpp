@@ -350,6 +350,28 @@ TEST_F(NeckLoadCardTest, ANewBandSpringsIntoThePill)
     EXPECT_DOUBLE_EQ(card->bandChange(), 1.0);
 }
 
+// The knob's shadow darkens the card just under it, in the dark as in the light (a shadow in a
+// light colour is a halo on the dark card).
+TEST_F(NeckLoadCardTest, TheKnobsShadowIsDarkInBothAppearances)
+{
+    setLoad(0.5);
+    LoadTrack* track = card->track();
+    const double knobX = track->geometry().knobX();
+    const QPointF under = track->mapTo(window.get(), QPointF(knobX + LoadTrackGeometry::knobSide / 2,
+                                                              (track->height() + LoadTrackGeometry::knobSide) / 2 + 1.5));
+    const QPoint origin = window->layout()->itemAt(0)->widget()->geometry().adjusted(-8, -8, 8, 8).topLeft();
+    for (const bool dark : {false, true}) {
+        window->setPalette(windowPalette(dark));
+        const QImage image = drawn(*window, dark);
+        const QColor seen = image.pixelColor(((under - origin) * 2).toPoint());
+        const QColor surface = Theme::color(ThemeColor::surface, dark);
+        EXPECT_LT(seen.lightness(), surface.lightness()) << (dark ? "dark: " : "light: ") << seen.name().toStdString()
+                                                        << " under the knob on " << surface.name().toStdString();
+    }
+    window->setProperty(Theme::darkAppearanceProperty, false);
+    window->setPalette(windowPalette(false));
+}
+
 TEST(TiltGaugeViewTest, TheBarAndItsMarkSitBetweenTheTexts)
 {
     TiltGauge* gauge = new TiltGauge;

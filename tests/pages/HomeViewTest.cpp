@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QMenu>
 #include <QShortcut>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "posture/PauseController.h"
 #include "posture/PostureEngine.h"
 #include "tests/app/views/popover/PopoverRig.h"
+#include "tests/support/qt/Pixels.h"
 #include "pages/views/CalibrationFeedback.h"
 #include "pages/views/DayTimeline.h"
 #include "pages/views/HomeView.h"
@@ -34,6 +36,7 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/NulvaIconButton.h"
 #include "ui/theme/PressableArea.h"
+#include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva {
@@ -234,6 +237,26 @@ TEST_F(HomeViewTest, TheTodayStripHoversAndOpensTheStatistics)
 
     strip->button()->click();
     EXPECT_EQ(router.route().value(), PopoverRoute::stats);
+}
+
+// The brand mark beside the name stands out from the header as a mark must (3:1), light and
+// dark.
+TEST_F(HomeViewTest, TheBrandMarkShowsInBothAppearances)
+{
+    auto* glyph = home->findChild<QWidget*>("popover.brandGlyph");
+    ASSERT_TRUE(glyph);
+    EXPECT_EQ(glyph->height(), 18);
+    for (const bool dark : {false, true}) {
+        window->setProperty(Theme::darkAppearanceProperty, dark);
+        const QColor background = Theme::color(ThemeColor::background, dark);
+        QImage image(window->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(background);
+        window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect drawnAt(glyph->mapTo(window.get(), QPoint(0, 0)) * 2, glyph->size() * 2);
+        EXPECT_GE(test::strongestContrast(image, drawnAt, background), 3.0) << (dark ? "dark" : "light");
+    }
+    window->setProperty(Theme::darkAppearanceProperty, false);
 }
 
 TEST_F(HomeViewTest, NamesTextsAndGeometry)

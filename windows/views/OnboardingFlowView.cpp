@@ -12,6 +12,7 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/NulvaDivider.h"
 #include "ui/theme/NulvaPrimaryButton.h"
+#include "ui/theme/NulvaScrollBarStyle.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/Theme.h"
 #include "windows/OnboardingPages.h"
@@ -83,6 +84,7 @@ OnboardingFlowView::OnboardingFlowView(OnboardingModel& model, const WindowServi
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    NulvaScrollBarStyle::apply(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
 

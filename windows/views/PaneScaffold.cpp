@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "ui/theme/NulvaScrollBarStyle.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
 
@@ -16,6 +17,7 @@ PaneScaffold::PaneScaffold(const QString& title, const std::optional<QString>& s
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    NulvaScrollBarStyle::apply(this);
     // The detail area's background shows through.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include <QDialog>
+#include <QRectF>
 #include <QWidget>
 
 #include "posture/QuietApp.h"
 
 class QHideEvent;
 class QListWidget;
+class QListWidgetItem;
+class QPushButton;
 class QShowEvent;
 class QVBoxLayout;
 
@@ -36,26 +39,46 @@ public:
     QuietAppRow(const QuietApp& app, std::function<void()> onRemove, QWidget* parent = nullptr);
 
     NulvaTertiaryButton* removeButton() const { return m_remove; }
+    QWidget* icon() const { return m_icon; }
 
 private:
+    QWidget* m_icon;
     NulvaTertiaryButton* m_remove;
 };
 
 // The installed applications to choose from, several at once; the ids come out in the order
-// they were ticked.
+// they were ticked. A click anywhere on a row ticks or unticks it; the add button is enabled
+// only while something is ticked.
 class QuietAppChooser final : public QDialog {
     Q_OBJECT
 
 public:
+    // A row: a gap, the box, a gap, the icon, a gap, the name.
+    static constexpr int rowHeight = 36;
+    static constexpr int gap = 10;
+    static constexpr int boxSide = 16;
+    static constexpr qreal boxRadius = 4;
+    static constexpr qreal boxBorder = 1.5;
+    static constexpr int iconSide = 24;
+    static constexpr qreal hoverRadius = 6;
+
     QuietAppChooser(const InstalledApplicationsIndex& index, QWidget* parent = nullptr);
 
     QListWidget* list() const { return m_list; }
-    // Ticks the application of id, as a click on its box does.
+    QPushButton* addButton() const { return m_add; }
+    // The row of the application of id; null when it is not listed.
+    QListWidgetItem* item(const std::string& id) const;
+    // Ticks the application of id, as a click on its row does.
     void choose(const std::string& id);
     const std::vector<std::string>& chosen() const { return m_chosen; }
 
+    // Where a row of the list draws its box and its icon.
+    static QRectF boxRect(const QRect& row);
+    static QRectF iconRect(const QRect& row);
+
 private:
     QListWidget* m_list;
+    QPushButton* m_add = nullptr;
     std::vector<std::string> m_chosen;
 };
 

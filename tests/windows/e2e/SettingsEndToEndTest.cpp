@@ -217,8 +217,11 @@ TEST_F(SettingsEndToEnd, EveryControlOfEveryPaneThenAFreshProcessFindsItAll)
     settle();
     QuietAppChooser* chooser = quiet->chooser();
     ASSERT_TRUE(chooser);
-    chooser->choose("org.example.Talk");
-    chooser->choose("org.example.Meet");
+    // A click on each name ticks its row.
+    for (const char* id : {"org.example.Talk", "org.example.Meet"}) {
+        const QRect row = chooser->list()->visualItemRect(chooser->item(id));
+        QTest::mouseClick(chooser->list()->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
+    }
     clickButton(chooser, "settings.quiet.add.prompt");
     settle();
     clickButton(veil, "settings.quiet.remove.org.example.Meet");

@@ -2,16 +2,25 @@
 // (settings-<tab>-<look>.png) to be looked at, with a few pixels checked.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QScrollArea>
+#include <QTest>
 
 #include "SettingsWindowFixture.h"
 #include "app/views/QtAppearanceHost.h"
+#include "platform/foundation/Xdg.h"
 #include "tests/support/qt/Pixels.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/style/AccessibilityOptions.h"
+#include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/Theme.h"
+#include "windows/InstalledApplications.h"
+#include "windows/views/QuietSection.h"
 #include "windows/views/SettingsRootView.h"
 #include "windows/views/SettingsSidebar.h"
 #include "windows/views/SettingsWindow.h"
@@ -70,6 +79,40 @@ TEST_F(SettingsScreenshots, EachPaneLightAndDark)
             EXPECT_TRUE(test::drawnIn(image, QRect(221, 14, 200, 24), background)) << "the pane's title";
         }
     }
+}
+
+// The quiet-app chooser over the desktop's own applications, one of them ticked and the pointer
+// on another, light and dark (settings-quiet-chooser-<look>.png); the ticked row's box and icon
+// are drawn.
+TEST_F(SettingsScreenshots, TheQuietAppChooser)
+{
+    const std::filesystem::path applications = platform::xdg::dataHome() / "applications";
+    std::filesystem::create_directories(applications);
+    std::ofstream(applications / "org.example.Bare.desktop")
+        << "[Desktop Entry]\nType=Application\nName=A call program without an icon\n";
+    presenter.show(SettingsTab::veil);
+    ASSERT_TRUE(test::spinUntil([] { return InstalledApplications::shared().index().value()->find("org.example.Bare"); }));
+    auto* quiet = view()->findChild<QuietSection*>(QStringLiteral("settings.quiet"));
+    ASSERT_TRUE(quiet);
+    QTest::mouseClick(quiet->addButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return quiet->chooser() != nullptr; }));
+    QuietAppChooser* chooser = quiet->chooser();
+    chooser->choose("org.example.Bare");
+    // The pointer on the second row, to see its hover.
+    const QRect second = chooser->list()->visualRect(chooser->list()->model()->index(1, 0));
+    QTest::mouseMove(chooser->list()->viewport(), second.center());
+    for (const bool dark : {false, true}) {
+        QtAppearanceHost::applyTo(chooser, dark ? AppearanceMode::dark : AppearanceMode::light);
+        test::spinFor(std::chrono::milliseconds(100));
+        const QImage image = chooser->grab().toImage();
+        image.save(QStringLiteral(NULVA_TEST_OUTPUT "/settings-quiet-chooser-%1.png").arg(dark ? "dark" : "light"));
+        const QRect row = chooser->list()->visualItemRect(chooser->item("org.example.Bare"));
+        const QPoint at = chooser->list()->viewport()->mapTo(chooser, row.topLeft());
+        const QRect beforeName(at, QSize(int(QuietAppChooser::iconRect(row).right()) - row.left(), row.height()));
+        EXPECT_GE(test::strongestContrast(image, beforeName, Theme::color(ThemeColor::background, dark)), 3.0)
+            << (dark ? "dark" : "light");
+    }
+    chooser->reject();
 }
 
 TEST_F(SettingsScreenshots, JapaneseUsesTheCjkFallback)

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include <QAction>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "WindowsBackends.h"
 #include "WindowsRig.h"
 #include "platform/appkit/FakeAppPort.h"
+#include "platform/foundation/Bundle.h"
 #include "posture/HistoryStore.h"
 #include "posture/PostureSettings.h"
 #include "tests/support/qt/Localized.h"
@@ -161,6 +163,22 @@ TEST_F(GeneralPaneTest, StatusTextAndWeeklySummaryPersist)
     QTest::mouseClick(pane.weeklySwitch(), Qt::LeftButton);
     EXPECT_EQ(rig.defaults.boolValue("nulva.weeklySummary"), false);
     EXPECT_FALSE(pane.weeklySwitch()->isChecked());
+}
+
+// The summary comes on the first day of the region's week, which is no fixed weekday: its line
+// names none, in any language.
+TEST(WeeklySummaryLineTest, NamesNoWeekdayInAnyLanguage)
+{
+    platform::Bundle bundle(platform::Bundle::main().resourceDir());
+    for (const char* code : {"en", "de", "es", "fr", "ja", "tr"}) {
+        const QString line = QString::fromStdString(bundle.localizedString("settings.data.weekly.detail", code));
+        ASSERT_FALSE(line.isEmpty()) << code;
+        const QLocale locale(QString::fromLatin1(code));
+        for (int day = 1; day <= 7; ++day) {
+            const QString name = locale.dayName(day, QLocale::LongFormat);
+            EXPECT_FALSE(line.contains(name, Qt::CaseInsensitive)) << code << ": " << name.toStdString();
+        }
+    }
 }
 
 TEST_F(GeneralPaneTest, ClearingAsksFirstAndCancelTouchesNothing)
