@@ -101,12 +101,14 @@ TEST(PlayerLooksTest, EveryPageInBothAppearances)
         f.rig.setLoad(0.8);
         f.coordinator.start();
         f.open();
-        f.drawing = true;
         const auto colour = [dark](ThemeColor role) { return Theme::color(role, dark); };
         const auto shoot = [&](const std::string& name) {
+            // The cue's fade from the last text ends out of sight, then a few frames are drawn.
+            f.drawing = false;
+            f.run(0.16);
             f.window.show();
-            // Long enough for the cue's fade from the last text.
-            f.run(0.25);
+            f.drawing = true;
+            f.run(0.08);
             const QImage picture = f.picture();
             picture.save(QString::fromStdString(std::string(NULVA_TEST_OUTPUT "/player-looks-") + name
                                                 + (dark ? "-dark" : "-light") + ".png"));
