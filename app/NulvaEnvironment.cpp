@@ -2,11 +2,9 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
-#include "app/standins/NudgeServiceStandIn.h"
-#include "app/standins/ScreenVeilStandIn.h"
-#include "app/standins/SlouchSoundStandIn.h"
 #include "exercises/ExerciseCoordinator.h"
 #include "exercises/ExerciseServices.h"
 #include "exercises/HapticFeedback.h"
@@ -16,7 +14,6 @@
 #include "nudges/ExerciseCoordinating.h"
 #include "nudges/NudgeService.h"
 #include "nudges/ScreenVeiling.h"
-#include "nudges/SilentCueSpeaking.h"
 #include "nudges/SlouchSoundPlaying.h"
 #include "nudges/VoiceCoach.h"
 #include "nudges/WeeklyDigest.h"
@@ -55,14 +52,13 @@ SharedState& sharedState()
     return state;
 }
 
-template<class Made, class Maker, class... Args>
-std::unique_ptr<Made> makeOr(const Maker& maker, std::unique_ptr<Made> standIn, Args&... args)
+// What maker made; nothing made is a programming error.
+template<class Made>
+std::unique_ptr<Made> madeBy(const char* what, std::unique_ptr<Made> made)
 {
-    if (maker) {
-        if (auto made = maker(args...))
-            return made;
-    }
-    return standIn;
+    if (!made)
+        throw std::logic_error(std::string("the ") + what + " maker made nothing");
+    return made;
 }
 
 } // namespace
@@ -71,6 +67,19 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
 {
     if (!backends.motion || !backends.session || !backends.audio || !backends.workspace)
         throw std::invalid_argument("the environment needs motion, session, audio and workspace backends");
+    // The program supplies every one of these; a test supplies its doubles.
+    if (!backends.makeVeil || !backends.makeSound || !backends.makeWidget || !backends.speech)
+        throw std::invalid_argument("the environment needs the veil, sound and widget makers and a voice");
+    try {
+        compose(std::move(backends));
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+void NulvaEnvironment::compose(Backends backends)
+{
     platform::UserDefaults& defaults = backends.defaults ? *backends.defaults : platform::UserDefaults::standard();
 
     m_settings = std::make_unique<PostureSettings>(defaults);
@@ -83,10 +92,12 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     m_engine = std::make_unique<PostureEngine>(*m_hub, *m_settings, *m_calibration, *m_presence, *m_pause, *m_history,
                                                *m_route);
     m_meeting = std::make_unique<MeetingMonitor>(*m_settings, backends.workspace, backends.installedApplications);
-    m_breaks = makeOr<BreakScheduling>(backends.makeBreaks,
-                                       std::make_unique<BreakScheduler>(BreakScheduler::engineOf(*m_engine),
-                                                                        *m_settings, *m_meeting, backends.telemetry),
-                                       *m_engine, *m_settings, *m_meeting);
+    if (backends.makeBreaks) {
+        m_breaks = madeBy("break scheduler", backends.makeBreaks(*m_engine, *m_settings, *m_meeting));
+    } else {
+        m_breaks = std::make_unique<BreakScheduler>(BreakScheduler::engineOf(*m_engine), *m_settings, *m_meeting,
+                                                    backends.telemetry);
+    }
 
     ravozozerir::NotificationAuthorizationCenter::Options options;
     options.probe = backends.notificationProbe;
@@ -95,31 +106,26 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
     options.refreshOnInit = true;
     m_notifications = ravozozerir::NotificationAuthorizationCenter::make(std::move(options));
 
-    m_veil = makeOr<ScreenVeiling>(backends.makeVeil, std::make_unique<ScreenVeilStandIn>(), *m_engine, *m_settings,
-                                   *m_meeting);
-    m_sound = makeOr<SlouchSoundPlaying>(backends.makeSound, std::make_unique<SlouchSoundStandIn>(), *m_engine,
-                                         *m_settings, *m_meeting);
+    m_veil = madeBy("veil", backends.makeVeil(*m_engine, *m_settings, *m_meeting));
+    m_sound = madeBy("sound", backends.makeSound(*m_engine, *m_settings, *m_meeting));
     // The presence monitor keeps the session backend for as long as the digest lives.
     platform::SessionMonitor& session = *backends.session;
-    m_digest = makeOr<NudgeService>(
-        backends.makeDigest,
-        std::make_unique<WeeklyDigest>(WeeklyDigest::Services{*m_settings, *m_history, *m_notifications, session,
-                                                              platform::UserNotificationCenter::current(),
-                                                              backends.telemetry, {}}),
-        *m_settings, *m_history, *m_notifications, session);
-    m_widget = makeOr<NudgeService>(backends.makeWidget, std::make_unique<NudgeServiceStandIn>(), *m_engine, *m_history);
-    CueSpeaking* speech = backends.speech;
-    if (!speech) {
-        m_silentSpeech = std::make_unique<SilentCueSpeaking>();
-        speech = m_silentSpeech.get();
+    if (backends.makeDigest) {
+        m_digest = madeBy("digest", backends.makeDigest(*m_settings, *m_history, *m_notifications, session));
+    } else {
+        m_digest = std::make_unique<WeeklyDigest>(WeeklyDigest::Services{*m_settings, *m_history, *m_notifications,
+                                                                         session,
+                                                                         platform::UserNotificationCenter::current(),
+                                                                         backends.telemetry, {}});
     }
+    m_widget = madeBy("widget", backends.makeWidget(*m_engine, *m_history));
+    CueSpeaking& speech = *backends.speech;
     if (backends.makeExercises) {
-        m_exercises = backends.makeExercises(*m_hub, *m_calibration, *m_engine, *m_history, *m_breaks, *m_settings,
-                                             backends.telemetry, *speech);
-    }
-    if (!m_exercises) {
+        m_exercises = madeBy("exercises", backends.makeExercises(*m_hub, *m_calibration, *m_engine, *m_history,
+                                                                 *m_breaks, *m_settings, backends.telemetry, speech));
+    } else {
         m_exercises = makeExerciseCoordinator(*m_hub, *m_calibration, *m_engine, *m_history, *m_breaks, *m_settings,
-                                              backends.telemetry, *speech);
+                                              backends.telemetry, speech);
     }
     m_exerciseCoordinator = dynamic_cast<ExerciseCoordinator*>(m_exercises.get());
     m_calibrator = std::make_unique<Calibrator>(*m_hub, *m_calibration, backends.telemetry);
@@ -128,12 +134,16 @@ NulvaEnvironment::NulvaEnvironment(Backends backends)
 
 NulvaEnvironment::~NulvaEnvironment()
 {
+    release();
+}
+
+void NulvaEnvironment::release()
+{
     // The reverse of construction: nothing outlives what it was given.
     m_mirror.reset();
     m_calibrator.reset();
     m_exerciseCoordinator = nullptr;
     m_exercises.reset();
-    m_silentSpeech.reset();
     m_widget.reset();
     m_digest.reset();
     m_sound.reset();

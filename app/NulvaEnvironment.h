@@ -54,8 +54,9 @@ public:
     using ExercisesMaker = std::function<std::unique_ptr<ExerciseCoordinating>(MotionHub&, CalibrationStore&,
         PostureEngine&, HistoryStore&, BreakScheduling&, PostureSettings&, TelemetrySink*, CueSpeaking&)>;
 
-    // What the services run on, and the makers of the services later subsystems provide
-    // (a stand-in for each maker left empty, the real service where one exists).
+    // What the services run on, and the makers of the services later subsystems provide. An
+    // empty maker with a "Null:" line gets the real service; the others are required, and a
+    // composition without one, or whose maker makes nothing, throws.
     struct Backends {
         // Null: the standard defaults.
         platform::UserDefaults* defaults = nullptr;
@@ -72,19 +73,23 @@ public:
         std::shared_ptr<ravozozerir::NotificationAuthorizationProbing> notificationProbe;
         // Null: no usage events.
         TelemetrySink* telemetry = nullptr;
-        // Null: the exercises' cues go unspoken.
+        // The voice the exercises' cues are spoken in; required.
         CueSpeaking* speech = nullptr;
 
         // Null: the break scheduler over the engine, with this telemetry.
         std::function<std::unique_ptr<BreakScheduling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeBreaks;
+        // Required.
         std::function<std::unique_ptr<ScreenVeiling>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeVeil;
+        // Required.
         std::function<std::unique_ptr<SlouchSoundPlaying>(PostureEngine&, PostureSettings&, MeetingMonitor&)> makeSound;
         // Null: the weekly digest on the current notification centre, with this telemetry.
         std::function<std::unique_ptr<NudgeService>(PostureSettings&, HistoryStore&,
                                                     ravozozerir::NotificationAuthorizationCenter&,
                                                     platform::SessionMonitor&)>
             makeDigest;
+        // Required.
         std::function<std::unique_ptr<NudgeService>(PostureEngine&, HistoryStore&)> makeWidget;
+        // Null: the exercise coordinator on the main run loop (makeExerciseCoordinator).
         ExercisesMaker makeExercises;
     };
 
@@ -137,6 +142,10 @@ public:
     HeadMirror& mirror() { return *m_mirror; }
 
 private:
+    void compose(Backends backends);
+    // Destroys the services in the reverse of their construction.
+    void release();
+
     // Declaration order; construction follows the composition order instead (the quiet-time
     // monitor before the break scheduler and the notification centre).
     std::unique_ptr<PostureSettings> m_settings;
@@ -154,7 +163,6 @@ private:
     std::unique_ptr<SlouchSoundPlaying> m_sound;
     std::unique_ptr<NudgeService> m_digest;
     std::unique_ptr<NudgeService> m_widget;
-    std::unique_ptr<CueSpeaking> m_silentSpeech;
     std::unique_ptr<ExerciseCoordinating> m_exercises;
     ExerciseCoordinator* m_exerciseCoordinator = nullptr;
     std::unique_ptr<Calibrator> m_calibrator;

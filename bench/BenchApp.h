@@ -16,6 +16,7 @@
 #include "platform/session/FakeSessionMonitor.h"
 #include "platform/workspace/FakeWorkspace.h"
 #include "services/NotificationAuthorizationProbing.h"
+#include "tests/app/IdleServices.h"
 
 namespace nulva::bench {
 
@@ -25,7 +26,8 @@ public:
     void requestAuthorization(unsigned, GrantReply reply) override { reply(true); }
 };
 
-// Every backend a fake, the history in historyFolder, no notification service.
+// Every backend a fake, the history in historyFolder, no notification service; the veil, the
+// sound, the widget bridge and the voice idle.
 inline NulvaEnvironment::Backends fakeBackends(platform::UserDefaults& defaults, std::filesystem::path historyFolder)
 {
     NulvaEnvironment::Backends backends;
@@ -36,6 +38,7 @@ inline NulvaEnvironment::Backends fakeBackends(platform::UserDefaults& defaults,
     backends.workspace = std::make_shared<platform::FakeWorkspace>();
     backends.historyFolder = std::move(historyFolder);
     backends.notificationProbe = std::make_shared<QuietProbe>();
+    test::giveIdleServices(backends);
     return backends;
 }
 

@@ -81,6 +81,9 @@ bool RoundControl::hitButton(const QPoint& pos) const
 
 void RoundControl::paintEvent(QPaintEvent*)
 {
+    // The page paints before its first values arrive: an empty circle would flash.
+    if (m_symbol.empty())
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(width() / 2.0, boxHeight / 2.0);

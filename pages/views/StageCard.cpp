@@ -39,9 +39,24 @@ constexpr qreal chipSpacing = 4;
 // Stands in for the chip's blurred material: the surface, slightly see-through.
 constexpr double chipFillOpacity = 0.85;
 
+// What the head view shows for what the card shows.
+HeadStage headStage(const StageCardModel::Stage& stage)
+{
+    HeadStage head;
+    head.pose = stage.pose;
+    head.tint = stage.tint;
+    head.isFaded = stage.isFaded;
+    head.camera = StageCardModel::camera;
+    head.backdrop = StageCardModel::backdrop;
+    head.smoothing = StageCardModel::smoothing;
+    return head;
+}
+
+} // namespace
+
 // An overlay's picture, drawn again only when its content, size, appearance or the target's
 // pixel ratio changed: the head under it repaints the overlays with every frame.
-class KeptPicture {
+class StageCard::KeptPicture {
 public:
     void invalidate() { m_picture = QPixmap(); }
 
@@ -69,21 +84,6 @@ private:
     bool m_dark = false;
     QSize m_size;
 };
-
-// What the head view shows for what the card shows.
-HeadStage headStage(const StageCardModel::Stage& stage)
-{
-    HeadStage head;
-    head.pose = stage.pose;
-    head.tint = stage.tint;
-    head.isFaded = stage.isFaded;
-    head.camera = StageCardModel::camera;
-    head.backdrop = StageCardModel::backdrop;
-    head.smoothing = StageCardModel::smoothing;
-    return head;
-}
-
-} // namespace
 
 // The state's name on a small capsule with its dot. A new state eases in: the capsule passes
 // to its new width while the old name and dot fade out and the new ones in.

@@ -73,6 +73,7 @@ protected:
 
 private:
     class Chip;
+    class KeptPicture;
     class Readout;
     class StatusFade;
 

@@ -6,6 +6,7 @@
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/PostureEngine.h"
+#include "tests/app/IdleServices.h"
 
 namespace nulva::test {
 
@@ -42,6 +43,8 @@ AppRig::AppRig(Options rigOptions)
     backends.historyFolder = dir.path() / "History";
     backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
     backends.notificationProbe = std::make_shared<QuietNotificationProbe>();
+    // The real coordinator's cues go unspoken.
+    backends.speech = &MuteCues::shared();
     if (options.realBreaks) {
         backends.telemetry = &telemetry;
         center.onCall = [this](const std::string& call) { record.push_back("center." + call); };

@@ -46,14 +46,15 @@ bool isFreshIdentifier(const std::string& text)
 
 // What a store holds or answers before the identity settles.
 struct StoreState {
-    std::optional<std::string> item;
+    // Null: no item.
+    const char* item;
     std::optional<std::int32_t> status;
 };
 
 void seedStore(MemorySecretStore& store, const StoreState& state)
 {
     if (state.item)
-        store.put(identityItem, identityAccount, *state.item);
+        store.put(identityItem, identityAccount, state.item);
     if (state.status) {
         store.readStatus = state.status;
         store.addStatus = state.status;
@@ -64,9 +65,9 @@ void seedStore(MemorySecretStore& store, const StoreState& state)
 TEST(InstallIdentityTest, SettlesByTheKeyringAndTheFileInOrder)
 {
     const StoreState holdsA{"A", std::nullopt};
-    const StoreState empty{std::nullopt, std::nullopt};
-    const StoreState silent{std::nullopt, SecretStatus::notAvailable};
-    const StoreState locked{std::nullopt, SecretStatus::interactionNotAllowed};
+    const StoreState empty{nullptr, std::nullopt};
+    const StoreState silent{nullptr, SecretStatus::notAvailable};
+    const StoreState locked{nullptr, SecretStatus::interactionNotAllowed};
     const struct {
         const char* name;
         StoreState keyring;
@@ -79,14 +80,15 @@ TEST(InstallIdentityTest, SettlesByTheKeyringAndTheFileInOrder)
         {"both agree", holdsA, {"A", std::nullopt}, "A", std::nullopt, std::nullopt},
         {"the keyring wins over the file", holdsA, {"B", std::nullopt}, "A", std::nullopt, "A"},
         {"a cleared data folder keeps the keyring's", holdsA, empty, "A", std::nullopt, "A"},
-        {"an unreadable file copy yields to the keyring", holdsA, {notUtf8, std::nullopt}, "A", std::nullopt, "A"},
+        {"an unreadable file copy yields to the keyring", holdsA, {notUtf8.c_str(), std::nullopt}, "A", std::nullopt,
+         "A"},
         {"an empty keyring takes the file's", empty, {"B", std::nullopt}, "B", "B", std::nullopt},
         {"a first start stores the new one in both", empty, empty, "new", "new", "new"},
         {"a silent keyring leaves the file's", silent, {"B", std::nullopt}, "B", std::nullopt, std::nullopt},
         {"a silent keyring on a first start: the file keeps the new one", silent, empty, "new", std::nullopt, "new"},
         {"a locked item is never overwritten", locked, {"B", std::nullopt}, "B", std::nullopt, std::nullopt},
-        {"a keyring item that is not text takes the file's", {notUtf8, std::nullopt}, {"B", std::nullopt}, "B", "B",
-         std::nullopt},
+        {"a keyring item that is not text takes the file's", {notUtf8.c_str(), std::nullopt}, {"B", std::nullopt}, "B",
+         "B", std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -94,8 +96,8 @@ TEST(InstallIdentityTest, SettlesByTheKeyringAndTheFileInOrder)
         MemorySecretStore file;
         seedStore(keyring, row.keyring);
         seedStore(file, row.file);
-        const bool fileHasText = row.file.item && *row.file.item != notUtf8;
-        const std::string handedOut = fileHasText ? *row.file.item : "new";
+        const bool fileHasText = row.file.item && row.file.item != notUtf8;
+        const std::string handedOut = fileHasText ? row.file.item : "new";
 
         EXPECT_EQ(InstallIdentity::settle(identityBundle, keyring, file, handedOut), row.settled);
         if (row.keyringAfter)

@@ -6,6 +6,7 @@
 #include "platform/session/FakeSessionMonitor.h"
 #include "platform/workspace/FakeWorkspace.h"
 #include "services/NotificationAuthorizationProbing.h"
+#include "tests/app/IdleServices.h"
 
 namespace nulva::test {
 
@@ -45,6 +46,7 @@ WindowsBackends::WindowsBackends(int& plays, int rawAuthorization)
     backends.audio = audio;
     backends.workspace = workspace;
     backends.notificationProbe = std::make_shared<AllowedProbe>();
+    giveIdleServices(backends);
     backends.makeSound = [&plays](PostureEngine&, PostureSettings&, MeetingMonitor&) {
         return std::make_unique<CountingSound>(plays);
     };

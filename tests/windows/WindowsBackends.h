@@ -19,7 +19,8 @@ namespace nulva::test {
 
 // The composition root's backends for the windows' tests: scripted motion (raw permission 3:
 // authorized), session, sound output and workspace; a notification server that allows; a slouch
-// sound that only counts its previews in plays. The history and defaults are the caller's.
+// sound that only counts its previews in plays; an idle veil, widget bridge and voice. The history
+// and defaults are the caller's.
 struct WindowsBackends {
     explicit WindowsBackends(int& plays, int rawAuthorization = 3);
 

@@ -5,6 +5,7 @@
 #include "platform/session/FakeSessionMonitor.h"
 #include "platform/workspace/FakeWorkspace.h"
 #include "services/NotificationAuthorizationProbing.h"
+#include "tests/app/IdleServices.h"
 
 namespace nulva::test {
 
@@ -40,6 +41,7 @@ StatusItemRig::StatusItemRig(Options rigOptions)
     backends.historyFolder = dir.path() / "History";
     backends.historyCalendar = platform::Calendar::withTimeZone("UTC");
     backends.notificationProbe = std::make_shared<QuietProbe>();
+    giveIdleServices(backends);
     if (!options.realExercises) {
         backends.makeExercises = [this](auto&&...) -> std::unique_ptr<ExerciseCoordinating> {
             auto scripted = std::make_unique<ScriptedExercises>();

@@ -18,12 +18,14 @@
 #include "exercises/views/FinishedLoadCard.h"
 #include "exercises/views/FinishedView.h"
 #include "exercises/views/HeadStageView.h"
+#include "exercises/views/PlayerControls.h"
 #include "exercises/views/PlayerRunningView.h"
 #include "exercises/views/RoundControl.h"
 #include "exercises/views/StageBlock.h"
 #include "exercises/views/StatusPuck.h"
 #include "exercises/views/TextLines.h"
 #include "platform/scene/Node.h"
+#include "tests/support/LogCapture.h"
 #include "ui/theme/NulvaIconButton.h"
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/NulvaTertiaryButton.h"
@@ -115,6 +117,35 @@ TEST(ExercisePlayerEscapeTest, EscapeEndsTheRoutineAndGoesHomeLeavingThePopoverO
         EXPECT_EQ(f.router.route().value(), PopoverRoute::home);
         EXPECT_EQ(closes, 0) << "the popover stays open";
     }
+}
+
+TEST_F(ExercisePlayerViewTest, TheControlsPaintNothingBeforeTheFirstValues)
+{
+    const platform::CapturingLogSink logs;
+    coordinator.start();
+    router.go(PopoverRoute::player);
+    page = new ExercisePlayerView(&coordinator, router, &window);
+    window.show();
+    RoundControl* pause = page->running()->controls()->pause();
+    const QRect area(pause->mapTo(&window, QPoint()) * 2, pause->size() * 2);
+    const QColor background = Theme::color(ThemeColor::background, false);
+    const auto painted = [&](const QImage& image) {
+        int pixels = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x)
+                pixels += image.pixelColor(x, y) != background;
+        }
+        return pixels;
+    };
+
+    // The popover's slide draws the page at once, before its first values are posted to it.
+    ASSERT_TRUE(pause->symbol().empty());
+    EXPECT_EQ(painted(picture()), 0);
+    EXPECT_EQ(countStartingWith(logs, "No glyph"), 0u);
+
+    settle();
+    ASSERT_EQ(pause->symbol(), "pause.fill");
+    EXPECT_GT(painted(picture()), 1000) << "the circle and its symbol once it has one";
 }
 
 TEST_F(ExercisePlayerViewTest, ReturnOrEnterOnTheSummaryIsDone)

@@ -84,7 +84,7 @@ struct LiveVeil {
     bool previewSettled()
     {
         const auto views = veilWindows();
-        if (views.size() != QGuiApplication::screens().size())
+        if (qsizetype(views.size()) != QGuiApplication::screens().size())
             return false;
         for (ScreenVeilView* view : views) {
             if (view->presentedCoverage() != 0.5 || view->isMoving() || view->hintOpacity() != 1.0)

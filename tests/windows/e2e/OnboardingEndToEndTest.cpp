@@ -73,8 +73,9 @@ TEST_F(OnboardingEndToEnd, ReturnWalksTheFiveStepsAndAFreshProcessFindsWhatWasCh
             EXPECT_TRUE(login->isChecked()) << "on unless the user says otherwise";
             QTest::mouseClick(login, Qt::LeftButton);
         }
-        if (step == 2)
+        if (step == 2) {
             EXPECT_TRUE(control<QWidget>("permissions.motion.granted")->isVisible());
+        }
         if (step == 4) {
             QTest::mouseClick(control<QAbstractButton>("sensitivity.strict"), Qt::LeftButton);
             auto* veil = control<NulvaSwitch>("onboarding.preferences.veil");

@@ -6,6 +6,7 @@
 #include "platform/motion/FakeHeadphoneMotionManager.h"
 #include "platform/session/FakeSessionMonitor.h"
 #include "platform/workspace/FakeWorkspace.h"
+#include "tests/app/IdleServices.h"
 
 #include "posture/CalibrationStore.h"
 #include "posture/MotionHub.h"
@@ -42,6 +43,7 @@ PopoverRig::PopoverRig(int rawAuthorization, const std::string& zone)
     backends.historyFolder = dir.path() / "History";
     backends.historyCalendar = platform::Calendar::withTimeZone(zone);
     backends.notificationProbe = std::make_shared<QuietProbe>();
+    giveIdleServices(backends);
     environment = std::make_unique<NulvaEnvironment>(std::move(backends));
 }
 

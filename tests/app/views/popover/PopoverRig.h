@@ -19,8 +19,8 @@ class FakeWorkspace;
 namespace nulva::test {
 
 // The real composition root over scripted backends on a virtual run loop, for the popover's
-// views to read: a sensor that streams on demand, no notification service, the later
-// subsystems' stand-ins. Reduce Motion is off for each rig and restored after.
+// views to read: a sensor that streams on demand, no notification service, idle doubles for the
+// veil, the sound, the widget bridge and the voice. Reduce Motion is off for each rig and restored after.
 class PopoverRig {
 public:
     // rawAuthorization: the sensor's permission, 0 not determined ... 3 authorized; zone: the
