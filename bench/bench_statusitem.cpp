@@ -38,7 +38,8 @@ public:
     void setToolTip(const std::string&) override {}
     void setAccessibilityLabel(const std::string&) override {}
     void setClickHandler(ClickHandler) override {}
-    void setMenuProvider(MenuProvider) override {}
+    void setMenu(std::vector<platform::MenuEntry>) override {}
+    void setMenuShowHandler(std::function<void()>) override {}
     void popUpMenu(std::vector<platform::MenuEntry>) override {}
     std::shared_ptr<const platform::AnchorSource> anchor() const override { return m_anchor; }
     void remove() override {}

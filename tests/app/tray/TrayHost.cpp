@@ -13,6 +13,7 @@ namespace {
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
 
 } // namespace
 
@@ -109,6 +110,7 @@ MenuNode readNode(const QDBusArgument& argument)
     }
     argument.endArray();
     argument.endStructure();
+    node.id = id;
     node.label = properties.value(QStringLiteral("label")).toString();
     node.type = properties.value(QStringLiteral("type"), QStringLiteral("standard")).toString();
     node.enabled = properties.value(QStringLiteral("enabled"), true).toBool();
@@ -193,22 +195,39 @@ QDBusMessage call(const TrayHost::Item& item, const QString& method, const QVari
     return QDBusConnection::sessionBus().call(message, QDBus::BlockWithGui, 5000);
 }
 
-std::optional<MenuNode> menuLayout(const TrayHost::Item& item)
+namespace {
+
+std::optional<QString> menuPath(const TrayHost::Item& item)
 {
     const std::optional<QVariant> menu = property(item, QStringLiteral("Menu"));
     if (!menu)
         return std::nullopt;
-    const QString path = menu->value<QDBusObjectPath>().path();
-    const QString interface = QStringLiteral("com.canonical.dbusmenu");
-    QDBusMessage aboutToShow = QDBusMessage::createMethodCall(item.service, path, interface, QStringLiteral("AboutToShow"));
-    aboutToShow << 0;
-    QDBusConnection::sessionBus().call(aboutToShow, QDBus::BlockWithGui, 5000);
-    QDBusMessage getLayout = QDBusMessage::createMethodCall(item.service, path, interface, QStringLiteral("GetLayout"));
+    return menu->value<QDBusObjectPath>().path();
+}
+
+} // namespace
+
+std::optional<MenuNode> menuLayout(const TrayHost::Item& item)
+{
+    const std::optional<QString> path = menuPath(item);
+    if (!path)
+        return std::nullopt;
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(item.service, *path, menuInterface, QStringLiteral("GetLayout"));
     getLayout << 0 << -1 << QStringList();
     const QDBusMessage reply = QDBusConnection::sessionBus().call(getLayout, QDBus::BlockWithGui, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
         return std::nullopt;
     return readNode(reply.arguments().at(1).value<QDBusArgument>());
+}
+
+bool menuEvent(const TrayHost::Item& item, int id, const QString& event)
+{
+    const std::optional<QString> path = menuPath(item);
+    if (!path)
+        return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(item.service, *path, menuInterface, QStringLiteral("Event"));
+    message << id << event << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+    return QDBusConnection::sessionBus().call(message, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace TrayReader

@@ -69,6 +69,7 @@ private:
 namespace TrayReader {
 
 struct MenuNode {
+    int id = 0;
     QString label;
     QString type;
     bool enabled = true;
@@ -83,8 +84,12 @@ QImage iconPixmap(const TrayHost::Item& item);
 std::optional<std::pair<QString, QString>> toolTip(const TrayHost::Item& item);
 // Calls a method of the item's interface; the reply (or error).
 QDBusMessage call(const TrayHost::Item& item, const QString& method, const QVariantList& arguments = {});
-// AboutToShow(0), then the whole layout of the item's dbusmenu.
+// The whole layout of the item's dbusmenu, read as hosts do: GetLayout alone, with no
+// AboutToShow first.
 std::optional<MenuNode> menuLayout(const TrayHost::Item& item);
+// Sends the dbusmenu event (e.g. "clicked") for the menu item id, as a host does when the user
+// picks it; whether the item took it.
+bool menuEvent(const TrayHost::Item& item, int id, const QString& event = QStringLiteral("clicked"));
 
 } // namespace TrayReader
 
