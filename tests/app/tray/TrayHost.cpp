@@ -132,13 +132,13 @@ std::optional<QVariant> property(const TrayHost::Item& item, const QString& name
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
-QImage iconPixmap(const TrayHost::Item& item)
+std::vector<QImage> iconPixmaps(const TrayHost::Item& item)
 {
+    std::vector<QImage> pictures;
     const std::optional<QVariant> value = property(item, QStringLiteral("IconPixmap"));
     if (!value)
-        return {};
+        return pictures;
     const QDBusArgument argument = value->value<QDBusArgument>();
-    QImage best;
     argument.beginArray();
     while (!argument.atEnd()) {
         int width = 0;
@@ -147,8 +147,7 @@ QImage iconPixmap(const TrayHost::Item& item)
         argument.beginStructure();
         argument >> width >> height >> bytes;
         argument.endStructure();
-        if (width <= 0 || height <= 0 || bytes.size() != qsizetype(width) * height * 4
-            || width * height <= best.width() * best.height())
+        if (width <= 0 || height <= 0 || bytes.size() != qsizetype(width) * height * 4)
             continue;
         QImage image(width, height, QImage::Format_ARGB32);
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
@@ -156,9 +155,19 @@ QImage iconPixmap(const TrayHost::Item& item)
             for (int x = 0; x < width; ++x, p += 4)
                 image.setPixel(x, y, qRgba(p[1], p[2], p[3], p[0]));
         }
-        best = image;
+        pictures.push_back(image);
     }
     argument.endArray();
+    return pictures;
+}
+
+QImage iconPixmap(const TrayHost::Item& item)
+{
+    QImage best;
+    for (const QImage& picture : iconPixmaps(item)) {
+        if (picture.width() * picture.height() > best.width() * best.height())
+            best = picture;
+    }
     return best;
 }
 

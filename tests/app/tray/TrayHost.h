@@ -78,7 +78,8 @@ struct MenuNode {
 };
 
 std::optional<QVariant> property(const TrayHost::Item& item, const QString& name);
-// The largest of the item's IconPixmap pictures (ARGB32, network byte order).
+// The item's IconPixmap pictures as it sends them (ARGB32, network byte order), and the largest.
+std::vector<QImage> iconPixmaps(const TrayHost::Item& item);
 QImage iconPixmap(const TrayHost::Item& item);
 // The ToolTip's title and description.
 std::optional<std::pair<QString, QString>> toolTip(const TrayHost::Item& item);
