@@ -10,14 +10,15 @@
 namespace nulva::test {
 namespace {
 
-// A due break on dunst: the counters seeded past the early break level, the wearer upright.
-class BreakNotificationOnTheDesktop : public testing::Test {
+// A due break on dunst: the counters seeded just past the early break level, the wearer
+// upright.
+class DueBreakOnTheDesktop : public testing::Test {
 protected:
     void SetUp() override
     {
         rig.seedOnboardedAndCalibrated();
         rig.seedDefaults({{"nulva.breakLevel", "early"}});
-        rig.seedNeckLoad(0.7);
+        rig.seedNeckLoad(0.6);
         rig.startWearing(rig.replayOf({{120}}));
         ASSERT_TRUE(rig.waitForLog("break due=true")) << rig.primaryLog();
         ASSERT_TRUE(spinUntil([] { return DesktopRig::shownNotifications() == 1; }))
@@ -34,14 +35,29 @@ protected:
     DesktopRig rig;
 };
 
-// A click on the notification (its default action, as Start) opens the player in the popover,
-// and the suggestion goes.
-TEST_F(BreakNotificationOnTheDesktop, startOpensThePlayer)
+// How the user starts the break from the notification: its Start button, or a click on the
+// notification itself (its default action).
+class BreakStartOnTheDesktop : public DueBreakOnTheDesktop, public testing::WithParamInterface<bool> {};
+
+TEST_P(BreakStartOnTheDesktop, startOpensThePlayer)
 {
-    ASSERT_TRUE(DesktopRig::clickNotification());
+    if (GetParam()) {
+        const std::vector<std::string> offered =
+            DesktopRig::pickNotificationAction(DesktopRig::localized("notification.break.start"));
+        EXPECT_FALSE(offered.empty()) << "no context menu";
+    } else {
+        ASSERT_TRUE(DesktopRig::clickNotification());
+    }
     EXPECT_TRUE(rig.waitForLog("popover shows popover.page.player")) << rig.primaryLog();
     EXPECT_TRUE(spinUntil([] { return DesktopRig::shownNotifications() == 0; })) << "the suggestion stayed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, BreakStartOnTheDesktop, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "button" : "click");
+                         });
+
+using BreakNotificationOnTheDesktop = DueBreakOnTheDesktop;
 
 // The notification offers Start and Later; Later withdraws it and holds suggestions back.
 TEST_F(BreakNotificationOnTheDesktop, laterHoldsItBack)

@@ -189,6 +189,8 @@ std::vector<std::string> DesktopRig::pickNotificationAction(const std::string& c
     std::filesystem::remove(offered);
     if (!sessionTool(QStringLiteral("dunstctl"), {QStringLiteral("context")}))
         return {};
+    // dunst runs the menu after dunstctl has returned.
+    spinUntil([&] { return std::filesystem::exists(offered); });
     return linesOf(readFile(offered));
 }
 

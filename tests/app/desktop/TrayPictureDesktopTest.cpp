@@ -138,7 +138,7 @@ TEST(TrayPicturesOnTheDesktop, theAngleAndTheBreakMarksStayOnTheSquare)
     DesktopRig rig;
     rig.seedOnboardedAndCalibrated();
     rig.seedDefaults({{"nulva.statusText", "angle"}, {"nulva.breakLevel", "early"}});
-    rig.seedNeckLoad(0.8);
+    rig.seedNeckLoad(0.6);
     rig.startWearing(rig.replayOf({{120}}));
     const std::optional<TrayHost::Item> item = rig.trayItem();
     ASSERT_TRUE(item.has_value()) << rig.primaryLog();

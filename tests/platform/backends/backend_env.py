@@ -37,8 +37,9 @@ the display away from under a program.
 
 A mode with dunst gives it a dmenu script for `dunstctl context`: the script writes the lines dunst
 offers (one per action, "#Title (summary) [id,ACTION]") to the file NULVA_TEST_DMENU_OFFERED names
-and picks the first that holds the text of the file NULVA_TEST_DMENU_CHOICE names (the test writes
-it first; without it nothing is picked). `dunstctl action` sends a notification's default action.
+(it appears whole, a moment after dunstctl returns) and picks the first that holds the text of the
+file NULVA_TEST_DMENU_CHOICE names (the test writes it first; without it nothing is picked).
+`dunstctl action` sends a notification's default action.
 
 In every mode the caller's buses, display and sound server are hidden, and HOME and the XDG folders
 point into the private folder. Xvfb picks its display number itself (-displayfd) and the buses listen
@@ -381,8 +382,10 @@ class Environment:
         self.env['NULVA_TEST_DMENU_CHOICE'] = choice
         dmenu = self.path('dmenu.sh')
         with open(dmenu, 'w') as file:
+            # The offers appear whole: dunstctl returns before dunst runs the script.
             file.write(f'''#!/bin/sh
-cat > '{offered}'
+cat > '{offered}.part'
+mv '{offered}.part' '{offered}'
 [ -s '{choice}' ] && grep -F -m 1 -e "$(cat '{choice}')" '{offered}'
 exit 0
 ''')
