@@ -260,11 +260,8 @@ void QtStatusItem::remove()
     m_menuShowHandler = nullptr;
     if (m_popUpMenu)
         m_popUpMenu->hide();
-    if (m_contextMenu) {
+    if (m_contextMenu)
         m_contextMenu->hide();
-        // A host that still reads the layout finds nothing to trigger.
-        fillMenu(*m_contextMenu, {});
-    }
     if (m_icon)
         m_icon->hide();
 }

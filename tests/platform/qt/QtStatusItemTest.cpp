@@ -446,7 +446,7 @@ TEST_F(TrayStatusItemTest, aHandlerMayRemoveOrDestroyTheItemAndLaterHostCallsDoN
     spinFor(100ms);
     EXPECT_EQ(clicks.size(), 1u);
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(shape(*menu), "") << "a removed item exports nothing to trigger";
+    EXPECT_EQ(shape(*menu), "Quit") << "a removed item takes no new entries";
 
     auto second = std::make_unique<QtStatusItem>();
     QtStatusItem* raw = second.get();
