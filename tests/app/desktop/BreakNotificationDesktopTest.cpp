@@ -43,7 +43,7 @@ TEST_P(BreakStartOnTheDesktop, startOpensThePlayer)
 {
     if (GetParam()) {
         const std::vector<std::string> offered =
-            DesktopRig::pickNotificationAction(DesktopRig::localized("notification.break.start"));
+            DesktopRig::pickNotificationAction("#" + DesktopRig::localized("notification.break.start") + " ");
         EXPECT_FALSE(offered.empty()) << "no context menu";
     } else {
         ASSERT_TRUE(DesktopRig::clickNotification());
@@ -64,7 +64,7 @@ TEST_F(BreakNotificationOnTheDesktop, laterHoldsItBack)
 {
     const std::string start = DesktopRig::localized("notification.break.start");
     const std::string later = DesktopRig::localized("notification.break.later");
-    const std::vector<std::string> offered = DesktopRig::pickNotificationAction(later);
+    const std::vector<std::string> offered = DesktopRig::pickNotificationAction("#" + later + " ");
     const auto offers = [&](const std::string& label) {
         return std::any_of(offered.begin(), offered.end(),
                            [&](const std::string& line) { return line.rfind("#" + label + " ", 0) == 0; });

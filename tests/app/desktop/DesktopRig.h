@@ -61,8 +61,8 @@ public:
     static std::vector<QRect> monitors();
 
     // Notifications on dunst: how many are shown; the default action of the newest (a click on
-    // it); the action whose label holds choice, picked from dunst's context menu, giving back
-    // the lines dunst offered.
+    // it); the action whose line in dunst's context menu ("#Label (summary) [id,ACTION]") holds
+    // choice, picked there, giving back the lines dunst offered.
     static int shownNotifications();
     static bool clickNotification();
     static std::vector<std::string> pickNotificationAction(const std::string& choice);
