@@ -121,7 +121,7 @@ std::optional<TrayHost::Item> DesktopRig::trayItem()
                                                               QStringLiteral("org.freedesktop.DBus.Properties"),
                                                               QStringLiteral("Get"));
             get << watcher << QStringLiteral("RegisteredStatusNotifierItems");
-            const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::BlockWithGui, 5000);
+            const QDBusMessage reply = TrayReader::callBus(get);
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
                 return false;
             const QStringList items = reply.arguments().constFirst().value<QDBusVariant>().variant().toStringList();

@@ -199,8 +199,14 @@ TEST_F(StatusNotifierTrayTest, theItemShowsTheHeadOpensThePopoverAndOutlivesARes
     TrayReader::call(item, QStringLiteral("ContextMenu"), {0, 0});
     EXPECT_TRUE(spinUntil([&] { return TrayDisplay::shownPopUp("nulva").has_value(); })) << "no pop-up";
     EXPECT_TRUE(spinUntil([&] { return !popover().has_value(); })) << "the menu opened over the popover";
-    TrayDisplay::pressEscape();
-    EXPECT_TRUE(spinUntil([&] { return !TrayDisplay::shownPopUp("nulva").has_value(); }));
+    // The menu takes the keyboard a moment after it shows: Escape until it goes.
+    EXPECT_TRUE(spinUntil([&] {
+        if (!TrayDisplay::shownPopUp("nulva").has_value())
+            return true;
+        TrayDisplay::pressEscape();
+        spinFor(300ms);
+        return !TrayDisplay::shownPopUp("nulva").has_value();
+    })) << "the pop-up stayed";
 
     // A tray host that restarts gets the item back.
     m_host.stop();

@@ -1,6 +1,11 @@
 #include "TrayHost.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
@@ -14,6 +19,7 @@ const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+constexpr int callLimitMs = 5000;
 
 } // namespace
 
@@ -93,6 +99,22 @@ void TrayHost::itemGone(const QString& service)
 
 namespace TrayReader {
 
+QDBusMessage callBus(const QDBusMessage& message)
+{
+    // Qt's own wait that serves events (BlockWithGui) has been seen to miss its reply for good
+    // under load; this one serves them too (a watcher of the test's own lives in this process)
+    // and always ends.
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message, callLimitMs);
+    const QDeadlineTimer limit(callLimitMs + 1000);
+    while (!pending.isFinished() && !limit.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    if (!pending.isFinished())
+        return message.createErrorReply(QDBusError::Timeout, QStringLiteral("no answer"));
+    return pending.reply();
+}
+
 namespace {
 
 MenuNode readNode(const QDBusArgument& argument)
@@ -126,7 +148,7 @@ std::optional<QVariant> property(const TrayHost::Item& item, const QString& name
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << itemInterface << name;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::BlockWithGui, 5000);
+    const QDBusMessage reply = callBus(get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
@@ -201,7 +223,7 @@ QDBusMessage call(const TrayHost::Item& item, const QString& method, const QVari
 {
     QDBusMessage message = QDBusMessage::createMethodCall(item.service, item.path, itemInterface, method);
     message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::BlockWithGui, 5000);
+    return callBus(message);
 }
 
 namespace {
@@ -223,7 +245,7 @@ std::optional<MenuNode> menuLayout(const TrayHost::Item& item)
         return std::nullopt;
     QDBusMessage getLayout = QDBusMessage::createMethodCall(item.service, *path, menuInterface, QStringLiteral("GetLayout"));
     getLayout << 0 << -1 << QStringList();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(getLayout, QDBus::BlockWithGui, 5000);
+    const QDBusMessage reply = callBus(getLayout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
         return std::nullopt;
     return readNode(reply.arguments().at(1).value<QDBusArgument>());
@@ -236,7 +258,7 @@ bool menuEvent(const TrayHost::Item& item, int id, const QString& event)
         return false;
     QDBusMessage message = QDBusMessage::createMethodCall(item.service, *path, menuInterface, QStringLiteral("Event"));
     message << id << event << QVariant::fromValue(QDBusVariant(QString())) << 0u;
-    return QDBusConnection::sessionBus().call(message, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage;
+    return callBus(message).type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace TrayReader

@@ -77,6 +77,9 @@ struct MenuNode {
     std::vector<MenuNode> children;
 };
 
+// Sends message on the session bus and waits for its reply (an error after 5 s), serving this
+// process's own bus objects and events meanwhile.
+QDBusMessage callBus(const QDBusMessage& message);
 std::optional<QVariant> property(const TrayHost::Item& item, const QString& name);
 // The item's IconPixmap pictures as it sends them (ARGB32, network byte order), and the largest.
 std::vector<QImage> iconPixmaps(const TrayHost::Item& item);
