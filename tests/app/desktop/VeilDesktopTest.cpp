@@ -16,8 +16,6 @@
 namespace nulva::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr const char* veilTitle = "Nulva veil";
 
 // Whether the curtain stands a good way up every monitor of the grab: its red top edge well
