@@ -30,21 +30,17 @@ public:
     };
 
     bool hasButton() const override { return true; }
-    void setImage(const platform::Image& image, double) override
-    {
-        ++images;
-        width = image.width();
-    }
+    void setImage(const platform::Image&, double) override { ++images; }
     void setToolTip(const std::string&) override {}
     void setAccessibilityLabel(const std::string&) override {}
     void setClickHandler(ClickHandler) override {}
-    void setMenuProvider(MenuProvider) override {}
+    void setMenu(std::vector<platform::MenuEntry>) override {}
+    void setMenuShowHandler(std::function<void()>) override {}
     void popUpMenu(std::vector<platform::MenuEntry>) override {}
     std::shared_ptr<const platform::AnchorSource> anchor() const override { return m_anchor; }
     void remove() override {}
 
     int images = 0;
-    int width = 0;
 
 private:
     std::shared_ptr<Anchor> m_anchor = std::make_shared<Anchor>();
@@ -91,7 +87,11 @@ struct Rig {
         StatusItemController::Ports ports;
         ports.item = tray;
         ports.popover = std::make_shared<Popover>();
-        ports.composeImage = StatusItemImage::compose;
+        ports.composeImage = [this](const platform::Image& head, double scale,
+                                    const std::optional<StatusValueChip>& chip, const StatusBadgeMode& badge) {
+            ++composites;
+            return StatusItemImage::compose(head, scale, chip, badge);
+        };
         StatusItemController::Seams seams;
         seams.readings = readings;
         controller = std::make_unique<StatusItemController>(*environment, std::move(ports), std::move(seams));
@@ -111,6 +111,7 @@ struct Rig {
     std::shared_ptr<Tray> tray = std::make_shared<Tray>();
     std::shared_ptr<Readings> readings = std::make_shared<Readings>();
     std::unique_ptr<StatusItemController> controller;
+    int composites = 0;
 };
 
 // A new pose and drop each time: pose, 84 × 84 snapshot with 4 samples, disc, ring, arc and the
@@ -132,7 +133,7 @@ void BM_StatusItemRedraw(benchmark::State& state)
     }
     if (rig.tray->images - before != i)
         state.SkipWithError("a redraw kept its head");
-    if (rig.tray->width <= 84)
+    if (rig.composites == 0)
         state.SkipWithError("no chip composite");
 }
 BENCHMARK(BM_StatusItemRedraw)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@ packages=(
     dbus dbus-x11 python3-dbusmock python3-dbus python3-gi pulseaudio pulseaudio-utils gnome-keyring libsecret-tools
     clang libclang-rt-14-dev
     libxi-dev libxtst-dev libpugixml-dev dunst desktop-file-utils xdg-utils zlib1g-dev
+    xfce4-panel xfconf
 )
 
 missing=()

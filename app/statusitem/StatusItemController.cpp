@@ -49,6 +49,16 @@ std::int64_t wholeNumber(double value)
     return static_cast<std::int64_t>(std::round(std::clamp(value, -1e15, 1e15)));
 }
 
+// Whether two menus read and enable the same, whatever their actions.
+bool sameShape(const std::vector<platform::MenuEntry>& a, const std::vector<platform::MenuEntry>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const platform::MenuEntry& x, const platform::MenuEntry& y) {
+                          return x.title == y.title && x.enabled == y.enabled && x.separator == y.separator
+                              && sameShape(x.submenu, y.submenu);
+                      });
+}
+
 HeadPose scaled(const HeadPose& pose, double factor)
 {
     HeadPose out;
@@ -85,14 +95,8 @@ StatusItemController::StatusItemController(NulvaEnvironment& environment, Ports 
             if (!m_stopped)
                 togglePopover(click);
         }));
-        // Gone or stopped: no menu.
-        m_ports.item->setMenuProvider(m_lifetime.whileAlive([this] {
-            if (m_stopped)
-                return std::vector<platform::MenuEntry>{};
-            if (m_ports.popover && m_ports.popover->isShown())
-                m_ports.popover->performClose();
-            return quickMenuEntries();
-        }));
+        // The tray shows its own copy of the quick menu: the popover makes way, as for ours.
+        m_ports.item->setMenuShowHandler(guarded([](StatusItemController& self) { self.closePopover(); }));
     } else {
         m_log.info("status item: no tray button");
     }
@@ -194,7 +198,22 @@ void StatusItemController::start()
         })));
     // 8. The interface language.
     m_observers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-        languageChangedNotification, whileRunning(nextTurn([](StatusItemController& self) { self.refresh(true); }))));
+        languageChangedNotification, whileRunning(nextTurn([](StatusItemController& self) {
+            self.refresh(true);
+            self.updateMenu();
+        }))));
+    // The tray's copy of the quick menu follows what its entries read: the pause and the
+    // motion access.
+    m_environment.pause()
+        .pausedUntil()
+        .publisher()
+        .sink(whileRunning([this] { updateMenu(); }))
+        .store(m_cancellables);
+    m_environment.hub()
+        .authorization()
+        .publisher()
+        .sink(whileRunning([this] { updateMenu(); }))
+        .store(m_cancellables);
 }
 
 void StatusItemController::stop()
@@ -441,6 +460,19 @@ void StatusItemController::popoverDidClose()
     m_environment.exercises().pauseForPopoverClose();
     if (m_ports.popover && !m_ports.popover->isShown())
         m_ports.popover->dropContent();
+}
+
+void StatusItemController::updateMenu()
+{
+    if (!m_hasButton || m_stopped)
+        return;
+    std::vector<platform::MenuEntry> entries = quickMenuEntries();
+    // A new layout makes the tray read the menu again, and a host that has it open may lose
+    // its place: only a change is sent.
+    if (m_exportedMenu && sameShape(*m_exportedMenu, entries))
+        return;
+    m_exportedMenu = entries;
+    m_ports.item->setMenu(std::move(entries));
 }
 
 void StatusItemController::openQuickMenu()

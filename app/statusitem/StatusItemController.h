@@ -105,6 +105,9 @@ public:
     void openQuickMenu();
     // The quick menu's entries as they stand now.
     std::vector<platform::MenuEntry> quickMenuEntries();
+    // Gives the tray's copy of the quick menu the entries as they stand now, when they read
+    // differently from the last ones given; the popover stays as it is.
+    void updateMenu();
     // The popover closed: the routine pauses, then the page tree goes.
     void popoverDidClose();
     // Brings the picture, label and tooltip up to date; only what changed is written unless
@@ -154,6 +157,8 @@ private:
     std::optional<StatusBadgeMode> m_drawnBadge;
     std::optional<std::string> m_drawnLabel;
     std::optional<std::string> m_drawnTooltip;
+    // The quick menu as the tray has it.
+    std::optional<std::vector<platform::MenuEntry>> m_exportedMenu;
 
     // The nod at the start of a slouch, timed on the uptime so that a wall-clock step cannot
     // stretch it.

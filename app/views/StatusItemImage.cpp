@@ -19,7 +19,6 @@ namespace nulva::StatusItemImage {
 
 namespace {
 
-constexpr double chipPadding = 10;
 constexpr double badgeInset = 0.75;
 
 QColor qColor(const platform::Color& color)
@@ -28,22 +27,35 @@ QColor qColor(const platform::Color& color)
                             std::clamp(color.b, 0.0f, 1.0f), std::clamp(color.a, 0.0f, 1.0f));
 }
 
-// The desktop's interface font, bold, 12 points (the picture's units). Qt 6.4 has no switch
-// for tabular figures; the common interface fonts draw their digits at one width anyway.
-QFont chipFont()
+// The desktop's interface font, bold, at size points (the picture's units). Qt 6.4 has no
+// switch for tabular figures; the common interface fonts draw their digits at one width anyway.
+QFont chipFont(int size)
 {
     QFont font = QGuiApplication::font();
-    font.setPixelSize(static_cast<int>(chipFontSize));
+    font.setPixelSize(size);
     font.setBold(true);
     return font;
 }
 
-void drawBadge(QPainter& painter, const StatusBadgeMode& badge)
+double textWidth(const std::string& text, int size)
+{
+    const QString wrapped = QString::fromStdString(text);
+    if (QGuiApplication::instance())
+        return QFontMetricsF(chipFont(size)).horizontalAdvance(wrapped);
+    return 0.6 * size * wrapped.size();
+}
+
+// The top right corner of a square of side points.
+QRectF badgeRect(double side)
+{
+    return QRectF(side - badgeSide + badgeInset, badgeInset, badgeSide - 2 * badgeInset, badgeSide - 2 * badgeInset);
+}
+
+void drawBadge(QPainter& painter, const StatusBadgeMode& badge, double side)
 {
     if (!badge.isVisible())
         return;
-    const QRectF rect(badgeX + badgeInset, badgeY + badgeInset, badgeSide - 2 * badgeInset,
-                      badgeSide - 2 * badgeInset);
+    const QRectF rect = badgeRect(side);
     QColor green = qColor(StatusHeadRenderer::green());
     painter.setPen(Qt::NoPen);
     if (badge.kind == StatusBadgeMode::Kind::progress) {
@@ -71,15 +83,18 @@ void drawBadge(QPainter& painter, const StatusBadgeMode& badge)
 
 } // namespace
 
-double chipWidth(const std::string& widest)
+int chipFontSize(const std::string& widest, double side)
 {
-    const QString text = QString::fromStdString(widest);
-    double width = 0;
-    if (QGuiApplication::instance())
-        width = QFontMetricsF(chipFont()).horizontalAdvance(text);
-    else
-        width = 0.6 * chipFontSize * text.size();
-    return std::ceil(width) + chipPadding;
+    int size = chipLargestFont;
+    while (size > chipSmallestFont && textWidth(widest, size) + 2 * chipPadding > side)
+        --size;
+    return size;
+}
+
+double chipWidth(const std::string& widest, double side)
+{
+    const double width = std::ceil(textWidth(widest, chipFontSize(widest, side))) + 2 * chipPadding;
+    return std::clamp(width, chipHeight, side);
 }
 
 platform::Image compose(const platform::Image& head, double scale, const std::optional<StatusValueChip>& chip,
@@ -87,18 +102,10 @@ platform::Image compose(const platform::Image& head, double scale, const std::op
 {
     if (!std::isfinite(scale) || scale <= 0)
         scale = 1;
-    const double headWidth = head.width() / scale;
+    const double side = head.width() / scale;
     const double height = head.height() / scale;
-    double width = headWidth;
-    double chipSpan = 0;
-    if (chip) {
-        chipSpan = chipWidth(chip->widest);
-        width = headWidth + chipGap + chipSpan;
-    } else if (badge.isVisible()) {
-        width = std::max(headWidth, badgeX + badgeSide);
-    }
 
-    QImage canvas(static_cast<int>(std::ceil(width * scale)), head.height(), QImage::Format_RGBA8888_Premultiplied);
+    QImage canvas(head.width(), head.height(), QImage::Format_RGBA8888_Premultiplied);
     canvas.fill(Qt::transparent);
     canvas.setDevicePixelRatio(scale);
     {
@@ -112,17 +119,18 @@ platform::Image compose(const platform::Image& head, double scale, const std::op
             painter.drawImage(QPointF(0, 0), headImage);
         }
         if (chip) {
-            const QRectF rect(headWidth + chipGap, (height - chipHeight) / 2, chipSpan, chipHeight);
+            const double width = chipWidth(chip->widest, side);
+            const QRectF rect((side - width) / 2, height - chipHeight, width, chipHeight);
             painter.setPen(Qt::NoPen);
             painter.setBrush(qColor(StatusHeadRenderer::mint()));
             painter.drawRoundedRect(rect, chipHeight / 2, chipHeight / 2);
             if (QGuiApplication::instance()) {
-                painter.setFont(chipFont());
+                painter.setFont(chipFont(chipFontSize(chip->widest, side)));
                 painter.setPen(qColor(chip->ink));
                 painter.drawText(rect, Qt::AlignCenter, QString::fromStdString(chip->text));
             }
         }
-        drawBadge(painter, badge);
+        drawBadge(painter, badge, side);
     }
 
     platform::Image image(canvas.width(), canvas.height());

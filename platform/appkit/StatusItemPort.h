@@ -38,7 +38,6 @@ struct MenuEntry {
 class StatusItemPort {
 public:
     using ClickHandler = std::function<void(StatusClick)>;
-    using MenuProvider = std::function<std::vector<MenuEntry>()>;
 
     virtual ~StatusItemPort() = default;
 
@@ -52,8 +51,11 @@ public:
     virtual void setAccessibilityLabel(const std::string& text) = 0;
 
     virtual void setClickHandler(ClickHandler handler) = 0;
-    // Trays that open the item's menu themselves ask provider for its entries each time.
-    virtual void setMenuProvider(MenuProvider provider) = 0;
+    // The menu that trays opening the item's menu themselves may read at any moment, so it
+    // holds the current entries until the next call.
+    virtual void setMenu(std::vector<MenuEntry> entries) = 0;
+    // Runs, on a later turn, when such a tray says it is about to show that menu.
+    virtual void setMenuShowHandler(std::function<void()> handler) = 0;
     // Pops entries up just below the item; a no-op where the tray opens menus itself.
     virtual void popUpMenu(std::vector<MenuEntry> entries) = 0;
 

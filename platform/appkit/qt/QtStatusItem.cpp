@@ -87,7 +87,7 @@ QtStatusItem::QtStatusItem()
                      [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
     if (m_statusNotifier) {
         m_contextMenu = new QMenu;
-        QObject::connect(m_contextMenu, &QMenu::aboutToShow, m_context, [this] { rebuildContextMenu(); });
+        QObject::connect(m_contextMenu, &QMenu::aboutToShow, m_context, [this] { menuShown(); });
         // Set before the icon shows, so that the item is registered with its menu. A
         // restarted host gets the item (and menu) again from Qt itself.
         m_icon->setContextMenu(m_contextMenu);
@@ -177,10 +177,16 @@ void QtStatusItem::setClickHandler(ClickHandler handler)
         m_clickHandler = std::move(handler);
 }
 
-void QtStatusItem::setMenuProvider(MenuProvider provider)
+void QtStatusItem::setMenu(std::vector<MenuEntry> entries)
+{
+    if (!m_removed && m_contextMenu)
+        fillMenu(*m_contextMenu, entries);
+}
+
+void QtStatusItem::setMenuShowHandler(std::function<void()> handler)
 {
     if (!m_removed)
-        m_menuProvider = std::move(provider);
+        m_menuShowHandler = std::move(handler);
 }
 
 std::optional<StatusClick> QtStatusItem::clickFor(QSystemTrayIcon::ActivationReason reason,
@@ -225,12 +231,17 @@ void QtStatusItem::fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries)
     addEntries(menu, entries);
 }
 
-void QtStatusItem::rebuildContextMenu()
+void QtStatusItem::menuShown()
 {
-    if (m_removed || !m_contextMenu)
+    if (m_removed)
         return;
-    const MenuProvider provider = m_menuProvider;
-    fillMenu(*m_contextMenu, provider ? provider() : std::vector<MenuEntry>{});
+    RunLoop::main().post(m_lifetime.whileAlive([this] {
+        if (m_removed)
+            return;
+        const std::function<void()> handler = m_menuShowHandler;
+        if (handler)
+            handler();
+    }));
 }
 
 void QtStatusItem::popUpMenu(std::vector<MenuEntry> entries)
@@ -258,7 +269,7 @@ void QtStatusItem::remove()
         return;
     m_removed = true;
     m_clickHandler = nullptr;
-    m_menuProvider = nullptr;
+    m_menuShowHandler = nullptr;
     if (m_popUpMenu)
         m_popUpMenu->hide();
     if (m_contextMenu)

@@ -22,9 +22,10 @@ class QtTrayAnchorSource;
 
 // The tray item over QSystemTrayIcon. Qt registers a StatusNotifierItem on the session bus
 // when a tray host was there at the first icon of the process, else it docks an XEmbed icon.
-// StatusNotifierItem hosts open the item's menu themselves: it is exported, and its entries
-// come from the menu provider each time it opens. Every click and menu action reaches its
-// handler on a later turn of the main loop, so a handler may remove the item. Main thread.
+// StatusNotifierItem hosts open the item's menu themselves: it is exported, always with the
+// entries last set, because many hosts read its layout without saying they will show it.
+// Every click, menu action and menu opening reaches its handler on a later turn of the main
+// loop, so a handler may remove the item. Main thread.
 class QtStatusItem final : public StatusItemPort {
 public:
     // The tray interface the StatusNotifierItem hosts watch for.
@@ -44,7 +45,8 @@ public:
     void setToolTip(const std::string& text) override;
     void setAccessibilityLabel(const std::string& text) override;
     void setClickHandler(ClickHandler handler) override;
-    void setMenuProvider(MenuProvider provider) override;
+    void setMenu(std::vector<MenuEntry> entries) override;
+    void setMenuShowHandler(std::function<void()> handler) override;
     void popUpMenu(std::vector<MenuEntry> entries) override;
     std::shared_ptr<const AnchorSource> anchor() const override;
     void remove() override;
@@ -77,7 +79,7 @@ public:
 
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
-    void rebuildContextMenu();
+    void menuShown();
 
     QPointer<QSystemTrayIcon> m_icon;
     QPointer<QMenu> m_contextMenu;
@@ -86,7 +88,7 @@ private:
     QObject* m_context = nullptr;
     std::shared_ptr<QtTrayAnchorSource> m_anchor;
     ClickHandler m_clickHandler;
-    MenuProvider m_menuProvider;
+    std::function<void()> m_menuShowHandler;
     std::string m_accessibilityLabel;
     bool m_statusNotifier = false;
     bool m_removed = false;

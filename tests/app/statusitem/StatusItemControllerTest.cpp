@@ -538,11 +538,61 @@ TEST_F(StatusItemControllerTest, QuickMenuItemsInOrder)
     EXPECT_TRUE(entries[0].enabled);
     EXPECT_EQ(titles(entries[1].submenu), (std::vector<std::string>{"30 minutes", "1 hour", "Until tomorrow"}));
 
-    // The host's own menu: the popover closes first, the items are the same.
+    // The tray's own copy holds the same items before any host asked; a host showing it
+    // closes the popover.
+    EXPECT_EQ(titles(rig.item->menu), titles(entries));
     rig.item->click(StatusClick::primary);
-    const auto hosted = rig.item->hostMenu();
+    ASSERT_TRUE(rig.popover->shown);
+    rig.item->showHostMenu();
     EXPECT_FALSE(rig.popover->shown);
-    EXPECT_EQ(titles(hosted), titles(entries));
+}
+
+// Hosts read the exported menu whenever they like (xfce4-panel, GNOME's AppIndicator, Plasma):
+// it always holds the current entries, and keeping it current never closes the popover.
+TEST_F(StatusItemControllerTest, TheTraysMenuFollowsTheEntriesAndLeavesThePopoverAlone)
+{
+    rig.item->click(StatusClick::primary);
+    ASSERT_TRUE(rig.popover->shown);
+
+    rig.env().pause().pause(PauseController::Duration::oneHour);
+    EXPECT_EQ(titles(rig.item->menu), (std::vector<std::string>{"Calibrate Upright Posture", "Resume",
+                                                                 "Start a Neck Break", "---", "Settings…",
+                                                                 "Quit Nulva"}));
+    EXPECT_EQ(rig.item->menuSets, 1);
+    EXPECT_TRUE(rig.popover->shown) << "a new pause rebuilt the menu and closed the popover";
+
+    // Resume through the tray's copy, as a host's click does.
+    const auto resume = titled(rig.item->menu, "Resume")->action;
+    resume();
+    EXPECT_FALSE(rig.env().pause().isPaused());
+    ASSERT_GE(rig.item->menu.size(), 2u);
+    EXPECT_EQ(titles(rig.item->menu[1].submenu), (std::vector<std::string>{"30 minutes", "1 hour", "Until tomorrow"}));
+    EXPECT_EQ(rig.item->menuSets, 2);
+
+    // A pause that runs out by itself.
+    rig.env().pause().pause(PauseController::Duration::thirtyMinutes);
+    rig.loop.advance(30 * 60 + 1);
+    EXPECT_EQ(rig.item->menu.at(1).title, "Pause");
+
+    // Redraws and a language notice that changes no text send nothing new.
+    const int sets = rig.item->menuSets;
+    rig.readings->stateValue = PostureState::drifting;
+    rig.readings->dropValue = 12;
+    platform::NotificationCenter::defaultCenter().post(languageChangedNotification);
+    settle();
+    EXPECT_EQ(rig.item->menuSets, sets);
+    EXPECT_TRUE(rig.popover->shown);
+}
+
+TEST_F(StatusItemControllerTest, TheTraysMenuTakesTheNewInterfaceLanguage)
+{
+    rig.bundle.setLanguage("de");
+    platform::NotificationCenter::defaultCenter().post(languageChangedNotification);
+    rig.loop.drain();
+    const std::string german = rig.bundle.localizedString("quickMenu.settings");
+    rig.bundle.setLanguage("en");
+    ASSERT_NE(german, "Settings…");
+    EXPECT_NE(titled(rig.item->menu, german), nullptr);
 }
 
 TEST(StatusItemQuickMenu, CalibrateNeedsMotionAccess)
@@ -552,6 +602,8 @@ TEST(StatusItemQuickMenu, CalibrateNeedsMotionAccess)
     StatusItemRig rig(options);
     const auto entries = rig.controller().quickMenuEntries();
     EXPECT_FALSE(entries.at(0).enabled);
+    ASSERT_FALSE(rig.item->menu.empty());
+    EXPECT_FALSE(rig.item->menu.at(0).enabled) << "the tray's copy too";
 }
 
 TEST_F(StatusItemControllerTest, QuickMenuActions)
@@ -675,7 +727,8 @@ TEST_F(StatusItemControllerTest, StopClosesRemovesAndIgnoresTheHost)
     rig.item->click(StatusClick::secondary);
     EXPECT_FALSE(rig.popover->shown);
     EXPECT_TRUE(rig.item->popUps.empty());
-    EXPECT_TRUE(rig.item->hostMenu().empty());
+    rig.env().pause().pause(PauseController::Duration::oneHour);
+    EXPECT_EQ(rig.item->menuSets, 0) << "a stopped item's menu is left to its removal";
     titled(entries, "Quit Nulva")->action();
     titled(entries, "Start a Neck Break")->action();
     EXPECT_EQ(rig.terminations, 0);
@@ -695,7 +748,7 @@ TEST_F(StatusItemControllerTest, StopClosesRemovesAndIgnoresTheHost)
     // After the controller is gone, too.
     rig.made.reset();
     rig.item->click(StatusClick::primary);
-    EXPECT_TRUE(rig.item->hostMenu().empty());
+    rig.item->showHostMenu();
     titled(entries, "Calibrate Upright Posture")->action();
     rig.popover->show({});
     rig.popover->performClose();

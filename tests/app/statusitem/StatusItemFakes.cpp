@@ -32,9 +32,10 @@ void FakeStatusItemPort::click(platform::StatusClick click)
         m_click(click);
 }
 
-std::vector<platform::MenuEntry> FakeStatusItemPort::hostMenu()
+void FakeStatusItemPort::showHostMenu()
 {
-    return m_menu ? m_menu() : std::vector<platform::MenuEntry>{};
+    if (m_menuShown)
+        m_menuShown();
 }
 
 void FakeStatusItemPort::setAnchorFrame(std::optional<platform::Rect> frame)

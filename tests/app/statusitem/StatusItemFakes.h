@@ -33,14 +33,19 @@ public:
     void setToolTip(const std::string& text) override { toolTips.push_back(text); }
     void setAccessibilityLabel(const std::string& text) override { labels.push_back(text); }
     void setClickHandler(ClickHandler handler) override { m_click = std::move(handler); }
-    void setMenuProvider(MenuProvider provider) override { m_menu = std::move(provider); }
+    void setMenu(std::vector<platform::MenuEntry> entries) override
+    {
+        menu = std::move(entries);
+        ++menuSets;
+    }
+    void setMenuShowHandler(std::function<void()> handler) override { m_menuShown = std::move(handler); }
     void popUpMenu(std::vector<platform::MenuEntry> entries) override { popUps.push_back(std::move(entries)); }
     std::shared_ptr<const platform::AnchorSource> anchor() const override;
     void remove() override { ++removals; }
 
-    // The host's side: a click, and a menu the tray opens itself (empty without a provider).
+    // The host's side: a click, and the tray saying it shows its copy of the menu.
     void click(platform::StatusClick click);
-    std::vector<platform::MenuEntry> hostMenu();
+    void showHostMenu();
     bool hasClickHandler() const { return static_cast<bool>(m_click); }
     void setAnchorFrame(std::optional<platform::Rect> frame);
 
@@ -48,13 +53,16 @@ public:
     std::vector<std::string> toolTips;
     std::vector<std::string> labels;
     std::vector<std::vector<platform::MenuEntry>> popUps;
+    // The tray's copy of the quick menu, as last set, and how often it was set.
+    std::vector<platform::MenuEntry> menu;
+    int menuSets = 0;
     int removals = 0;
 
 private:
     class Anchor;
     bool m_button;
     ClickHandler m_click;
-    MenuProvider m_menu;
+    std::function<void()> m_menuShown;
     std::shared_ptr<Anchor> m_anchor;
 };
 

@@ -107,6 +107,7 @@ void StatusItemRig::clearCounts()
         item->toolTips.clear();
         item->labels.clear();
         item->popUps.clear();
+        item->menuSets = 0;
     }
     popover->calls.clear();
     if (exercises)

@@ -173,7 +173,8 @@ TEST_F(StatusNotifierTrayTest, theItemShowsTheHeadOpensThePopoverAndOutlivesARes
     EXPECT_EQ(frame->top(), std::min(click.y() + 12 + 4, screen.bottom() + 1 - frame->height()))
         << "below the clicked spot, unless that leaves the screen";
 
-    // The exported quick menu, built when it opens; opening it closes the popover.
+    // The exported quick menu, read as hosts read it: the whole menu, with no AboutToShow
+    // first. Reading is not showing: the popover stays.
     const auto menu = TrayReader::menuLayout(item);
     ASSERT_TRUE(menu.has_value()) << "no dbusmenu";
     std::vector<std::string> labels;
@@ -192,7 +193,20 @@ TEST_F(StatusNotifierTrayTest, theItemShowsTheHeadOpensThePopoverAndOutlivesARes
         EXPECT_EQ(lengths, (std::vector<std::string>{english("pause.thirtyMinutes"), english("pause.oneHour"),
                                                      english("pause.untilTomorrow")}));
     }
+    spinFor(300ms);
+    EXPECT_TRUE(popover().has_value()) << "reading the layout closed the popover";
+    // A host that asks the item to show its menu gets Nulva's pop-up, and the popover makes way.
+    TrayReader::call(item, QStringLiteral("ContextMenu"), {0, 0});
+    EXPECT_TRUE(spinUntil([&] { return TrayDisplay::shownPopUp("nulva").has_value(); })) << "no pop-up";
     EXPECT_TRUE(spinUntil([&] { return !popover().has_value(); })) << "the menu opened over the popover";
+    // The menu takes the keyboard a moment after it shows: Escape until it goes.
+    EXPECT_TRUE(spinUntil([&] {
+        if (!TrayDisplay::shownPopUp("nulva").has_value())
+            return true;
+        TrayDisplay::pressEscape();
+        spinFor(300ms);
+        return !TrayDisplay::shownPopUp("nulva").has_value();
+    })) << "the pop-up stayed";
 
     // A tray host that restarts gets the item back.
     m_host.stop();

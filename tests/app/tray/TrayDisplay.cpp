@@ -146,6 +146,26 @@ std::optional<QRect> shownWindow(const std::string& role)
     return found;
 }
 
+std::vector<QRect> shownWindowsNamed(const std::string& name)
+{
+    std::vector<QRect> frames;
+    xcb_connection_t* c = connection();
+    if (!c)
+        return frames;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, rootOf(c)), nullptr);
+    if (!tree)
+        return frames;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        if (stringProperty(c, children[i], "WM_NAME") != name || !viewable(c, children[i]))
+            continue;
+        if (const std::optional<QRect> frame = frameOnRoot(c, children[i]))
+            frames.push_back(*frame);
+    }
+    std::free(tree);
+    return frames;
+}
+
 bool selectionOwned(const std::string& selection)
 {
     xcb_connection_t* c = connection();

@@ -12,6 +12,8 @@ namespace nulva::test::TrayDisplay {
 // The frame of the viewable top-level window whose WM_WINDOW_ROLE is role, on this
 // process's X display; nullopt when none is shown.
 std::optional<QRect> shownWindow(const std::string& role);
+// The frames of the viewable top-level windows whose WM_NAME is name, in stacking order.
+std::vector<QRect> shownWindowsNamed(const std::string& name);
 // Where the pointer is on the root window.
 QPoint pointer();
 // Whether a client owns the selection (e.g. "_NET_SYSTEM_TRAY_S0", a tray manager).

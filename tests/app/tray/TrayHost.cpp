@@ -1,6 +1,11 @@
 #include "TrayHost.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
@@ -13,6 +18,8 @@ namespace {
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+constexpr int callLimitMs = 5000;
 
 } // namespace
 
@@ -92,6 +99,22 @@ void TrayHost::itemGone(const QString& service)
 
 namespace TrayReader {
 
+QDBusMessage callBus(const QDBusMessage& message)
+{
+    // Qt's own wait that serves events (BlockWithGui) has been seen to miss its reply for good
+    // under load; this one serves them too (a watcher of the test's own lives in this process)
+    // and always ends.
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(message, callLimitMs);
+    const QDeadlineTimer limit(callLimitMs + 1000);
+    while (!pending.isFinished() && !limit.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    if (!pending.isFinished())
+        return message.createErrorReply(QDBusError::Timeout, QStringLiteral("no answer"));
+    return pending.reply();
+}
+
 namespace {
 
 MenuNode readNode(const QDBusArgument& argument)
@@ -109,6 +132,7 @@ MenuNode readNode(const QDBusArgument& argument)
     }
     argument.endArray();
     argument.endStructure();
+    node.id = id;
     node.label = properties.value(QStringLiteral("label")).toString();
     node.type = properties.value(QStringLiteral("type"), QStringLiteral("standard")).toString();
     node.enabled = properties.value(QStringLiteral("enabled"), true).toBool();
@@ -124,19 +148,19 @@ std::optional<QVariant> property(const TrayHost::Item& item, const QString& name
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << itemInterface << name;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::BlockWithGui, 5000);
+    const QDBusMessage reply = callBus(get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
-QImage iconPixmap(const TrayHost::Item& item)
+std::vector<QImage> iconPixmaps(const TrayHost::Item& item)
 {
+    std::vector<QImage> pictures;
     const std::optional<QVariant> value = property(item, QStringLiteral("IconPixmap"));
     if (!value)
-        return {};
+        return pictures;
     const QDBusArgument argument = value->value<QDBusArgument>();
-    QImage best;
     argument.beginArray();
     while (!argument.atEnd()) {
         int width = 0;
@@ -145,8 +169,7 @@ QImage iconPixmap(const TrayHost::Item& item)
         argument.beginStructure();
         argument >> width >> height >> bytes;
         argument.endStructure();
-        if (width <= 0 || height <= 0 || bytes.size() != qsizetype(width) * height * 4
-            || width * height <= best.width() * best.height())
+        if (width <= 0 || height <= 0 || bytes.size() != qsizetype(width) * height * 4)
             continue;
         QImage image(width, height, QImage::Format_ARGB32);
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
@@ -154,9 +177,19 @@ QImage iconPixmap(const TrayHost::Item& item)
             for (int x = 0; x < width; ++x, p += 4)
                 image.setPixel(x, y, qRgba(p[1], p[2], p[3], p[0]));
         }
-        best = image;
+        pictures.push_back(image);
     }
     argument.endArray();
+    return pictures;
+}
+
+QImage iconPixmap(const TrayHost::Item& item)
+{
+    QImage best;
+    for (const QImage& picture : iconPixmaps(item)) {
+        if (picture.width() * picture.height() > best.width() * best.height())
+            best = picture;
+    }
     return best;
 }
 
@@ -190,25 +223,42 @@ QDBusMessage call(const TrayHost::Item& item, const QString& method, const QVari
 {
     QDBusMessage message = QDBusMessage::createMethodCall(item.service, item.path, itemInterface, method);
     message.setArguments(arguments);
-    return QDBusConnection::sessionBus().call(message, QDBus::BlockWithGui, 5000);
+    return callBus(message);
 }
 
-std::optional<MenuNode> menuLayout(const TrayHost::Item& item)
+namespace {
+
+std::optional<QString> menuPath(const TrayHost::Item& item)
 {
     const std::optional<QVariant> menu = property(item, QStringLiteral("Menu"));
     if (!menu)
         return std::nullopt;
-    const QString path = menu->value<QDBusObjectPath>().path();
-    const QString interface = QStringLiteral("com.canonical.dbusmenu");
-    QDBusMessage aboutToShow = QDBusMessage::createMethodCall(item.service, path, interface, QStringLiteral("AboutToShow"));
-    aboutToShow << 0;
-    QDBusConnection::sessionBus().call(aboutToShow, QDBus::BlockWithGui, 5000);
-    QDBusMessage getLayout = QDBusMessage::createMethodCall(item.service, path, interface, QStringLiteral("GetLayout"));
+    return menu->value<QDBusObjectPath>().path();
+}
+
+} // namespace
+
+std::optional<MenuNode> menuLayout(const TrayHost::Item& item)
+{
+    const std::optional<QString> path = menuPath(item);
+    if (!path)
+        return std::nullopt;
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(item.service, *path, menuInterface, QStringLiteral("GetLayout"));
     getLayout << 0 << -1 << QStringList();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(getLayout, QDBus::BlockWithGui, 5000);
+    const QDBusMessage reply = callBus(getLayout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
         return std::nullopt;
     return readNode(reply.arguments().at(1).value<QDBusArgument>());
+}
+
+bool menuEvent(const TrayHost::Item& item, int id, const QString& event)
+{
+    const std::optional<QString> path = menuPath(item);
+    if (!path)
+        return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(item.service, *path, menuInterface, QStringLiteral("Event"));
+    message << id << event << QVariant::fromValue(QDBusVariant(QString())) << 0u;
+    return callBus(message).type() == QDBusMessage::ReplyMessage;
 }
 
 } // namespace TrayReader

@@ -69,6 +69,7 @@ private:
 namespace TrayReader {
 
 struct MenuNode {
+    int id = 0;
     QString label;
     QString type;
     bool enabled = true;
@@ -76,15 +77,23 @@ struct MenuNode {
     std::vector<MenuNode> children;
 };
 
+// Sends message on the session bus and waits for its reply (an error after 5 s), serving this
+// process's own bus objects and events meanwhile.
+QDBusMessage callBus(const QDBusMessage& message);
 std::optional<QVariant> property(const TrayHost::Item& item, const QString& name);
-// The largest of the item's IconPixmap pictures (ARGB32, network byte order).
+// The item's IconPixmap pictures as it sends them (ARGB32, network byte order), and the largest.
+std::vector<QImage> iconPixmaps(const TrayHost::Item& item);
 QImage iconPixmap(const TrayHost::Item& item);
 // The ToolTip's title and description.
 std::optional<std::pair<QString, QString>> toolTip(const TrayHost::Item& item);
 // Calls a method of the item's interface; the reply (or error).
 QDBusMessage call(const TrayHost::Item& item, const QString& method, const QVariantList& arguments = {});
-// AboutToShow(0), then the whole layout of the item's dbusmenu.
+// The whole layout of the item's dbusmenu, read as hosts do: GetLayout alone, with no
+// AboutToShow first.
 std::optional<MenuNode> menuLayout(const TrayHost::Item& item);
+// Sends the dbusmenu event (e.g. "clicked") for the menu item id, as a host does when the user
+// picks it; whether the item took it.
+bool menuEvent(const TrayHost::Item& item, int id, const QString& event = QStringLiteral("clicked"));
 
 } // namespace TrayReader
 

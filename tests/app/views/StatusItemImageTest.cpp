@@ -7,16 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include "app/statusitem/StatusHeadRenderer.h"
 #include "app/views/StatusItemImage.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/scene/PngWriter.h"
+#include "tests/support/qt/Pixels.h"
 
 namespace nulva {
 namespace {
 
 using Pixel = std::array<std::uint8_t, 4>;
+using test::nearColour;
 namespace Image = StatusItemImage;
 
 constexpr double scale = 3;
@@ -52,30 +57,69 @@ Pixel at(const platform::Image& image, double x, double y)
 }
 
 const StatusValueChip angleChip{"42°", "88°", StatusHeadRenderer::red()};
+const StatusValueChip scoreChip{"87%", "100%", {0.12f, 0.16f, 0.15f, 1}};
 
-TEST(StatusItemImage, BadgeAloneWidensTheCanvasToThirtyPoints)
+// The badge's centre, on the square's top right corner.
+constexpr double badgeCentreX = 28 - Image::badgeSide / 2;
+constexpr double badgeCentreY = Image::badgeSide / 2;
+
+// Rows and columns (in pixels) where ink of the chip's red is drawn on the pill.
+struct InkBox {
+    int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+    bool empty() const { return maxX < 0; }
+};
+
+InkBox redInk(const QImage& image)
 {
-    const auto image = Image::compose(flatHead(), scale, std::nullopt, StatusBadgeMode::due());
-    EXPECT_EQ(image.width(), 90);
-    EXPECT_EQ(image.height(), 84);
-    // The head is untouched away from the badge, and nothing lies right of it but the badge.
-    EXPECT_TRUE(near(at(image, 10, 20), headColour));
-    EXPECT_EQ(at(image, 29.5, 20)[3], 0);
+    InkBox box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && c.red() - c.green() > 60 && c.red() - c.blue() > 60) {
+                box.minX = std::min(box.minX, x);
+                box.maxX = std::max(box.maxX, x);
+                box.minY = std::min(box.minY, y);
+                box.maxY = std::max(box.maxY, y);
+            }
+        }
+    }
+    return box;
 }
 
-TEST(StatusItemImage, DueDotSitsAtTheHeadsTopRight)
+QImage qImage(const platform::Image& image)
+{
+    return QImage(image.data(), image.width(), image.height(), image.bytesPerLine(),
+                  QImage::Format_RGBA8888_Premultiplied)
+        .copy();
+}
+
+TEST(StatusItemImage, EveryMarkKeepsTheHeadsSquare)
+{
+    for (const auto& chip : {std::optional<StatusValueChip>(), std::optional(angleChip), std::optional(scoreChip)}) {
+        for (const StatusBadgeMode& badge :
+             {StatusBadgeMode::hidden(), StatusBadgeMode::due(), StatusBadgeMode::progressOf(0.5)}) {
+            const auto image = Image::compose(flatHead(), scale, chip, badge);
+            EXPECT_EQ(image.width(), 84);
+            EXPECT_EQ(image.height(), 84);
+        }
+    }
+    // The head is untouched away from the marks.
+    const auto image = Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::due());
+    EXPECT_TRUE(near(at(image, 10, 8), headColour));
+    EXPECT_TRUE(near(at(image, 14, 14), headColour));
+}
+
+TEST(StatusItemImage, DueDotSitsOnTheTopRightCorner)
 {
     const auto image = Image::compose(flatHead(), scale, std::nullopt, StatusBadgeMode::due());
-    // Centre (26, 6): full green; its white rim at 3.25 points out, past the head's edge.
-    EXPECT_TRUE(near(at(image, 26, 6), green));
-    const Pixel rim = at(image, 29.5, 6);
-    EXPECT_NEAR(rim[3], 230, 8);
-    EXPECT_LE(std::abs(int(rim[0]) - int(rim[3])), 3) << "white, premultiplied";
-    EXPECT_LE(std::abs(int(rim[2]) - int(rim[3])), 3);
-    // Nothing of the badge outside its 8-point square.
-    EXPECT_TRUE(near(at(image, 21.5, 6), headColour));
-    EXPECT_TRUE(near(at(image, 26, 10.5), headColour));
-    EXPECT_EQ(at(image, 29.5, 11)[3], 0);
+    EXPECT_TRUE(near(at(image, badgeCentreX, badgeCentreY), green));
+    // Its white rim on the square's edge.
+    const Pixel rim = at(image, 27.1, badgeCentreY);
+    EXPECT_GT(rim[0], 200);
+    EXPECT_GT(rim[2], 200);
+    // Nothing of the badge outside its square.
+    EXPECT_TRUE(near(at(image, 28 - Image::badgeSide - 0.5, badgeCentreY), headColour));
+    EXPECT_TRUE(near(at(image, badgeCentreX, Image::badgeSide + 0.5), headColour));
 }
 
 TEST(StatusItemImage, ProgressPieRunsClockwiseFromTwelve)
@@ -94,76 +138,73 @@ TEST(StatusItemImage, ProgressPieRunsClockwiseFromTwelve)
         {1.5, {true, true, true, true}},
         {-0.2, {false, false, false, false}},
     };
-    const std::array<std::pair<double, double>, 4> quadrants{{{1.4, -1.4}, {1.4, 1.4}, {-1.4, 1.4}, {-1.4, -1.4}}};
+    const std::array<std::pair<double, double>, 4> quadrants{{{1.6, -1.6}, {1.6, 1.6}, {-1.6, 1.6}, {-1.6, -1.6}}};
     for (const Case& c : cases) {
         const auto image = Image::compose(flatHead(), scale, std::nullopt, StatusBadgeMode::progressOf(c.progress));
         for (std::size_t q = 0; q < 4; ++q) {
-            const Pixel pixel = at(image, 26 + quadrants[q].first, 6 + quadrants[q].second);
+            const Pixel pixel = at(image, badgeCentreX + quadrants[q].first, badgeCentreY + quadrants[q].second);
             EXPECT_TRUE(near(pixel, c.full[q] ? green : faintOverHead)) << c.progress << " quadrant " << q;
         }
     }
 }
 
-TEST(StatusItemImage, ChipFollowsTheHeadAtItsWidestWidth)
+TEST(StatusItemImage, TheValueLiesOnAPillAcrossTheLowerPartAtItsWidestWidth)
 {
-    const double chip = Image::chipWidth("88°");
-    EXPECT_EQ(chip, std::ceil(chip));
-    EXPECT_GT(chip, 10 + 12);
-    EXPECT_GT(Image::chipWidth("100%"), chip);
+    const double pill = Image::chipWidth("88°", 28);
+    EXPECT_GT(pill, 16);
+    EXPECT_LE(pill, 28);
+    EXPECT_EQ(Image::chipFontSize("88°", 28), Image::chipLargestFont);
+    // The widest score fits too, in a font no larger.
+    EXPECT_LE(Image::chipWidth("100%", 28), 28);
+    EXPECT_LE(Image::chipFontSize("100%", 28), Image::chipFontSize("88°", 28));
+    EXPECT_GE(Image::chipFontSize("100%", 28), Image::chipSmallestFont);
 
     const auto image = Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::hidden());
-    EXPECT_EQ(image.width(), int((28 + 3 + chip) * scale));
-    EXPECT_EQ(image.height(), 84);
-    // Same width whatever the value.
     const auto shorter = Image::compose(flatHead(), scale, StatusValueChip{"5°", "88°", angleChip.ink},
                                         StatusBadgeMode::hidden());
-    EXPECT_EQ(shorter.width(), image.width());
-
-    // Mint pill 18 points high, centred; the gap and the corners stay clear.
-    EXPECT_TRUE(near(at(image, 31 + 2.5, 14), mint));
-    EXPECT_TRUE(near(at(image, 31 + chip - 2.5, 14), mint));
-    EXPECT_TRUE(near(at(image, 31 + 9, 5.5), mint));
-    EXPECT_EQ(at(image, 29.5, 14)[3], 0);
-    EXPECT_EQ(at(image, 31 + 3, 4.5)[3], 0);
-    EXPECT_EQ(at(image, 31 + 3, 23.5)[3], 0);
-    EXPECT_EQ(at(image, 31.3, 5.3)[3], 0) << "rounded corner";
-}
-
-TEST(StatusItemImage, ChipTextIsCentredInItsInk)
-{
-    const double chip = Image::chipWidth("88°");
-    const auto image = Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::hidden());
-    int minX = image.width(), maxX = -1, minY = image.height(), maxY = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 84; x < image.width(); ++x) {
-            const Pixel p = image.pixel(x, y);
-            // Reddish ink on the mint pill.
-            if (p[3] == 255 && int(p[0]) - int(p[1]) > 60) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
+    // Mint from end to end, 12 points high at the bottom, centred; the same for any value.
+    const double left = (28 - pill) / 2;
+    for (const auto* picture : {&image, &shorter}) {
+        EXPECT_TRUE(near(at(*picture, left + 1, 22), mint));
+        EXPECT_TRUE(near(at(*picture, left + pill - 1, 22), mint));
+        EXPECT_TRUE(near(at(*picture, left + 6, 16.5), mint));
+        EXPECT_TRUE(near(at(*picture, left + 6, 27.5), mint));
+        EXPECT_TRUE(near(at(*picture, left - 0.5, 22), headColour));
+        EXPECT_TRUE(near(at(*picture, 14, 15.5), headColour)) << "above the pill";
+        EXPECT_TRUE(near(at(*picture, left + 0.3, 16.3), headColour)) << "rounded corner";
     }
-    ASSERT_GE(maxX, 0) << "no ink drawn";
-    EXPECT_NEAR((minX + maxX + 1) / 2.0 / scale, 31 + chip / 2, 1.5);
-    EXPECT_NEAR((minY + maxY + 1) / 2.0 / scale, 14, 2);
-    EXPECT_GT((maxY - minY + 1) / scale, 6) << "a 12-point bold text";
 }
 
-TEST(StatusItemImage, BadgeStaysOnTheHeadWhenAChipFollows)
+TEST(StatusItemImage, TheValueIsCentredOnItsPillInItsInk)
 {
-    const double chip = Image::chipWidth("100%");
-    const auto image = Image::compose(flatHead(), scale, StatusValueChip{"87%", "100%", {0.12f, 0.16f, 0.15f, 1}},
-                                      StatusBadgeMode::due());
-    EXPECT_EQ(image.width(), int((31 + chip) * scale));
-    EXPECT_TRUE(near(at(image, 26, 6), green));
-    EXPECT_TRUE(near(at(image, 31 + 2.5, 14), mint));
+    const auto image = qImage(Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::hidden()));
+    const InkBox ink = redInk(image);
+    ASSERT_FALSE(ink.empty()) << "no ink drawn";
+    EXPECT_NEAR((ink.minX + ink.maxX + 1) / 2.0 / scale, 14, 1.5);
+    EXPECT_NEAR((ink.minY + ink.maxY + 1) / 2.0 / scale, 22, 1.5);
+    EXPECT_GT((ink.maxY - ink.minY + 1) / scale, 6) << "an 11-point bold text";
 }
 
-// The real picture with the head model: the head as rendered, the chip beside it, the pie over
-// it. Left in the build folder for a look.
+// The sizes a StatusNotifierItem's host gets (Qt sends 22 and 64 px): the value and the mark
+// are still there to read in the smallest.
+TEST(StatusItemImage, ValueAndMarkSurviveTheSmallestTraySize)
+{
+    const QImage small = qImage(Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::due()))
+                             .scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const InkBox ink = redInk(small);
+    ASSERT_FALSE(ink.empty()) << "the value is gone at 22 px";
+    EXPECT_GE(ink.maxY - ink.minY + 1, 5) << "too small to read";
+    EXPECT_GE(ink.maxX - ink.minX + 1, 8) << "too narrow to read";
+    int dot = 0;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 14; x < 22; ++x)
+            dot += nearColour(small.pixelColor(x, y), QColor(27, 178, 122), 12);
+    }
+    EXPECT_GE(dot, 12) << "the due dot is gone at 22 px";
+}
+
+// The real picture with the head model in each mode: the head as rendered, the value across
+// its lower part, the mark on its corner. Left in the build folder for a look.
 TEST(StatusItemImage, ComposesTheRenderedHead)
 {
     platform::VirtualRunLoop loop;
@@ -173,20 +214,30 @@ TEST(StatusItemImage, ComposesTheRenderedHead)
     HeadPose pose;
     pose.pitch = -14;
     const platform::Image head = renderer.render(pose, {0.6, StatusHeadRenderer::tint(0.6), false, false});
-    const auto image = Image::compose(head, scale, StatusValueChip{"18°", "88°", StatusHeadRenderer::tint(0.6)},
-                                      StatusBadgeMode::progressOf(0.4));
     platform::Bundle::setMain(previous);
 
-    EXPECT_EQ(image.width(), int((31 + Image::chipWidth("88°")) * scale));
-    EXPECT_EQ(image.height(), head.height());
-    // The head's middle is drawn and left as rendered; the pie's first quarter is full.
-    EXPECT_GT(head.pixel(42, 42)[3], 0);
-    EXPECT_TRUE(near(at(image, 14, 14), at(head, 14, 14), 0));
-    EXPECT_TRUE(near(at(image, 26 + 1.4, 6 - 1.4), green));
-    EXPECT_TRUE(near(at(image, 31 + 2.5, 14), mint));
-
-    const auto path = std::filesystem::path(NULVA_TEST_OUTPUT) / "statusitem-composite.png";
-    EXPECT_TRUE(platform::writePng(image, path).ok) << path;
+    struct Mode {
+        const char* name;
+        std::optional<StatusValueChip> chip;
+        StatusBadgeMode badge;
+    };
+    const Mode modes[] = {
+        {"angle-pie", StatusValueChip{"18°", "88°", StatusHeadRenderer::tint(0.6)}, StatusBadgeMode::progressOf(0.4)},
+        {"score-due", scoreChip, StatusBadgeMode::due()},
+        {"due", std::nullopt, StatusBadgeMode::due()},
+    };
+    for (const Mode& mode : modes) {
+        const auto image = Image::compose(head, scale, mode.chip, mode.badge);
+        EXPECT_EQ(image.width(), head.width());
+        EXPECT_EQ(image.height(), head.height());
+        // The head's upper middle is drawn and left as rendered.
+        EXPECT_GT(head.pixel(42, 30)[3], 0);
+        EXPECT_TRUE(near(at(image, 12, 10), at(head, 12, 10), 0)) << mode.name;
+        const auto path = std::filesystem::path(NULVA_TEST_OUTPUT) / (std::string("statusitem-") + mode.name + ".png");
+        EXPECT_TRUE(platform::writePng(image, path).ok) << path;
+        const QString small = QString::fromStdString(path.string()).replace(".png", "-22.png");
+        qImage(image).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(small);
+    }
 }
 
 } // namespace

@@ -16,6 +16,16 @@ MODE is one of
                  (primary, x 0) and "right" (x 1920), xcompmgr compositing, a private session bus;
                  Qt on xcb
   dunst          an Xvfb display and a private session bus with Debian's dunst on it; Qt offscreen
+  realdesktop    a session built from real components, for the whole program as a user runs it:
+                 the two monitors of "monitors" with xcompmgr; a private system bus (no services)
+                 and a session bus that can start only what lies in the launcher's service folder
+                 (NULVA_TEST_SERVICE_DIR, where a test may add .service files; the bus reads them
+                 as they appear) and in the folders the caller lists in NULVA_TEST_SERVICE_DIRS
+                 (colon-separated), never the machine's; PulseAudio with a null sink as the default
+                 sink (its monitor source in NULVA_TEST_SINK_MONITOR, for parec); xfconfd and
+                 xfce4-panel on the left monitor's top edge, its status tray hosting
+                 StatusNotifierItems and XEmbed icons; dunst as the notification server, as in
+                 "dunst"; Qt on xcb
   dbusmock       a private "system" and session bus with python-dbusmock's logind template
                  (session "c1", XDG_SESSION_ID), a screen saver and GNOME's idle monitor
   notifications  all of dbusmock, and python-dbusmock's notification_daemon template on the session
@@ -30,6 +40,12 @@ MODE is one of
 A mode with an Xvfb display names its server's pid in NULVA_TEST_XVFB_PID, for a test that takes
 the display away from under a program.
 
+A mode with dunst gives it a dmenu script for `dunstctl context`: the script writes the lines dunst
+offers (one per action, "#Title (summary) [id,ACTION]") to the file NULVA_TEST_DMENU_OFFERED names
+(it appears whole, a moment after dunstctl returns) and picks the first that holds the text of the
+file NULVA_TEST_DMENU_CHOICE names (the test writes it first; without it nothing is picked).
+`dunstctl action` sends a notification's default action.
+
 In every mode the caller's buses, display and sound server are hidden, and HOME and the XDG folders
 point into the private folder. Xvfb picks its display number itself (-displayfd) and the buses listen
 on sockets in the private folder, so parallel tests never race for either. Every service started here
@@ -39,6 +55,7 @@ Must run with Debian's python3, which has the dbus and dbusmock modules.
 """
 
 import ctypes
+import glob
 import json
 import os
 import select
@@ -50,6 +67,31 @@ import time
 
 STARTUP_LIMIT = 20.0  # seconds a service may take to come up
 STOP_LIMIT = 10.0  # seconds a process may take to end after SIGTERM
+
+SINK = 'nulva_test_sink'
+
+# One panel on the primary monitor's top edge holding only the status tray (the "systray"
+# plugin of xfce4-panel 4.18 hosts StatusNotifierItems and XEmbed icons alike).
+PANEL_CHANNEL = '''<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="28"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+'''
 
 MONITOR_SIZE = (1920, 1080)
 # Physical sizes for 96 dpi, so that Qt scales neither monitor.
@@ -123,10 +165,11 @@ class Environment:
         except OSError:
             return ''
 
-    def start(self, name, arguments, pass_fds=(), stdin=subprocess.DEVNULL):
+    def start(self, name, arguments, pass_fds=(), stdin=subprocess.DEVNULL, extra_env=None):
         os.makedirs(self.path('logs'), exist_ok=True)
+        env = dict(self.env, **(extra_env or {}))
         with open(self.path('logs', name + '.log'), 'wb') as log:
-            process = subprocess.Popen(arguments, env=self.env, stdin=stdin, stdout=log, stderr=subprocess.STDOUT,
+            process = subprocess.Popen(arguments, env=env, stdin=stdin, stdout=log, stderr=subprocess.STDOUT,
                                        pass_fds=pass_fds, preexec_fn=_dies_with(os.getpid()))
         self.processes.append((name, process))
         return process
@@ -179,21 +222,21 @@ class Environment:
         # For a test that takes the display away from under a program.
         self.env['NULVA_TEST_XVFB_PID'] = str(xvfb.pid)
 
-    def bus(self, name='session_bus', bare=False, services=None):
-        """A dbus-daemon listening in the private folder; returns its address. A bare one starts
-        only what the activation files in the folder services (if any) name."""
+    def bus(self, name='session_bus', bare=False, kind='session', service_dirs=()):
+        """A dbus-daemon listening in the private folder; returns its address. A bare one can start
+        only what lies in service_dirs."""
         address = 'unix:path=' + self.path(name)
         arguments = ['dbus-daemon', '--nofork', '--nopidfile']
         if bare:
-            servicedir = f'\n  <servicedir>{services}</servicedir>' if services else ''
             config = self.path(name + '.conf')
+            services = ''.join(f'\n  <servicedir>{folder}</servicedir>' for folder in service_dirs)
             with open(config, 'w') as file:
                 file.write(f'''<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
-  <listen>{address}</listen>
-  <auth>EXTERNAL</auth>{servicedir}
+  <type>{kind}</type>
+  <listen>{address}</listen>{services}
+  <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -209,8 +252,8 @@ class Environment:
         os.close(write_end)
         return self.read_line(name, daemon, read_end)
 
-    def session_bus(self, bare=False, services=None):
-        self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus('session_bus', bare, services)
+    def session_bus(self, bare=False, service_dirs=()):
+        self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus('session_bus', bare, service_dirs=service_dirs)
 
     def held(self):
         words = self.env.get('NULVA_HELD', 'secrets portal').split()
@@ -222,9 +265,26 @@ class Environment:
             if word in words:
                 with open(os.path.join(folder, name + '.service'), 'w') as file:
                     file.write(f'[D-BUS Service]\nName={name}\nExec={sys.executable} {stand_in} {word}\n')
-        self.session_bus(bare=True, services=folder)
+        self.session_bus(bare=True, service_dirs=[folder])
         if 'keyring' in words:
             self.keyring()
+
+    def system_bus(self):
+        """A system bus of the launcher's own, with no services on it."""
+        self.env['DBUS_SYSTEM_BUS_ADDRESS'] = self.bus('system_bus', bare=True, kind='system')
+
+    def own_session_bus(self):
+        """A session bus that can start what lies in the launcher's service folder and in the
+        caller's NULVA_TEST_SERVICE_DIRS, and nothing of the machine's."""
+        folder = self.path('dbus-services')
+        os.mkdir(folder)
+        self.env['NULVA_TEST_SERVICE_DIR'] = folder
+        listed = [entry for entry in self.env.get('NULVA_TEST_SERVICE_DIRS', '').split(':') if entry]
+        for entry in listed:
+            if not os.path.isdir(entry):
+                raise StartupError(f'NULVA_TEST_SERVICE_DIRS names no folder: {entry}')
+        self.env['DBUS_SESSION_BUS_ADDRESS'] = self.bus('session_bus', bare=True,
+                                                        service_dirs=[folder] + [os.path.abspath(e) for e in listed])
 
     def wait_for_name(self, name, process, bus_name, system=False):
         import dbus.bus  # Debian's python3-dbus
@@ -253,6 +313,47 @@ class Environment:
         self.env['PULSE_SERVER'] = 'unix:' + self.path('run', 'pulse', 'native')
         self.wait_for('pulseaudio', server, lambda: subprocess.run(
             ['pactl', 'info'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0)
+
+    def null_sink(self):
+        """A null sink as the default sink; its monitor records what is played."""
+        self.run_tool('pactl', ['pactl', 'load-module', 'module-null-sink', f'sink_name={SINK}'])
+        self.run_tool('pactl', ['pactl', 'set-default-sink', SINK])
+        self.env['NULVA_TEST_SINK_MONITOR'] = SINK + '.monitor'
+
+    def panel(self):
+        """xfce4-panel with its status tray, as the tray host of an Xfce session: xfconfd first and
+        no window-manager check, or it takes seconds to come up."""
+        channels = self.path('config', 'xfce4', 'xfconf', 'xfce-perchannel-xml')
+        os.makedirs(channels)
+        with open(os.path.join(channels, 'xfce4-panel.xml'), 'w') as file:
+            file.write(PANEL_CHANNEL)
+        found = glob.glob('/usr/lib/*/xfce4/xfconf/xfconfd')
+        if not found:
+            raise StartupError('xfconfd is needed (Debian package xfconf)')
+        quiet = {'NO_AT_BRIDGE': '1'}
+        xfconfd = self.start('xfconfd', [found[0]], extra_env=quiet)
+        self.wait_for_name('xfconfd', xfconfd, 'org.xfce.Xfconf')
+        panel = self.start('xfce4-panel', ['xfce4-panel', '--disable-wm-check'], extra_env=quiet)
+        self.wait_for_name('xfce4-panel', panel, 'org.kde.StatusNotifierWatcher')
+        # Qt chooses between StatusNotifierItem and XEmbed by this property, once.
+        self.wait_for_property('xfce4-panel', panel, 'org.kde.StatusNotifierWatcher', '/StatusNotifierWatcher',
+                               'org.kde.StatusNotifierWatcher', 'IsStatusNotifierHostRegistered')
+
+    def wait_for_property(self, name, process, bus_name, path, interface, property_name):
+        import dbus.bus  # Debian's python3-dbus
+
+        connection = dbus.bus.BusConnection(self.env['DBUS_SESSION_BUS_ADDRESS'])
+
+        def holds():
+            try:
+                return bool(connection.get_object(bus_name, path, introspect=False).Get(
+                    interface, property_name, dbus_interface='org.freedesktop.DBus.Properties'))
+            except dbus.exceptions.DBusException:
+                return False
+        try:
+            self.wait_for(name, process, holds)
+        finally:
+            connection.close()
 
     def two_monitors(self):
         width, height = MONITOR_SIZE
@@ -295,9 +396,23 @@ class Environment:
 
     def dunst(self):
         os.makedirs(self.path('config', 'dunst'), exist_ok=True)
+        offered, choice = self.path('dmenu-offered'), self.path('dmenu-choice')
+        self.env['NULVA_TEST_DMENU_OFFERED'] = offered
+        self.env['NULVA_TEST_DMENU_CHOICE'] = choice
+        dmenu = self.path('dmenu.sh')
+        with open(dmenu, 'w') as file:
+            # The offers appear whole: dunstctl returns before dunst runs the script.
+            file.write(f'''#!/bin/sh
+cat > '{offered}.part'
+mv '{offered}.part' '{offered}'
+[ -s '{choice}' ] && grep -F -m 1 -e "$(cat '{choice}')" '{offered}'
+exit 0
+''')
+        os.chmod(dmenu, 0o755)
         # dunst's defaults, without a user configuration of the machine's.
         config = self.path('config', 'dunst', 'dunstrc')
-        open(config, 'w').close()
+        with open(config, 'w') as file:
+            file.write(f'[global]\n    dmenu = {dmenu}\n')
         server = self.start('dunst', ['dunst', '-config', config])
         self.wait_for_name('dunst', server, 'org.freedesktop.Notifications')
 
@@ -360,6 +475,9 @@ MODES = {
     'desktop': [Environment.display, Environment.session_bus, lambda e: e.qt('xcb')],
     'monitors': [Environment.two_monitors, Environment.compositor, Environment.session_bus, lambda e: e.qt('xcb')],
     'dunst': [Environment.display, Environment.session_bus, Environment.dunst, lambda e: e.qt('offscreen')],
+    'realdesktop': [Environment.two_monitors, Environment.compositor, Environment.system_bus,
+                    Environment.own_session_bus, Environment.pulseaudio, Environment.null_sink, Environment.panel,
+                    Environment.dunst, lambda e: e.qt('xcb')],
     'dbusmock': [Environment.dbusmock],
     'notifications': [Environment.dbusmock, Environment.notification_daemon],
     'held': [Environment.display, Environment.held, lambda e: e.qt('xcb')],

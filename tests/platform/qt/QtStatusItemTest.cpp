@@ -166,7 +166,8 @@ TEST(QtStatusItemTest, withoutATrayTheButtonIsTheFallbackCornerAndEveryCallIsHar
         first.setToolTip("Sitting upright");
         first.setAccessibilityLabel("Nulva: Sitting upright");
         first.setClickHandler([&](StatusClick) { ++clicks; });
-        first.setMenuProvider([] { return std::vector<MenuEntry>{entry("Quit")}; });
+        first.setMenu({entry("Quit")});
+        first.setMenuShowHandler([&] { ++clicks; });
         EXPECT_EQ(first.accessibilityLabel(), "Nulva: Sitting upright") << "kept in the model";
         first.remove();
         first.remove();
@@ -400,32 +401,30 @@ TEST_F(TrayStatusItemTest, clicksReachTheHandlerOnALaterTurnWithControlOpeningTh
     EXPECT_EQ(clicks.back(), StatusClick::secondary);
 }
 
-TEST_F(TrayStatusItemTest, theExportedMenuAsksTheProviderEachTimeItOpens)
+// Hosts read the exported layout without announcing a showing first: it holds what was set.
+TEST_F(TrayStatusItemTest, theExportedMenuHoldsTheEntriesSetAndAnOpeningIsToldOnALaterTurn)
 {
-    int asked = 0;
-    item->setMenuProvider([&] {
-        ++asked;
-        return asked == 1 ? std::vector<MenuEntry>{entry("Pause"), MenuEntry::separatorEntry(), entry("Quit")}
-                          : std::vector<MenuEntry>{entry("Resume")};
-    });
     QMenu* menu = item->contextMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(item->trayIcon()->contextMenu(), menu);
-    EXPECT_EQ(asked, 0) << "not before it opens";
-    emit menu->aboutToShow();
-    EXPECT_EQ(shape(*menu), "Pause - Quit");
-    emit menu->aboutToShow();
+    int shown = 0;
+    item->setMenuShowHandler([&] { ++shown; });
+    item->setMenu({entry("Pause"), MenuEntry::separatorEntry(), entry("Quit")});
+    EXPECT_EQ(shape(*menu), "Pause - Quit") << "at once, not when it opens";
+    item->setMenu({entry("Resume")});
     EXPECT_EQ(shape(*menu), "Resume");
-    EXPECT_EQ(asked, 2);
+
+    emit menu->aboutToShow();
+    EXPECT_EQ(shown, 0) << "not inside the host's call";
+    ASSERT_TRUE(spinUntil([&] { return shown == 1; }));
+    EXPECT_EQ(shape(*menu), "Resume") << "an opening changes nothing";
 }
 
 TEST_F(TrayStatusItemTest, aHandlerMayRemoveOrDestroyTheItemAndLaterHostCallsDoNothing)
 {
     int asked = 0;
-    item->setMenuProvider([&] {
-        ++asked;
-        return std::vector<MenuEntry>{entry("Quit")};
-    });
+    item->setMenu({entry("Quit")});
+    item->setMenuShowHandler([&] { ++asked; });
     item->setClickHandler([this](StatusClick) {
         item->remove();
         clicks.push_back(StatusClick::primary);
@@ -443,9 +442,11 @@ TEST_F(TrayStatusItemTest, aHandlerMayRemoveOrDestroyTheItemAndLaterHostCallsDoN
     emit menu->aboutToShow();
     item->setImage(platform::Image(84, 84), 3);
     item->popUpMenu({entry("Quit")});
+    item->setMenu({entry("Resume")});
     spinFor(100ms);
     EXPECT_EQ(clicks.size(), 1u);
     EXPECT_EQ(asked, 0);
+    EXPECT_EQ(shape(*menu), "Quit") << "a removed item takes no new entries";
 
     auto second = std::make_unique<QtStatusItem>();
     QtStatusItem* raw = second.get();

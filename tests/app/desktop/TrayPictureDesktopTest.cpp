@@ -1,0 +1,156 @@
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include "DesktopRig.h"
+#include "tests/support/qt/DesktopTools.h"
+#include "tests/support/qt/Pixels.h"
+#include "tests/support/qt/SpinUntil.h"
+
+namespace nulva::test {
+namespace {
+
+// What each mode of the picture must show, read in the 64-pixel picture.
+struct PictureMarks {
+    bool value = false;
+    bool badge = false;
+};
+
+const QColor pillMint(221, 245, 232);
+
+// The share of the square that the drawn content spans across and down, and that it covers.
+struct Coverage {
+    double across = 0;
+    double down = 0;
+    double covered = 0;
+};
+
+Coverage coverageOf(const QImage& picture)
+{
+    int minX = picture.width(), maxX = -1, minY = picture.height(), maxY = -1, drawn = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) < 32)
+                continue;
+            ++drawn;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < 0)
+        return {};
+    return {double(maxX - minX + 1) / picture.width(), double(maxY - minY + 1) / picture.height(),
+            double(drawn) / (picture.width() * picture.height())};
+}
+
+QImage ofSide(const std::vector<QImage>& pictures, int side)
+{
+    for (const QImage& picture : pictures) {
+        if (picture.width() == side && picture.height() == side)
+            return picture;
+    }
+    return {};
+}
+
+// The value's pill covers the square's bottom edge, where the head's disc leaves it clear; the
+// badge, a due dot or a break's pie (faint until the break gets going), turns the ring green at
+// the top right corner, where it is otherwise grey.
+bool shows(const QImage& picture, const PictureMarks& marks)
+{
+    const QColor bottom = picture.pixelColor(32, 63);
+    const bool pill = bottom.alpha() == 255 && nearColour(bottom, pillMint, 10);
+    const QColor corner = picture.pixelColor(52, 11);
+    const bool dot = corner.alpha() == 255 && corner.green() - corner.red() > 45;
+    return pill == marks.value && dot == marks.badge;
+}
+
+// The pictures the item exports, 22 and 64 pixels as Qt sends them, each filled by the head,
+// with the value and the break mark where they belong. Left in the build folder as
+// tray-<mode>-<size>.png, with the panel as tray-panel.png.
+void checkPictures(DesktopRig& rig, const TrayHost::Item& item, const std::string& mode, const PictureMarks& marks)
+{
+    SCOPED_TRACE(mode);
+    const std::vector<QImage> pictures = rig.picturesWhen(item, [&](const std::vector<QImage>& sent) {
+        const QImage medium = ofSide(sent, 64);
+        return !medium.isNull() && shows(medium, marks);
+    });
+    ASSERT_FALSE(ofSide(pictures, 22).isNull()) << "no 22-pixel picture";
+    ASSERT_FALSE(ofSide(pictures, 64).isNull()) << "no 64-pixel picture";
+    EXPECT_TRUE(shows(ofSide(pictures, 64), marks)) << "the value or the mark is missing or misplaced";
+    for (const int side : {22, 64}) {
+        const QImage picture = ofSide(pictures, side);
+        picture.save(QStringLiteral(NULVA_DESKTOP_ARTEFACTS "/tray-%1-%2.png").arg(QString::fromStdString(mode)).arg(side));
+        const Coverage coverage = coverageOf(picture);
+        EXPECT_GE(coverage.across, 0.9) << side << " px";
+        EXPECT_GE(coverage.down, 0.9) << side << " px";
+        EXPECT_GE(coverage.covered, 0.6) << side << " px";
+    }
+}
+
+void stopCleanly(DesktopRig& rig)
+{
+    const ProgramRig::Result ended = rig.stopPrimary(SIGTERM);
+    EXPECT_FALSE(ended.crashed) << rig.primaryLog();
+    EXPECT_EQ(ended.status, 0) << rig.primaryLog();
+}
+
+TEST(TrayPicturesOnTheDesktop, theHeadAloneFillsTheSquare)
+{
+    DesktopRig rig;
+    rig.seedOnboardedAndCalibrated();
+    rig.startWearing(rig.replayOf({{120}}));
+    const std::optional<TrayHost::Item> item = rig.trayItem();
+    ASSERT_TRUE(item.has_value()) << rig.primaryLog();
+    ASSERT_TRUE(rig.waitForLog("state upright")) << rig.primaryLog();
+    checkPictures(rig, *item, "head", {});
+    // The panel as the user sees it, the item in its status tray at its left end.
+    EXPECT_TRUE(spinUntil([] {
+        const QImage panel = grabRoot(QStringLiteral(NULVA_DESKTOP_ARTEFACTS "/tray-panel.png")).copy(0, 0, 320, 40);
+        return !panel.isNull() && panel.pixelColor(14, 14) != panel.pixelColor(300, 14);
+    })) << "the panel shows no item";
+    stopCleanly(rig);
+}
+
+TEST(TrayPicturesOnTheDesktop, theScoreLiesAcrossTheHead)
+{
+    DesktopRig rig;
+    rig.seedOnboardedAndCalibrated();
+    rig.seedDefaults({{"nulva.statusText", "score"}});
+    rig.seedToday(50, 10, 10);
+    rig.startWearing(rig.replayOf({{120}}));
+    const std::optional<TrayHost::Item> item = rig.trayItem();
+    ASSERT_TRUE(item.has_value()) << rig.primaryLog();
+    checkPictures(rig, *item, "score", {true, false});
+    stopCleanly(rig);
+}
+
+// The angle with a due break's dot, then with the running break's pie.
+TEST(TrayPicturesOnTheDesktop, theAngleAndTheBreakMarksStayOnTheSquare)
+{
+    DesktopRig rig;
+    rig.seedOnboardedAndCalibrated();
+    rig.seedDefaults({{"nulva.statusText", "angle"}, {"nulva.breakLevel", "early"}});
+    rig.seedNeckLoad(0.6);
+    rig.startWearing(rig.replayOf({{120}}));
+    const std::optional<TrayHost::Item> item = rig.trayItem();
+    ASSERT_TRUE(item.has_value()) << rig.primaryLog();
+    ASSERT_TRUE(rig.waitForLog("break due=true")) << rig.primaryLog();
+    checkPictures(rig, *item, "angle-due", {true, true});
+
+    const ProgramRig::Result started = rig.run({QStringLiteral("intent"), QStringLiteral("start-neck-break")});
+    EXPECT_EQ(started.status, 0) << started.err;
+    // No angle during a break: the pie alone.
+    checkPictures(rig, *item, "break", {false, true});
+    stopCleanly(rig);
+}
+
+} // namespace
+} // namespace nulva::test
