@@ -47,6 +47,9 @@ void BM_HeadSnapshot84(benchmark::State& state)
         const auto& image = renderer.snapshot(environment.loop.uptime(), 84, 84, 4);
         benchmark::DoNotOptimize(image.data());
     }
+    state.counters["triangles"] = double(renderer.statistics().trianglesDrawn);
+    state.counters["samples"] = double(renderer.statistics().samplesCovered);
+    state.counters["culled"] = double(renderer.statistics().meshesCulled);
 }
 BENCHMARK(BM_HeadSnapshot84)->Unit(benchmark::kMillisecond);
 

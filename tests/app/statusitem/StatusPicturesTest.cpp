@@ -1,0 +1,90 @@
+// The tray head's pictures, byte for byte, for a table of states: the head, the disc, the ring
+// and the arc at scale 3 with four samples a pixel. The checksums were taken from the renderer
+// before it kept the head between pictures; a change of any pixel fails here.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/statusitem/StatusHeadRenderer.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/VirtualRunLoop.h"
+
+namespace nulva {
+namespace {
+
+std::uint64_t trayChecksum(const platform::Image& image)
+{
+    // FNV-1a over the size and the bytes.
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::uint8_t byte) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (const int side : {image.width(), image.height()})
+        for (int shift = 0; shift < 32; shift += 8)
+            mix(std::uint8_t(side >> shift));
+    for (std::size_t i = 0; i < image.byteCount(); ++i)
+        mix(image.data()[i]);
+    return hash;
+}
+
+struct TrayState {
+    std::string name;
+    HeadPose pose;
+    double fill;
+    // The grey rim of the faded states, else the ramp's tint for the fill.
+    bool grey;
+    bool faded;
+    bool faint;
+    // The coach facing the camera follows (radians), if any.
+    std::optional<double> facing;
+    std::uint64_t checksum;
+};
+
+void PrintTo(const TrayState& state, std::ostream* out)
+{
+    *out << state.name;
+}
+
+class StatusPictures : public ::testing::TestWithParam<TrayState> {
+protected:
+    platform::VirtualRunLoop m_loop;
+    platform::Bundle m_bundle{NULVA_TEST_RESOURCES};
+    platform::Bundle* m_previous = platform::Bundle::setMain(&m_bundle);
+    ~StatusPictures() override { platform::Bundle::setMain(m_previous); }
+};
+
+TEST_P(StatusPictures, AreTheSameBytesAsBefore)
+{
+    const TrayState& s = GetParam();
+    StatusHeadRenderer renderer(3);
+    ASSERT_TRUE(renderer.hasHead());
+    if (s.facing)
+        renderer.followFacing(*s.facing);
+    const StatusHeadLook look{s.fill, s.grey ? StatusHeadRenderer::greyRim() : StatusHeadRenderer::tint(s.fill),
+                              s.faded, s.faint};
+    const platform::Image& image = renderer.render(s.pose, look);
+    EXPECT_EQ(trayChecksum(image), s.checksum) << "0x" << std::hex << trayChecksum(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StatusPictures,
+    ::testing::Values(
+        TrayState{"uprightEmptyRing", HeadPose::zero(), 0, false, false, false, std::nullopt, 0x0ce21786d04ac635},
+        TrayState{"driftingTurnedHead", HeadPose{-9.5, 3.2, 12.25, 0, 0, std::nullopt}, 0.36, false, false, false,
+                  std::nullopt, 0xda997bba75562ca7},
+        TrayState{"amberArc", HeadPose{-14, -2, 4, 0.3, 0.1, std::nullopt}, 0.62, false, false, false,
+                  std::nullopt, 0x2877fc7a925a8cc5},
+        TrayState{"fullRedRing", HeadPose{-31, -6, -8, 0, 0, std::nullopt}, 1, false, false, false, std::nullopt,
+                  0x960fabfd9b2edbdd},
+        TrayState{"pausedFaded", HeadPose::zero(), 0, true, true, false, std::nullopt, 0x8ee7ca4f0e766493},
+        TrayState{"notConnectedFaint", HeadPose::zero(), 0, true, true, true, std::nullopt, 0x667640bb0a49d08c},
+        TrayState{"draggedRound", HeadPose{-4, 1, -20, 0, 0, std::nullopt}, 0.24, false, false, false, 0.35,
+                  0xd6227f4a8dbe539b}),
+    [](const ::testing::TestParamInfo<TrayState>& info) { return info.param.name; });
+
+} // namespace
+} // namespace nulva
