@@ -135,6 +135,8 @@ void StatusHeadRenderer::followFacing(double facing)
     // The rig's turn is in radians, its presets in degrees.
     m_rig.setTurn(facing - presetYawDegrees(m_rig.view()) * std::numbers::pi / 180);
     m_rig.placeCamera();
+    // The kept head was seen from elsewhere.
+    m_renderedFaded.reset();
 }
 
 const platform::Image& StatusHeadRenderer::render(const HeadPose& pose, const Look& look)
@@ -146,10 +148,20 @@ const platform::Image& StatusHeadRenderer::render(const HeadPose& pose, const Lo
         m_rig.live().apply(pose);
         m_rig.live().applyShoulders(pose);
     }
-    const platform::Image* snapshot = nullptr;
+    m_snapshot = nullptr;
     if (m_hasHead)
-        snapshot = &m_renderer.snapshot(platform::sceneTime(), m_pixelSize, m_pixelSize, 4);
-    compose(snapshot, look);
+        m_snapshot = &m_renderer.snapshot(platform::sceneTime(), m_pixelSize, m_pixelSize, 4);
+    m_renderedFaded = look.faded;
+    compose(m_snapshot, look);
+    return m_image;
+}
+
+const platform::Image& StatusHeadRenderer::recompose(const Look& look)
+{
+    // The fading greys the head itself.
+    if (m_renderedFaded != look.faded)
+        return render(m_rig.live().lastPose(), look);
+    compose(m_snapshot, look);
     return m_image;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "app/statusitem/StatusHeadRendering.h"
 #include "exercises/HeadPose.h"
 #include "exercises/HeadRig.h"
@@ -10,8 +12,9 @@
 namespace nulva {
 
 // The tray picture: the coach head in profile, drawn off screen and clipped to a disc, inside
-// a ring whose arc shows how far the user slouches. Owns its own rig. Renders on every call;
-// deciding when is the status item's job. Main thread only.
+// a ring whose arc shows how far the user slouches. Owns its own rig. Renders on every call of
+// render; recompose draws only the ring around the head drawn last. Deciding when is the
+// status item's job. Main thread only.
 class StatusHeadRenderer final : public StatusHeadRendering {
 public:
     using Look = StatusHeadLook;
@@ -37,6 +40,7 @@ public:
     // Poses the head without animation and draws the picture; sRGB, premultiplied alpha. The
     // reference stays valid until the next call.
     const platform::Image& render(const HeadPose& pose, const Look& look) override;
+    const platform::Image& recompose(const Look& look) override;
 
     // The arc colour for a fill: green, then towards amber, then towards red.
     static platform::Color tint(double fill);
@@ -58,6 +62,9 @@ private:
     HeadRig m_rig;
     platform::SceneRenderer m_renderer;
     bool m_hasHead;
+    // The last render's head: the renderer's own picture, which lasts until its next snapshot.
+    const platform::Image* m_snapshot = nullptr;
+    std::optional<bool> m_renderedFaded;
     platform::Image m_image;
 };
 

@@ -28,6 +28,10 @@ public:
     // Poses the head and draws the square picture, sRGB premultiplied; the reference stays
     // valid until the next call.
     virtual const platform::Image& render(const HeadPose& pose, const StatusHeadLook& look) = 0;
+    // The picture with look's ring and arc around the head of the last render, kept as it was
+    // drawn: only the ring costs. A fading other than that render's (or no render yet) draws
+    // the head again in the pose it holds. The reference stays valid until the next call.
+    virtual const platform::Image& recompose(const StatusHeadLook& look) = 0;
     // Pixels per point of the picture.
     virtual double renderScale() const = 0;
     // Turns the camera so that it looks at the head from facing (radians, the coach turn).

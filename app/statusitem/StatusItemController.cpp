@@ -148,15 +148,10 @@ void StatusItemController::start()
         return [post = guarded(action)] { platform::RunLoop::main().post(post); };
     };
 
-    // 1. State and drop together.
-    platform::combineLatest(m_readings->state().publisher(), m_readings->drop().publisher())
-        .throttle(redrawInterval, true)
-        .sink(whileRunning([this] { refresh(false); }))
-        .store(m_cancellables);
-    // 2. The user's head.
-    m_environment.mirror()
-        .pose()
-        .publisher()
+    // 1 and 2. State, drop and the user's head through one throttle: each refresh reads all
+    // three, so two throttles would only let twice the redraws through.
+    platform::combineLatest(m_readings->state().publisher(), m_readings->drop().publisher(),
+                            m_environment.mirror().pose().publisher())
         .throttle(redrawInterval, true)
         .sink(whileRunning([this] { refresh(false); }))
         .store(m_cancellables);
@@ -243,11 +238,17 @@ void StatusItemController::refresh(bool force)
     PostureSettings& settings = m_environment.settings();
     const StatusHeadLook look = statusLook(state, drop, settings.effectiveThreshold());
 
+    // The head is drawn again only when its pose or fading moved on; a new ring alone is laid
+    // around the head already drawn.
     bool headChanged = false;
     if (force || !m_drawnHead || !m_drawnPose || !m_drawnLook
-        || !headStillFits(*m_drawnPose, *m_drawnLook, pose, look)) {
+        || !headStillFits(*m_drawnPose, m_drawnLook->faded, pose, look.faded)) {
         m_drawnHead = m_head->render(pose, look);
         m_drawnPose = pose;
+        m_drawnLook = look;
+        headChanged = true;
+    } else if (!(*m_drawnLook == look)) {
+        m_drawnHead = m_head->recompose(look);
         m_drawnLook = look;
         headChanged = true;
     }

@@ -64,7 +64,8 @@ public:
         CoachTurn* turn = nullptr;
     };
 
-    // Seconds between redraws from one source at most; today's history is coalesced longer.
+    // Seconds between redraws for the engine and the user's head at most (and for the facing);
+    // today's history is coalesced longer.
     static constexpr double redrawInterval = 0.066;
     static constexpr double historyInterval = 5.0;
     static constexpr double liftHintInterval = 1.0 / 30.0;

@@ -43,10 +43,9 @@ double liftFactor(double elapsed)
     return std::cos(2 * std::numbers::pi * x) * 0.5 + 0.5;
 }
 
-bool headStillFits(const HeadPose& drawnPose, const StatusHeadLook& drawnLook, const HeadPose& pose,
-                   const StatusHeadLook& look)
+bool headStillFits(const HeadPose& drawnPose, bool drawnFaded, const HeadPose& pose, bool faded)
 {
-    if (!(drawnLook == look))
+    if (drawnFaded != faded)
         return false;
     const auto near = [](double a, double b, double limit) { return std::abs(a - b) < limit; };
     return near(drawnPose.pitch, pose.pitch, 1) && near(drawnPose.roll, pose.roll, 1)

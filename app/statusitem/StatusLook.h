@@ -17,9 +17,9 @@ StatusHeadLook statusLook(PostureState state, std::optional<double> drop, double
 inline constexpr double liftHintDuration = 1.4;
 double liftFactor(double elapsed);
 
-// Whether a head drawn with (pose, look) still stands for (pose, look): the same look and
-// every angle within a degree, tuck and shoulder lift within 0.01.
-bool headStillFits(const HeadPose& drawnPose, const StatusHeadLook& drawnLook, const HeadPose& pose,
-                   const StatusHeadLook& look);
+// Whether a head drawn in drawnPose, faded or not, still stands for pose with that fading:
+// the same fading, every angle within a degree, tuck and shoulder lift within 0.01. The ring
+// is not the head's: a new fill or rim keeps the head.
+bool headStillFits(const HeadPose& drawnPose, bool drawnFaded, const HeadPose& pose, bool faded);
 
 } // namespace nulva

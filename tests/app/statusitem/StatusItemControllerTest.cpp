@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -101,11 +102,68 @@ TEST_F(StatusItemControllerTest, StateAndDropRedrawAtMostOncePerIntervalWithTheL
     }
     settle();
 
-    ASSERT_FALSE(rig.head->renders.empty());
-    EXPECT_LE(renders(), 5u);
-    for (std::size_t i = 1; i < renders(); ++i)
-        EXPECT_GE(rig.head->renders[i].time - rig.head->renders[i - 1].time, 0.066 - 1e-9) << i;
-    EXPECT_EQ(lastRender().look, statusLook(PostureState::slouching, 30, rig.env().settings().effectiveThreshold()));
+    // The head stands still: only its ring is drawn again.
+    EXPECT_EQ(renders(), 0u);
+    const auto& rings = rig.head->recomposes;
+    ASSERT_FALSE(rings.empty());
+    EXPECT_LE(rings.size(), 5u);
+    for (std::size_t i = 1; i < rings.size(); ++i)
+        EXPECT_GE(rings[i].time - rings[i - 1].time, 0.066 - 1e-9) << i;
+    EXPECT_EQ(rings.back().look, statusLook(PostureState::slouching, 30, rig.env().settings().effectiveThreshold()));
+    EXPECT_EQ(rig.item->pictures.size(), rings.size()) << "a new ring is a new picture";
+}
+
+TEST_F(StatusItemControllerTest, EngineAndHeadShareOneThrottle)
+{
+    // Both change every 5 ms, as a moving head's drop and pose do; the head starts 30 ms after
+    // the drop, so that windows of their own would interleave.
+    rig.readings->stateValue = PostureState::drifting;
+    for (int i = 0; i <= 60; ++i) {
+        rig.readings->dropValue = 8.0 + i * 0.3;
+        if (i >= 6)
+            setPose(pitched(-8.0 - i * 0.3));
+        rig.loop.advance(0.005);
+    }
+    settle();
+
+    std::vector<double> times;
+    for (const auto& drawn : rig.head->renders)
+        times.push_back(drawn.time);
+    for (const auto& drawn : rig.head->recomposes)
+        times.push_back(drawn.time);
+    std::sort(times.begin(), times.end());
+    ASSERT_FALSE(times.empty());
+    EXPECT_LE(times.size(), 6u);
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 0.066 - 1e-9) << i;
+    EXPECT_DOUBLE_EQ(lastRender().pose.pitch, -26);
+}
+
+TEST_F(StatusItemControllerTest, ARingStepKeepsTheHeadAndAFadingDrawsItAgain)
+{
+    setPose(pitched(-5));
+    rig.readings->stateValue = PostureState::drifting;
+    rig.readings->dropValue = 9;
+    settle();
+    rig.clearCounts();
+
+    // One step of the ring (1/50), the head within a degree.
+    rig.readings->dropValue = 9.4;
+    setPose(pitched(-5.5));
+    settle();
+    EXPECT_EQ(renders(), 0u);
+    ASSERT_EQ(rig.head->recomposes.size(), 1u);
+    EXPECT_EQ(rig.head->recomposes.back().look,
+              statusLook(PostureState::drifting, 9.4, rig.env().settings().effectiveThreshold()));
+    EXPECT_EQ(rig.item->pictures.size(), 1u);
+
+    // Paused: the greyed head, not only a grey ring.
+    rig.readings->stateValue = PostureState::paused;
+    settle();
+    ASSERT_EQ(renders(), 1u);
+    EXPECT_TRUE(lastRender().look.faded);
+    EXPECT_EQ(rig.head->recomposes.size(), 1u);
+    EXPECT_EQ(rig.item->pictures.size(), 2u);
 }
 
 TEST_F(StatusItemControllerTest, MirrorPoseRedrawsAtMostOncePerIntervalWithTheLatest)
@@ -354,9 +412,11 @@ TEST_F(StatusItemControllerTest, LiftHintNodsOnceOverOnePointFourSeconds)
     startSlouch();
 
     ASSERT_TRUE(rig.controller().isLiftHintRunning());
-    ASSERT_FALSE(rig.head->renders.empty());
-    EXPECT_DOUBLE_EQ(rig.head->renders.front().pose.pitch, -20);
+    // The slouch's first picture lays its ring round the head already drawn at -20.
+    ASSERT_EQ(rig.head->recomposes.size(), 1u);
+    EXPECT_DOUBLE_EQ(rig.head->recomposes.front().pose.pitch, -20);
     rig.loop.advance(1.5);
+    ASSERT_FALSE(rig.head->renders.empty());
     EXPECT_FALSE(rig.controller().isLiftHintRunning());
 
     // Every head drawn during the nod is the pose scaled by the factor at its uptime; it

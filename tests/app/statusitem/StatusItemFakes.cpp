@@ -90,6 +90,15 @@ void FakePopoverWindowPort::closeNow()
 const platform::Image& CountingHeadRenderer::render(const HeadPose& pose, const StatusHeadLook& look)
 {
     renders.push_back({pose, look, platform::RunLoop::main().uptime()});
+    m_lastPose = pose;
+    m_image.resize(84, 84);
+    m_image.fill(headColour);
+    return m_image;
+}
+
+const platform::Image& CountingHeadRenderer::recompose(const StatusHeadLook& look)
+{
+    recomposes.push_back({m_lastPose, look, platform::RunLoop::main().uptime()});
     m_image.resize(84, 84);
     m_image.fill(headColour);
     return m_image;

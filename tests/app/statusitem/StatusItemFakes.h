@@ -96,7 +96,8 @@ private:
     platform::HandlerList<> m_didClose;
 };
 
-// Draws nothing real: a flat opaque picture of the right size, counting every render.
+// Draws nothing real: a flat opaque picture of the right size, counting every render and
+// every ring laid around the head alone.
 class CountingHeadRenderer final : public StatusHeadRendering {
 public:
     struct Render {
@@ -110,14 +111,18 @@ public:
     static constexpr std::array<std::uint8_t, 4> headColour{40, 60, 200, 255};
 
     const platform::Image& render(const HeadPose& pose, const StatusHeadLook& look) override;
+    const platform::Image& recompose(const StatusHeadLook& look) override;
     double renderScale() const override { return 3; }
     void followFacing(double facing) override { facings.push_back(facing); }
 
+    // Heads drawn, and rings laid around the last one (with its pose).
     std::vector<Render> renders;
+    std::vector<Render> recomposes;
     std::vector<double> facings;
 
 private:
     platform::Image m_image;
+    HeadPose m_lastPose;
 };
 
 // The engine's values as the test sets them.

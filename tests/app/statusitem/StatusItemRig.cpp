@@ -100,6 +100,7 @@ void StatusItemRig::clearCounts()
 {
     if (head) {
         head->renders.clear();
+        head->recomposes.clear();
         head->facings.clear();
     }
     if (item) {

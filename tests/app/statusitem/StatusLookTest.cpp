@@ -83,9 +83,8 @@ TEST(StatusLook, LiftFactorNodsOnce)
     EXPECT_DOUBLE_EQ(liftFactor(notANumber), 1);
 }
 
-TEST(StatusLook, HeadStillFitsBelowOneDegreeAndOneHundredth)
+TEST(StatusLook, HeadStillFitsBelowOneDegreeAndOneHundredthWithTheSameFading)
 {
-    const StatusHeadLook look{0.5, R::tint(0.5), false, false};
     const HeadPose drawn{-10, 2, 5, 0.2, 0.1, std::nullopt};
     struct Case {
         HeadPose pose;
@@ -100,11 +99,15 @@ TEST(StatusLook, HeadStillFitsBelowOneDegreeAndOneHundredth)
         {{-10, 2, 5, 0.2101, 0.1, std::nullopt}, false},
         {{-10, 2, 5, 0.2, 0.0899, std::nullopt}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(headStillFits(drawn, look, c.pose, look), c.fits)
-            << c.pose.pitch << " " << c.pose.roll << " " << c.pose.yaw << " " << c.pose.tuck << " "
-            << c.pose.shoulderLift;
-    EXPECT_FALSE(headStillFits(drawn, look, drawn, {0.52, R::tint(0.52), false, false}));
+    for (const Case& c : cases) {
+        for (const bool faded : {false, true})
+            EXPECT_EQ(headStillFits(drawn, faded, c.pose, faded), c.fits)
+                << c.pose.pitch << " " << c.pose.roll << " " << c.pose.yaw << " " << c.pose.tuck << " "
+                << c.pose.shoulderLift;
+    }
+    // The fading greys the head; the ring is drawn around it.
+    EXPECT_FALSE(headStillFits(drawn, false, drawn, true));
+    EXPECT_FALSE(headStillFits(drawn, true, drawn, false));
 }
 
 DayLog dayWith(std::int64_t upright, std::int64_t drifting, std::int64_t slouching)

@@ -86,5 +86,42 @@ INSTANTIATE_TEST_SUITE_P(
                   0xd6227f4a8dbe539b}),
     [](const ::testing::TestParamInfo<TrayState>& info) { return info.param.name; });
 
+// A ring laid round the kept head is the picture a fresh renderer draws for that state: the
+// same pose with the new look, also when the fading or the camera changed in between.
+TEST(StatusPicturesKeptHead, RecomposedIsTheFreshPicture)
+{
+    platform::VirtualRunLoop loop;
+    platform::Bundle bundle{NULVA_TEST_RESOURCES};
+    platform::Bundle* previous = platform::Bundle::setMain(&bundle);
+    using R = StatusHeadRenderer;
+    const HeadPose pose{-12, 2.5, 6, 0.1, 0, std::nullopt};
+    struct Step {
+        const char* name;
+        StatusHeadLook look;
+        std::optional<double> facing;
+    };
+    const Step steps[] = {
+        {"first", {0.3, R::tint(0.3), false, false}, std::nullopt},
+        {"ringStep", {0.32, R::tint(0.32), false, false}, std::nullopt},
+        {"empty", {0, R::tint(0), false, false}, std::nullopt},
+        {"faded", {0, R::greyRim(), true, false}, std::nullopt},
+        {"faint", {0, R::greyRim(), true, true}, std::nullopt},
+        {"colouredAgain", {0.9, R::tint(0.9), false, false}, std::nullopt},
+        {"turned", {0.5, R::tint(0.5), false, false}, 0.3},
+    };
+    R kept(3);
+    kept.render(pose, steps[0].look);
+    for (const Step& step : steps) {
+        if (step.facing)
+            kept.followFacing(*step.facing);
+        const platform::Image recomposed = kept.recompose(step.look);
+        R fresh(3);
+        if (step.facing)
+            fresh.followFacing(*step.facing);
+        EXPECT_EQ(trayChecksum(recomposed), trayChecksum(fresh.render(pose, step.look))) << step.name;
+    }
+    platform::Bundle::setMain(previous);
+}
+
 } // namespace
 } // namespace nulva
