@@ -1,5 +1,5 @@
-// The status item's picture through the controller: a redraw with a new head, and a refresh
-// that keeps it.
+// The status item's picture through the controller: a redraw with a new head, a new ring
+// round the kept head, and a refresh that keeps both.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -137,6 +137,30 @@ void BM_StatusItemRedraw(benchmark::State& state)
         state.SkipWithError("no chip composite");
 }
 BENCHMARK(BM_StatusItemRedraw)->Unit(benchmark::kMillisecond);
+
+// The drop moves the ring by a step each time, the head within a degree: the ring is laid
+// round the kept head (disc, ring, arc and the chip composite), no snapshot.
+void BM_StatusItemRingStep(benchmark::State& state)
+{
+    Rig rig;
+    HeadPose still;
+    still.pitch = -10;
+    rig.environment->mirror().pose() = still;
+    rig.controller->refresh(true);
+    const int before = rig.tray->images;
+    int i = 0;
+    for (auto _ : state) {
+        HeadPose pose;
+        pose.pitch = -10 + (i % 2 ? 0.4 : -0.4);
+        rig.environment->mirror().pose() = pose;
+        // 0.6 degrees is one step of 1/50 at the default threshold.
+        rig.readings->dropValue = 6 + 0.6 * (i++ % 20);
+        rig.controller->refresh(false);
+    }
+    if (rig.tray->images - before != i)
+        state.SkipWithError("a ring step drew no picture");
+}
+BENCHMARK(BM_StatusItemRingStep)->Unit(benchmark::kMillisecond);
 
 // Head jitter under a degree and the same value: the cached head and picture stay, the label and
 // tooltip are worked out and compared.

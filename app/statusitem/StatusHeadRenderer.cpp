@@ -64,9 +64,17 @@ platform::Color blend(const platform::Color& from, const platform::Color& target
     return from.blended(target, static_cast<float>(fraction));
 }
 
+// The nearest byte, halves away from zero, as std::lround gives it: the fraction of a
+// non-negative double is exact, so the comparison decides as lround does, without its call.
 std::uint8_t toByte(double value)
 {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+    const double scaled = std::clamp(value, 0.0, 1.0) * 255;
+    if (!(scaled >= 0))
+        return 0;
+    int whole = static_cast<int>(scaled);
+    if (scaled - whole >= 0.5)
+        ++whole;
+    return static_cast<std::uint8_t>(whole);
 }
 
 // The theme's fixed colours, which the renderer draws without Qt.
@@ -187,6 +195,11 @@ void StatusHeadRenderer::compose(const platform::Image* snapshot, const Look& lo
     const double opacity = look.faint ? faintOpacity : 1.0;
     const bool snapshotFits = snapshot && snapshot->width() == size && snapshot->height() == size;
 
+    // The ring band's angles and distances to the arc's start depend on the pixel alone: worked
+    // out once, in the order the loop meets them.
+    const bool measureBand = m_bandAngles.empty();
+    std::size_t band = 0;
+
     m_image.resize(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -199,7 +212,7 @@ void StatusHeadRenderer::compose(const platform::Image* snapshot, const Look& lo
             if (disc > 0) {
                 Rgba base = mintColor;
                 if (snapshotFits) {
-                    const auto p = snapshot->pixel(x, y);
+                    const std::uint8_t* p = snapshot->data() + (std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4;
                     base = {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, p[3] / 255.0};
                 }
                 pixel = {base.r * disc, base.g * disc, base.b * disc, base.a * disc};
@@ -211,25 +224,31 @@ void StatusHeadRenderer::compose(const platform::Image* snapshot, const Look& lo
                 sourceOver(pixel, premultiplied(track, ring));
 
             // The arc lies on the ring, so no pixel off the ring band can touch it.
-            if (fill > 0 && ringDistance - halfWidth < 0.5) {
-                double arcDistance = ringDistance;
-                if (fill < 1) {
+            if (ringDistance - halfWidth < 0.5) {
+                if (measureBand) {
                     double angle = std::atan2(dx, -dy);
                     if (angle < 0)
                         angle += 2 * std::numbers::pi;
-                    // Off the arc's span the nearest point is an end: round caps.
-                    if (angle > sweep)
-                        arcDistance = std::min(std::hypot(x + 0.5 - startX, y + 0.5 - startY),
-                                               std::hypot(x + 0.5 - endX, y + 0.5 - endY));
+                    m_bandAngles.push_back(angle);
+                    m_bandStartDistances.push_back(std::hypot(x + 0.5 - startX, y + 0.5 - startY));
                 }
-                const double arc = coverage(arcDistance - halfWidth);
-                if (arc > 0)
-                    sourceOver(pixel, premultiplied(look.rim, arc));
+                if (fill > 0) {
+                    double arcDistance = ringDistance;
+                    // Off the arc's span the nearest point is an end: round caps.
+                    if (fill < 1 && m_bandAngles[band] > sweep)
+                        arcDistance = std::min(m_bandStartDistances[band], std::hypot(x + 0.5 - endX, y + 0.5 - endY));
+                    const double arc = coverage(arcDistance - halfWidth);
+                    if (arc > 0)
+                        sourceOver(pixel, premultiplied(look.rim, arc));
+                }
+                ++band;
             }
 
-            m_image.setPixel(x, y,
-                             {toByte(pixel.r * opacity), toByte(pixel.g * opacity), toByte(pixel.b * opacity),
-                              toByte(pixel.a * opacity)});
+            std::uint8_t* out = m_image.data() + (std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4;
+            out[0] = toByte(pixel.r * opacity);
+            out[1] = toByte(pixel.g * opacity);
+            out[2] = toByte(pixel.b * opacity);
+            out[3] = toByte(pixel.a * opacity);
         }
     }
 }

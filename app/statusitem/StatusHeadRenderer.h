@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "app/statusitem/StatusHeadRendering.h"
 #include "exercises/HeadPose.h"
@@ -65,6 +66,10 @@ private:
     // The last render's head: the renderer's own picture, which lasts until its next snapshot.
     const platform::Image* m_snapshot = nullptr;
     std::optional<bool> m_renderedFaded;
+    // Per pixel of the ring band, in row order: its angle clockwise from twelve o'clock and its
+    // distance from the arc's start.
+    std::vector<double> m_bandAngles;
+    std::vector<double> m_bandStartDistances;
     platform::Image m_image;
 };
 
