@@ -78,6 +78,43 @@ void BM_CoachFrame(benchmark::State& state)
 BENCHMARK(BM_CoachFrame)->Name("BM_CoachFrame320")->Args({320, 320})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoachFrame)->Name("BM_CoachFrame656x512")->Args({656, 512})->Unit(benchmark::kMillisecond);
 
+// One frame of the popover's stage card: the figure in profile on the elevated backdrop,
+// breathing, the head gliding to a new pose of the wearer each frame; width x height pixels
+// (the card at device-pixel ratio 1 and 2) with the samples the view takes (1 while the head
+// moves, 4 standing still at ratio 1).
+void BM_StageFrame(benchmark::State& state)
+{
+    Environment environment;
+    HeadRig rig(HeadFraming::figure);
+    rig.setView(HeadCamera::profile);
+    rig.placeCamera();
+    rig.setTint(HeadTint::drifting, false, false, false);
+    rig.setBackdrop(HeadBackdrop::elevated, false);
+    rig.setBreathing(true);
+    platform::SceneRenderer renderer(&rig.scene(), rig.camera());
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    const int samples = int(state.range(2));
+    int i = 0;
+    for (auto _ : state) {
+        {
+            platform::Transaction transaction(0.08, platform::TimingFunction::easeOut());
+            const HeadPose pose = wobble(i++);
+            rig.live().apply(pose);
+            rig.live().applyShoulders(pose);
+        }
+        environment.loop.advance(1.0 / 24);
+        const double now = environment.loop.uptime();
+        rig.scene().update(now);
+        const auto& image = renderer.snapshot(now, width, height, samples);
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.counters["triangles"] = double(renderer.statistics().trianglesDrawn);
+}
+BENCHMARK(BM_StageFrame)->Name("BM_StageFrame344x196")->Args({344, 196, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFrame)->Name("BM_StageFrame344x196Still")->Args({344, 196, 4})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFrame)->Name("BM_StageFrame688x392")->Args({688, 392, 1})->Unit(benchmark::kMillisecond);
+
 void BM_HeadApply(benchmark::State& state)
 {
     Environment environment;

@@ -4,7 +4,6 @@
 // change of any pixel fails here.
 #include <cstdint>
 #include <ostream>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -35,7 +34,7 @@ std::uint64_t pictureChecksum(const platform::Image& image)
 }
 
 struct StageState {
-    std::string name;
+    const char* name;
     HeadPose pose;
     HeadTint tint;
     bool faded;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
-#include <string>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,7 @@ std::uint64_t trayChecksum(const platform::Image& image)
 }
 
 struct TrayState {
-    std::string name;
+    const char* name;
     HeadPose pose;
     double fill;
     // The grey rim of the faded states, else the ramp's tint for the fill.
