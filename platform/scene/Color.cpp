@@ -8,31 +8,22 @@ namespace platform {
 
 namespace {
 
-constexpr int encodeSteps = 65535;
+constexpr int encodeSteps = SrgbTables::encodeSteps;
 
-struct Tables {
-    std::array<float, 256> decode{};
-    std::array<std::uint8_t, encodeSteps + 1> encode{};
-
-    Tables()
-    {
-        for (int i = 0; i < 256; ++i)
-            decode[std::size_t(i)] = srgbToLinear(float(i) / 255.0f);
-        // Each slot takes the code whose decoded value is nearest, so decode-then-encode is exact.
-        int code = 0;
-        for (int i = 0; i <= encodeSteps; ++i) {
-            const float value = float(i) / float(encodeSteps);
-            while (code < 255 && value > 0.5f * (decode[std::size_t(code)] + decode[std::size_t(code + 1)]))
-                ++code;
-            encode[std::size_t(i)] = std::uint8_t(code);
-        }
-    }
-};
-
-const Tables& tables()
+SrgbTables makeTables()
 {
-    static const Tables instance;
-    return instance;
+    SrgbTables tables;
+    for (int i = 0; i < 256; ++i)
+        tables.decode[std::size_t(i)] = srgbToLinear(float(i) / 255.0f);
+    // Each slot takes the code whose decoded value is nearest, so decode-then-encode is exact.
+    int code = 0;
+    for (int i = 0; i <= encodeSteps; ++i) {
+        const float value = float(i) / float(encodeSteps);
+        while (code < 255 && value > 0.5f * (tables.decode[std::size_t(code)] + tables.decode[std::size_t(code + 1)]))
+            ++code;
+        tables.encode[std::size_t(i)] = std::uint8_t(code);
+    }
+    return tables;
 }
 
 float clamp01(float value)
@@ -55,14 +46,20 @@ float linearToSrgb(float value)
     return value <= 0.0031308f ? value * 12.92f : 1.055f * std::pow(value, 1.0f / 2.4f) - 0.055f;
 }
 
+const SrgbTables& srgbTables()
+{
+    static const SrgbTables instance = makeTables();
+    return instance;
+}
+
 float srgb8ToLinear(std::uint8_t value)
 {
-    return tables().decode[value];
+    return srgb8ToLinear(srgbTables(), value);
 }
 
 std::uint8_t linearToSrgb8(float value)
 {
-    return tables().encode[std::size_t(clamp01(value) * float(encodeSteps) + 0.5f)];
+    return linearToSrgb8(srgbTables(), value);
 }
 
 Color Color::fromSrgb8(int red, int green, int blue, float alpha)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include <glm/vec3.hpp>
@@ -33,5 +35,25 @@ float linearToSrgb(float value);
 // encoding the result of a decode gives the same 8-bit value back.
 float srgb8ToLinear(std::uint8_t value);
 std::uint8_t linearToSrgb8(float value);
+
+// The tables behind them, for loops that convert many values: fetch once, convert inline.
+struct SrgbTables {
+    static constexpr int encodeSteps = 65535;
+    std::array<float, 256> decode{};
+    std::array<std::uint8_t, encodeSteps + 1> encode{};
+};
+const SrgbTables& srgbTables();
+
+inline float srgb8ToLinear(const SrgbTables& tables, std::uint8_t value)
+{
+    return tables.decode[value];
+}
+
+inline std::uint8_t linearToSrgb8(const SrgbTables& tables, float value)
+{
+    // NaN goes to 0.
+    const float clamped = value > 0 ? (value < 1 ? value : 1) : 0;
+    return tables.encode[std::size_t(clamped * float(SrgbTables::encodeSteps) + 0.5f)];
+}
 
 } // namespace platform

@@ -21,9 +21,17 @@ namespace {
 
 constexpr int subPixelBits = 8;
 constexpr std::int64_t subPixel = 1 << subPixelBits;
-// Rotated-grid sample positions inside a pixel, in 1/256 pixel.
-constexpr int sampleOffsets4[4][2] = {{96, 32}, {224, 96}, {32, 160}, {160, 224}};
-constexpr int sampleOffsets1[1][2] = {{128, 128}};
+// Sample positions inside a pixel, in 1/256 pixel: a rotated grid of four, or the centre.
+template <int Samples>
+struct SampleGrid;
+template <>
+struct SampleGrid<4> {
+    static constexpr int offsets[4][2] = {{96, 32}, {224, 96}, {32, 160}, {160, 224}};
+};
+template <>
+struct SampleGrid<1> {
+    static constexpr int offsets[1][2] = {{128, 128}};
+};
 // Clip-space guard band: vertices are kept within this many half-widths of the view.
 constexpr float guardBand = 4.0f;
 constexpr float pi = std::numbers::pi_v<float>;
@@ -385,13 +393,13 @@ void SceneRenderer::drawElement(const Drawable& drawable, double time)
             const bool back = area > 0;
             if (back && !doubleSided)
                 continue;
-            ScreenVertex a = sa;
-            ScreenVertex b = sb;
-            ScreenVertex c = sc;
-            a.color = lit(ia, back).color;
-            b.color = lit(ib, back).color;
-            c.color = lit(ic, back).color;
-            rasterize(a, b, c);
+            // Lit only once the triangle covers a sample: many small ones cover none.
+            const std::uint32_t corners[3] = {ia, ib, ic};
+            const auto colour = [&](int k) -> const glm::vec3& { return lit(corners[k], back).color; };
+            if (m_samples == 4)
+                rasterizeWith<4>(sa, sb, sc, colour);
+            else
+                rasterizeWith<1>(sa, sb, sc, colour);
             continue;
         }
         // Reaching behind the camera or far out: face by the side of the triangle's plane the
@@ -512,17 +520,32 @@ SceneRenderer::ScreenVertex SceneRenderer::toScreen(const glm::vec4& clip, const
     return s;
 }
 
-void SceneRenderer::rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c)
+void SceneRenderer::rasterize(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
-    ScreenVertex v[3] = {a, b, c};
-    if (!std::isfinite(v[0].z) || !std::isfinite(v[1].z) || !std::isfinite(v[2].z))
+    const ScreenVertex* given[3] = {&a, &b, &c};
+    const auto colour = [&given](int k) -> const glm::vec3& { return given[k]->color; };
+    if (m_samples == 4)
+        rasterizeWith<4>(a, b, c, colour);
+    else
+        rasterizeWith<1>(a, b, c, colour);
+}
+
+template <int Samples, class Colour>
+void SceneRenderer::rasterizeWith(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                                  const Colour& colourOf)
+{
+    if (!std::isfinite(a.z) || !std::isfinite(b.z) || !std::isfinite(c.z))
         return;
+    const ScreenVertex* v[3] = {&a, &b, &c};
+    // Which of a, b and c each corner is, for its colour.
+    int corner[3] = {0, 1, 2};
     // Positive orientation in y-down pixel space, for the edge functions below.
-    std::int64_t area = (v[1].fx - v[0].fx) * (v[2].fy - v[0].fy) - (v[1].fy - v[0].fy) * (v[2].fx - v[0].fx);
+    std::int64_t area = (v[1]->fx - v[0]->fx) * (v[2]->fy - v[0]->fy) - (v[1]->fy - v[0]->fy) * (v[2]->fx - v[0]->fx);
     if (area == 0)
         return;
     if (area < 0) {
         std::swap(v[1], v[2]);
+        std::swap(corner[1], corner[2]);
         area = -area;
     }
 
@@ -530,8 +553,8 @@ void SceneRenderer::rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c)
     // itself a sample counts for one of two triangles sharing it, never both.
     std::int64_t edgeA[3], edgeB[3], edgeC[3];
     for (int i = 0; i < 3; ++i) {
-        const ScreenVertex& p = v[i];
-        const ScreenVertex& q = v[(i + 1) % 3];
+        const ScreenVertex& p = *v[i];
+        const ScreenVertex& q = *v[(i + 1) % 3];
         edgeA[i] = p.fy - q.fy;
         edgeB[i] = q.fx - p.fx;
         edgeC[i] = -edgeA[i] * p.fx - edgeB[i] * p.fy;
@@ -542,10 +565,10 @@ void SceneRenderer::rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c)
             edgeC[i] -= 1;
     }
 
-    const std::int64_t minX = std::min({v[0].fx, v[1].fx, v[2].fx});
-    const std::int64_t maxX = std::max({v[0].fx, v[1].fx, v[2].fx});
-    const std::int64_t minY = std::min({v[0].fy, v[1].fy, v[2].fy});
-    const std::int64_t maxY = std::max({v[0].fy, v[1].fy, v[2].fy});
+    const std::int64_t minX = std::min({v[0]->fx, v[1]->fx, v[2]->fx});
+    const std::int64_t maxX = std::max({v[0]->fx, v[1]->fx, v[2]->fx});
+    const std::int64_t minY = std::min({v[0]->fy, v[1]->fy, v[2]->fy});
+    const std::int64_t maxY = std::max({v[0]->fy, v[1]->fy, v[2]->fy});
     const int x0 = int(std::max<std::int64_t>(0, minX >> subPixelBits));
     const int x1 = int(std::min<std::int64_t>(m_width - 1, maxX >> subPixelBits));
     const int y0 = int(std::max<std::int64_t>(0, minY >> subPixelBits));
@@ -554,21 +577,28 @@ void SceneRenderer::rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c)
         return;
     ++m_statistics.trianglesDrawn;
 
-    const int samples = m_samples;
-    const int(*offsets)[2] = samples == 4 ? sampleOffsets4 : sampleOffsets1;
-    std::int64_t sampleBias[3][4];
-    for (int s = 0; s < samples; ++s) {
+    const auto& offsets = SampleGrid<Samples>::offsets;
+    std::int64_t sampleBias[3][Samples];
+    for (int s = 0; s < Samples; ++s) {
         for (int e = 0; e < 3; ++e)
             sampleBias[e][s] = edgeA[e] * offsets[s][0] + edgeB[e] * offsets[s][1];
     }
+    // A pixel whose edge value stays negative with the largest of its samples' biases has no
+    // sample on that edge's inside: one test rules out most of a small triangle's box.
+    std::int64_t reach[3];
+    for (int e = 0; e < 3; ++e)
+        reach[e] = *std::max_element(sampleBias[e], sampleBias[e] + Samples);
     // Depth and colour planes, set up when the first sample is covered: most tiny
     // triangles cover none.
     bool planesReady = false;
     double weightX[3], weightY[3], weightC[3];
     double depthX = 0, depthY = 0, depthC = 0;
-    float sampleDepthOffset[4] = {0, 0, 0, 0};
+    float sampleDepthOffset[Samples] = {};
+    glm::vec3 colours[3];
     auto preparePlanes = [&] {
         planesReady = true;
+        for (int k = 0; k < 3; ++k)
+            colours[k] = colourOf(corner[k]);
         // Barycentric weights as planes over pixel coordinates: weight of vertex k comes
         // from the edge opposite it (edge k+1), without the tie-break bias.
         const double invArea = double(subPixel * subPixel) / double(area);
@@ -576,45 +606,49 @@ void SceneRenderer::rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c)
             const int e = (k + 1) % 3;
             weightX[k] = double(edgeA[e]) / double(subPixel) * invArea;
             weightY[k] = double(edgeB[e]) / double(subPixel) * invArea;
-            weightC[k] = double(-edgeA[e] * v[e].fx - edgeB[e] * v[e].fy) / double(subPixel * subPixel) * invArea;
+            weightC[k] = double(-edgeA[e] * v[e]->fx - edgeB[e] * v[e]->fy) / double(subPixel * subPixel) * invArea;
         }
-        depthX = weightX[0] * v[0].z + weightX[1] * v[1].z + weightX[2] * v[2].z;
-        depthY = weightY[0] * v[0].z + weightY[1] * v[1].z + weightY[2] * v[2].z;
-        depthC = weightC[0] * v[0].z + weightC[1] * v[1].z + weightC[2] * v[2].z;
-        for (int s = 0; s < samples; ++s)
+        depthX = weightX[0] * v[0]->z + weightX[1] * v[1]->z + weightX[2] * v[2]->z;
+        depthY = weightY[0] * v[0]->z + weightY[1] * v[1]->z + weightY[2] * v[2]->z;
+        depthC = weightC[0] * v[0]->z + weightC[1] * v[1]->z + weightC[2] * v[2]->z;
+        for (int s = 0; s < Samples; ++s)
             sampleDepthOffset[s] = float(depthX * offsets[s][0] / double(subPixel) + depthY * offsets[s][1] / double(subPixel));
     };
 
+    const SrgbTables& srgb = srgbTables();
+    float* const depth = m_depth.data();
+    std::uint32_t* const colors = m_colors.data();
+    // The edge values move by A for each pixel to the right.
+    const std::int64_t stepX[3] = {edgeA[0] * subPixel, edgeA[1] * subPixel, edgeA[2] * subPixel};
     std::size_t coveredSamples = 0;
     for (int py = y0; py <= y1; ++py) {
         const std::int64_t fy = std::int64_t(py) << subPixelBits;
-        std::int64_t rowEdge[3];
-        for (int e = 0; e < 3; ++e)
-            rowEdge[e] = edgeA[e] * (std::int64_t(x0) << subPixelBits) + edgeB[e] * fy + edgeC[e];
+        std::int64_t e0 = edgeA[0] * (std::int64_t(x0) << subPixelBits) + edgeB[0] * fy + edgeC[0];
+        std::int64_t e1 = edgeA[1] * (std::int64_t(x0) << subPixelBits) + edgeB[1] * fy + edgeC[1];
+        std::int64_t e2 = edgeA[2] * (std::int64_t(x0) << subPixelBits) + edgeB[2] * fy + edgeC[2];
         const std::size_t rowBase = std::size_t(py) * std::size_t(m_width);
-        for (int px = x0; px <= x1; ++px) {
-            const std::int64_t e0 = rowEdge[0] + edgeA[0] * std::int64_t(px - x0) * subPixel;
-            const std::int64_t e1 = rowEdge[1] + edgeA[1] * std::int64_t(px - x0) * subPixel;
-            const std::int64_t e2 = rowEdge[2] + edgeA[2] * std::int64_t(px - x0) * subPixel;
+        for (int px = x0; px <= x1; ++px, e0 += stepX[0], e1 += stepX[1], e2 += stepX[2]) {
+            if (((e0 + reach[0]) | (e1 + reach[1]) | (e2 + reach[2])) < 0)
+                continue;
             // A sample is inside when no edge value is negative: the sign of their OR.
             unsigned covered = 0;
-            for (int s = 0; s < samples; ++s)
+            for (int s = 0; s < Samples; ++s)
                 covered |= unsigned(((e0 + sampleBias[0][s]) | (e1 + sampleBias[1][s]) | (e2 + sampleBias[2][s])) >= 0) << s;
             if (!covered)
                 continue;
             coveredSamples += bitCount[covered];
-            const std::size_t base = (rowBase + std::size_t(px)) * std::size_t(samples);
+            const std::size_t base = (rowBase + std::size_t(px)) * std::size_t(Samples);
             if (!planesReady)
                 preparePlanes();
             const float pixelDepth = float(depthX * px + depthY * py + depthC);
             unsigned passed = 0;
-            for (int s = 0; s < samples; ++s) {
+            for (int s = 0; s < Samples; ++s) {
                 if (!(covered & (1u << s)))
                     continue;
                 const float z = pixelDepth + sampleDepthOffset[s];
-                if (z < m_depth[base + std::size_t(s)]) {
+                if (z < depth[base + std::size_t(s)]) {
                     passed |= 1u << s;
-                    m_depth[base + std::size_t(s)] = z;
+                    depth[base + std::size_t(s)] = z;
                 }
             }
             if (!passed)
@@ -626,15 +660,15 @@ void SceneRenderer::rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c)
             float sum = 0;
             for (int k = 0; k < 3; ++k) {
                 const float weight = float(weightX[k] * cx + weightY[k] * cy + weightC[k]);
-                w[k] = std::max(weight, 0.0f) * v[k].invW;
+                w[k] = std::max(weight, 0.0f) * v[k]->invW;
                 sum += w[k];
             }
-            glm::vec3 color = sum > 0 ? (v[0].color * w[0] + v[1].color * w[1] + v[2].color * w[2]) / sum : v[0].color;
+            glm::vec3 color = sum > 0 ? (colours[0] * w[0] + colours[1] * w[1] + colours[2] * w[2]) / sum : colours[0];
             const std::uint32_t packed
-                = pack(linearToSrgb8(color.r), linearToSrgb8(color.g), linearToSrgb8(color.b), 255);
-            for (int s = 0; s < samples; ++s) {
+                = pack(linearToSrgb8(srgb, color.r), linearToSrgb8(srgb, color.g), linearToSrgb8(srgb, color.b), 255);
+            for (int s = 0; s < Samples; ++s) {
                 if (passed & (1u << s))
-                    m_colors[base + std::size_t(s)] = packed;
+                    colors[base + std::size_t(s)] = packed;
             }
         }
     }
@@ -643,43 +677,53 @@ void SceneRenderer::rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c)
 
 void SceneRenderer::resolve()
 {
+    if (m_samples == 4)
+        resolveWith<4>();
+    else
+        resolveWith<1>();
+}
+
+template <int Samples>
+void SceneRenderer::resolveWith()
+{
     std::uint8_t* out = m_image.data();
     const std::size_t pixels = std::size_t(m_width) * std::size_t(m_height);
-    const int samples = m_samples;
+    const SrgbTables& srgb = srgbTables();
     for (std::size_t i = 0; i < pixels; ++i) {
-        const std::uint32_t* sample = &m_colors[i * std::size_t(samples)];
+        const std::uint32_t* sample = &m_colors[i * std::size_t(Samples)];
         std::uint32_t result;
         int covered = 0;
         bool same = true;
-        for (int s = 0; s < samples; ++s) {
+        for (int s = 0; s < Samples; ++s) {
             covered += sample[s] != 0;
             same = same && sample[s] == sample[0];
         }
         if (covered == 0) {
             result = m_backgroundBytes[i];
-        } else if (covered == samples && same) {
+        } else if (covered == Samples && same) {
             result = sample[0];
         } else {
             glm::vec3 sum(0);
             float alpha = 0;
-            for (int s = 0; s < samples; ++s) {
+            for (int s = 0; s < Samples; ++s) {
                 if (sample[s] != 0) {
-                    sum += glm::vec3(srgb8ToLinear(std::uint8_t(sample[s])), srgb8ToLinear(std::uint8_t(sample[s] >> 8)),
-                                     srgb8ToLinear(std::uint8_t(sample[s] >> 16)));
+                    sum += glm::vec3(srgb8ToLinear(srgb, std::uint8_t(sample[s])),
+                                     srgb8ToLinear(srgb, std::uint8_t(sample[s] >> 8)),
+                                     srgb8ToLinear(srgb, std::uint8_t(sample[s] >> 16)));
                     alpha += 1;
                 } else {
                     sum += glm::vec3(m_backgroundLinear[i]);
                     alpha += m_backgroundLinear[i].a;
                 }
             }
-            alpha /= float(samples);
+            alpha /= float(Samples);
             if (alpha <= 0) {
                 result = 0;
             } else {
                 // Average in linear light, then encode and premultiply.
-                const glm::vec3 straight = sum / (alpha * float(samples));
-                const auto channel = [alpha](float linear) {
-                    return std::uint8_t(std::lround(float(linearToSrgb8(linear)) * alpha));
+                const glm::vec3 straight = sum / (alpha * float(Samples));
+                const auto channel = [alpha, &srgb](float linear) {
+                    return std::uint8_t(std::lround(float(linearToSrgb8(srgb, linear)) * alpha));
                 };
                 result = pack(channel(straight.r), channel(straight.g), channel(straight.b),
                               std::uint8_t(std::lround(alpha * 255.0f)));

@@ -91,8 +91,14 @@ private:
     glm::vec3 shade(const SurfaceParameters& surface, const glm::vec3& position, const glm::vec3& normal) const;
     void drawClippedTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c);
     ScreenVertex toScreen(const glm::vec4& clip, const glm::vec3& color) const;
-    void rasterize(ScreenVertex a, ScreenVertex b, ScreenVertex c);
+    void rasterize(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+    // The loops for a sample count known when compiled; colour(k) gives the colour of corner k
+    // (0 a, 1 b, 2 c), asked for once the triangle covers a sample.
+    template <int Samples, class Colour>
+    void rasterizeWith(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Colour& colour);
     void resolve();
+    template <int Samples>
+    void resolveWith();
 
     const Scene* m_scene = nullptr;
     std::shared_ptr<const Node> m_pointOfView;
