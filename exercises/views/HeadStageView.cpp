@@ -100,6 +100,14 @@ int HeadStageView::frameSamples() const
     return m_headMoves ? movingSamples : m_samples;
 }
 
+bool HeadStageView::frameCanWait(double now)
+{
+    const platform::Node& head = *m_rig.live().root();
+    if (!m_headMoves || !(head.hasActions() || glides(head, now)) || now - lastFrameTime() >= stillFrameInterval)
+        return false;
+    return movementSinceFrame(now) < leastVisibleMovement;
+}
+
 double HeadStageView::frameIntervalAt(double now) const
 {
     if (now < m_quickUntil)
@@ -183,11 +191,13 @@ void HeadStageView::shapeFrame(const QImage& given, const QImage& mask, QImage& 
     shaped.setDevicePixelRatio(frame.devicePixelRatio());
     const bool masked = mask.format() == QImage::Format_Alpha8 && mask.size() == frame.size();
     // Once per frame, so that what the window repaints over it (the puck, the dial) is a copy.
-    for (int y = 0; y < frame.height(); ++y) {
+    const int width = frame.width();
+    const int height = frame.height();
+    for (int y = 0; y < height; ++y) {
         const uchar* in = frame.constScanLine(y);
         const uchar* cover = masked ? mask.constScanLine(y) : nullptr;
         auto* out = reinterpret_cast<quint32*>(shaped.scanLine(y));
-        for (int x = 0; x < frame.width(); ++x, in += 4) {
+        for (int x = 0; x < width; ++x, in += 4) {
             quint32 r = in[0];
             quint32 g = in[1];
             quint32 b = in[2];

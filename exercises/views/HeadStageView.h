@@ -15,10 +15,10 @@ namespace nulva {
 
 // The coach head anywhere in the interface: a scene of its own (figure framing) kept in step
 // with the stage it is given, dark when its window is, clipped to continuous corners. It
-// draws while something moves (a demonstration, a glide, breathing): 24 frames a second while
-// the head itself moves (one sample a pixel), 30 while it is dragged round, 6 while it stands
-// still (breathing, a held pose of a demonstration), and nothing while hidden, minimised or
-// not exposed. A turnable stage turns
+// draws while something moves (a demonstration, a glide, breathing): up to 24 frames a second
+// while the head itself moves (one sample a pixel; only frames in which it moved half a pixel
+// or more), 30 while it is dragged round, 6 while it stands still (breathing, a held pose of a
+// demonstration), and nothing while hidden, minimised or not exposed. A turnable stage turns
 // its camera when dragged sideways, under a pointing hand, and keeps the clicks; another
 // passes mouse events on to its host. Hidden from accessibility.
 class HeadStageView final : public platform::SceneView {
@@ -33,6 +33,10 @@ public:
     // new pose): its moves take about a second, as smooth at 24 frames as at 30 and a fifth
     // cheaper. A drag is followed at the full 30.
     static constexpr double movingFrameInterval = 1.0 / 24;
+    // While the head moves, a frame waits until some part of the figure has moved this far on
+    // the screen (device pixels): one that moved less shows nothing new at the view's size.
+    // The cadence of a still head, and the frame after a movement, are drawn as they come.
+    static constexpr double leastVisibleMovement = 0.5;
 
     HeadStageView(const HeadStage& stage, qreal cornerRadius, bool turnable, QWidget* parent = nullptr);
     ~HeadStageView() override;
@@ -70,6 +74,7 @@ protected:
     double frameIntervalAt(double now) const override;
     void frameRendered(double now) override;
     int frameSamples() const override;
+    bool frameCanWait(double now) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -245,6 +245,71 @@ std::optional<glm::vec2> SceneRenderer::projectPoint(glm::vec3 world, int width,
     return glm::vec2((x * 0.5f + 0.5f) * float(width), (0.5f - y * 0.5f) * float(height));
 }
 
+void SceneRenderer::footprint(double time, int width, int height, Footprint& out) const
+{
+    out.width = width;
+    out.height = height;
+    out.background = m_scene ? m_scene->backgroundRedraws() : 0;
+    out.corners.clear();
+    out.colours.clear();
+    if (!m_scene || width <= 0 || height <= 0)
+        return;
+    Camera camera;
+    const glm::mat4 rigid = cameraPlacement(time, camera);
+    const glm::mat4 viewProjection = camera.projection(float(width) / float(height)) * glm::inverse(rigid);
+    const auto visit = [&](const auto& self, const Node& node, const glm::mat4& parentWorld) -> void {
+        if (node.isHidden())
+            return;
+        const glm::mat4 world = parentWorld * node.presentationTransform(time);
+        if (const auto& geometry = node.geometry()) {
+            const glm::mat4 clipFromModel = viewProjection * world;
+            for (const auto& element : geometry->elements()) {
+                const glm::vec3 low = element.mesh->boundsMin();
+                const glm::vec3 high = element.mesh->boundsMax();
+                for (int corner = 0; corner < 8; ++corner) {
+                    const glm::vec3 point(corner & 1 ? high.x : low.x, corner & 2 ? high.y : low.y,
+                                          corner & 4 ? high.z : low.z);
+                    const glm::vec4 clip = clipFromModel * glm::vec4(point, 1);
+                    if (!finite(clip) || !(clip.w > 0)) {
+                        out.corners.emplace_back(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN());
+                        continue;
+                    }
+                    out.corners.emplace_back((clip.x / clip.w * 0.5f + 0.5f) * float(width),
+                                             (0.5f - clip.y / clip.w * 0.5f) * float(height));
+                }
+                out.colours.push_back(element.material->presentationDiffuse(time));
+            }
+        }
+        for (const auto& child : node.children())
+            self(self, *child, world);
+    };
+    visit(visit, *m_scene->rootNode(), glm::mat4(1));
+}
+
+double SceneRenderer::movement(const Footprint& from, const Footprint& to)
+{
+    constexpr double different = std::numeric_limits<double>::infinity();
+    if (from.width != to.width || from.height != to.height || from.background != to.background
+        || from.corners.size() != to.corners.size() || from.colours.size() != to.colours.size())
+        return different;
+    // Colours are compared as they are drawn, in 8-bit steps.
+    const auto byte = [](float value) { return std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f); };
+    for (std::size_t i = 0; i < from.colours.size(); ++i) {
+        const Color& a = from.colours[i];
+        const Color& b = to.colours[i];
+        if (byte(a.r) != byte(b.r) || byte(a.g) != byte(b.g) || byte(a.b) != byte(b.b) || byte(a.a) != byte(b.a))
+            return different;
+    }
+    double farthest = 0;
+    for (std::size_t i = 0; i < from.corners.size(); ++i) {
+        const double distance = glm::length(glm::dvec2(to.corners[i] - from.corners[i]));
+        if (!std::isfinite(distance))
+            return different;
+        farthest = std::max(farthest, distance);
+    }
+    return farthest;
+}
+
 glm::vec3 SceneRenderer::shade(const SurfaceParameters& s, const glm::vec3& position, const glm::vec3& normal) const
 {
     if (s.constant)

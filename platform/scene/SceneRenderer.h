@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/scene/Color.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Light.h"
 #include "platform/scene/SceneBackground.h"
@@ -48,6 +49,23 @@ public:
     // Where a world point lands in a picture of that size (pixels, x right, y down, the
     // picture's top-left corner at 0, 0); nothing when it is behind the camera.
     std::optional<glm::vec2> projectPoint(glm::vec3 world, int width, int height, double time) const;
+
+    // What a picture of the scene shows, in outline: where the corners of every drawn mesh's
+    // bounds land (pixels, as projectPoint; NaN behind the camera), the colours of its
+    // materials, and which background is drawn. Two pictures whose footprints differ only
+    // by corners moved less than a pixel differ by less than a pixel.
+    struct Footprint {
+        int width = 0;
+        int height = 0;
+        std::uint64_t background = 0;
+        std::vector<glm::vec2> corners;
+        std::vector<Color> colours;
+    };
+    // The footprint at scene time `time` in a picture of that size, into out (its buffers kept).
+    void footprint(double time, int width, int height, Footprint& out) const;
+    // The farthest any corner moved from one footprint to the other; infinity when anything
+    // else differs (size, background, colours, what is drawn) or a corner is not on screen.
+    static double movement(const Footprint& from, const Footprint& to);
 
     struct Statistics {
         std::size_t trianglesDrawn = 0;

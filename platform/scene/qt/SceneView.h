@@ -17,7 +17,8 @@ class Node;
 
 // Shows a scene through a camera node. It draws at the widget's size times the device pixel
 // ratio when something changed and, while actions or glides run, at most 30 times a second
-// (fewer when a subclass says its scene moves slowly); never while hidden or not exposed.
+// (fewer when a subclass says its scene moves slowly, or that a frame may wait); never while
+// hidden or not exposed.
 class SceneView : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +44,14 @@ protected:
     // Samples per pixel of the next frame: those set, unless a subclass draws a moving scene
     // more cheaply.
     virtual int frameSamples() const;
+    // Whether the frame due at now may be left out (the scene is updated to now): none is by
+    // default. A frame that the view's size, samples or scene made due is never asked about.
+    virtual bool frameCanWait(double now);
+    // How far the scene's meshes moved on the screen since the last frame, in device pixels
+    // (SceneRenderer::movement), at scene time now.
+    double movementSinceFrame(double now);
+    // Scene time of the last frame drawn.
+    double lastFrameTime() const { return m_lastRender; }
     // The last frame drawn, at the widget's device-pixel ratio; null before the first.
     const QImage& shownFrame() const { return m_shown; }
 
@@ -64,6 +73,8 @@ private:
     QImage m_shown;
     std::uint64_t m_frames = 0;
     std::uint64_t m_drawnRevision = ~std::uint64_t(0);
+    SceneRenderer::Footprint m_drawnFootprint;
+    SceneRenderer::Footprint m_footprint;
     double m_lastRender = -1e9;
     QObject* m_watchedWindow = nullptr;
     TimerToken m_timer;

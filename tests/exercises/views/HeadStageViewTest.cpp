@@ -16,6 +16,7 @@
 #include "exercises/views/HeadStageView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/scene/SceneRenderer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include "ui/style/AccessibilityOptions.h"
@@ -148,12 +149,14 @@ TEST_F(HeadStageViewTest, AStageThatDoesNotTurnPassesClicksOn)
 
 TEST_F(HeadStageViewTest, DrawsWhileSomethingMovesAndNeverWhileHidden)
 {
-    // Small, for speed: the rate does not depend on the size.
-    HeadStageView& view = show(demoStage(), 16, true, false, {82, 64});
-    const auto demo = framesOver(view, 1);
-    EXPECT_GE(demo, 23u);
-    EXPECT_LE(demo, 26u) << "24 a second while the head turns by itself";
-    framesOver(view, 0.3);
+    // Half the player's size, for speed. Past the turn's gentle start, the head moves more than
+    // half a pixel from frame to frame.
+    HeadStageView& view = show(demoStage(), 16, true, false, {164, 128});
+    framesOver(view, 0.25);
+    const auto demo = framesOver(view, 0.6);
+    EXPECT_GE(demo, 13u);
+    EXPECT_LE(demo, 16u) << "24 a second while the head turns by itself";
+    framesOver(view, 0.45);
     const auto held = framesOver(view, 1);
     EXPECT_GE(held, 5u);
     EXPECT_LE(held, 7u) << "6 a second while the demonstration holds its pose";
@@ -175,6 +178,38 @@ TEST_F(HeadStageViewTest, DrawsWhileSomethingMovesAndNeverWhileHidden)
     framesOver(view, 0.5);
     EXPECT_FALSE(view.rig().breathing());
     EXPECT_EQ(framesOver(view, 1), 0u) << "a still head draws nothing";
+}
+
+// The popover's stage follows the wearer in steps of a quarter degree, 20 a second: most
+// frames would move the head by less than half a pixel and are left out; at rest the last
+// frame shows the head where it came to stand.
+TEST_F(HeadStageViewTest, ASlowHeadDrawsOnlyFramesThatMoveItVisibly)
+{
+    AccessibilityOptions::shared().reduceMotion = true; // no breathing: what rests is still
+    HeadStage stage;
+    stage.camera = HeadCamera::profile;
+    stage.backdrop = HeadBackdrop::elevated;
+    stage.smoothing = 0.08;
+    HeadStageView& view = show(stage, 10, true, false, {320, 196});
+    framesOver(view, 0.3);
+
+    const std::uint64_t before = view.frameCount();
+    for (int step = 1; step <= 20; ++step) {
+        stage.pose.pitch = -0.25 * step;
+        view.setStage(stage);
+        framesOver(view, 0.05);
+    }
+    const std::uint64_t moving = view.frameCount() - before;
+    EXPECT_GE(moving, 6u);
+    EXPECT_LE(moving, 14u) << "not one frame for each 24th of a second";
+
+    framesOver(view, 0.5);
+    const platform::Image& last = view.lastFrame();
+    platform::SceneRenderer fresh(&view.rig().scene(), view.rig().camera());
+    const double now = loop.uptime();
+    const bool resting = last == fresh.snapshot(now, last.width(), last.height(), 1)
+        || last == fresh.snapshot(now, last.width(), last.height(), 4);
+    EXPECT_TRUE(resting) << "the frame at rest shows the head where it stands";
 }
 
 TEST_F(HeadStageViewTest, DrawsThroughContinuousCornersInTheWindowsAppearance)

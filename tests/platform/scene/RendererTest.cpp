@@ -1,4 +1,5 @@
 #include <array>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -10,6 +11,7 @@
 #include "platform/scene/Geometry.h"
 #include "platform/scene/Primitives.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneBackground.h"
 #include "platform/scene/SceneRenderer.h"
 
 namespace platform {
@@ -84,6 +86,51 @@ float edgeDistance(glm::vec2 a, glm::vec2 b, glm::vec2 p)
 {
     const glm::vec2 d = b - a;
     return -(d.x * (p.y - a.y) - d.y * (p.x - a.x)) / std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+// What moves a picture's content, and by how much on the screen: a node's shift in pixels, and
+// anything else (a colour, a hidden node, the background, the size) as infinitely much.
+TEST_F(RendererTest, FootprintMovementIsThePixelsAMeshMoved)
+{
+    auto node = addScreenTriangle({10, 10}, {10, 50}, {50, 30}, Color{1, 0, 0, 1});
+    renderer.setScene(&scene);
+    renderer.setPointOfView(camera);
+    SceneRenderer::Footprint before;
+    renderer.footprint(0, size, size, before);
+    ASSERT_EQ(before.corners.size(), 8u);
+    const glm::vec3 pixelRight = onPlane({33, 32}) - onPlane({32, 32});
+    constexpr double different = std::numeric_limits<double>::infinity();
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int width;
+        double movement;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, size, 0},
+        {"a quarter pixel right", [&] { node->setPosition(pixelRight * 0.25f); }, size, 0.25},
+        {"three pixels right", [&] { node->setPosition(pixelRight * 3.0f); }, size, 3},
+        {"another colour", [&] { node->geometry()->elements()[0].material->setDiffuse(Color{0, 1, 0, 1}); }, size,
+         different},
+        {"hidden", [&] { node->setHidden(true); }, size, different},
+        {"another background", [&] { scene.setBackground(SceneBackground::flat(Color{0, 0, 1, 1})); }, size,
+         different},
+        {"another size", [] {}, size * 2, different},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        SceneRenderer::Footprint after;
+        renderer.footprint(0, c.width, size, after);
+        if (std::isinf(c.movement))
+            EXPECT_EQ(SceneRenderer::movement(before, after), different) << c.name;
+        else
+            EXPECT_NEAR(SceneRenderer::movement(before, after), c.movement, 1e-3) << c.name;
+        node->setPosition(glm::vec3(0));
+        node->setHidden(false);
+        node->geometry()->elements()[0].material->setDiffuse(Color{1, 0, 0, 1});
+        renderer.footprint(0, size, size, before);
+    }
 }
 
 TEST_F(RendererTest, TriangleFillsItsInsideAndNothingOutside)
