@@ -115,6 +115,23 @@ BENCHMARK(BM_PlayerStageFrame)
     ->Args({656, 512, 1})
     ->Unit(benchmark::kMillisecond);
 
+// A frame of the popover's stage at ratio 2 laid into the window's pixel format through its
+// rounded corners, as each drawn frame is.
+void BM_ShapeStageFrame(benchmark::State& state)
+{
+    const QSize pixels(640, 392);
+    QImage frame(pixels, QImage::Format_RGBA8888_Premultiplied);
+    frame.fill(QColor(120, 140, 160, 255));
+    frame.setDevicePixelRatio(2);
+    const QImage mask = nulva::HeadStageView::cornerMask(pixels, 2, 10);
+    QImage shaped;
+    for (auto _ : state) {
+        nulva::HeadStageView::shapeFrame(frame, mask, shaped);
+        benchmark::DoNotOptimize(shaped.constBits());
+    }
+}
+BENCHMARK(BM_ShapeStageFrame)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

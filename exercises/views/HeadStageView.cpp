@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtEndian>
 
 #include "exercises/views/HiddenFromAccessibility.h"
 #include "platform/foundation/RunLoop.h"
@@ -191,26 +192,45 @@ void HeadStageView::shapeFrame(const QImage& given, const QImage& mask, QImage& 
     shaped.setDevicePixelRatio(frame.devicePixelRatio());
     const bool masked = mask.format() == QImage::Format_Alpha8 && mask.size() == frame.size();
     // Once per frame, so that what the window repaints over it (the puck, the dial) is a copy.
+    // RGBA bytes read as one little-endian word are 0xAABBGGRR; the window wants 0xAARRGGBB.
     const int width = frame.width();
     const int height = frame.height();
     for (int y = 0; y < height; ++y) {
-        const uchar* in = frame.constScanLine(y);
+        const auto* in = reinterpret_cast<const quint32*>(frame.constScanLine(y));
         const uchar* cover = masked ? mask.constScanLine(y) : nullptr;
         auto* out = reinterpret_cast<quint32*>(shaped.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 4) {
-            quint32 r = in[0];
-            quint32 g = in[1];
-            quint32 b = in[2];
-            quint32 a = in[3];
-            if (cover && cover[x] != 255) {
-                const quint32 c = cover[x];
+        // The mask is convex: past its edges a row is whole until its other edge.
+        int from = 0;
+        int to = width;
+        if (cover) {
+            while (from < width && cover[from] != 255)
+                ++from;
+            while (to > from && cover[to - 1] != 255)
+                --to;
+        }
+        for (int x = from; x < to; ++x) {
+            const quint32 p = qFromLittleEndian(in[x]);
+            out[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+        }
+        const auto cut = [&](int x) {
+            const uchar* bytes = reinterpret_cast<const uchar*>(in + x);
+            quint32 r = bytes[0];
+            quint32 g = bytes[1];
+            quint32 b = bytes[2];
+            quint32 a = bytes[3];
+            const quint32 c = cover[x];
+            if (c != 255) {
                 r = (r * c + 127) / 255;
                 g = (g * c + 127) / 255;
                 b = (b * c + 127) / 255;
                 a = (a * c + 127) / 255;
             }
             out[x] = a << 24 | r << 16 | g << 8 | b;
-        }
+        };
+        for (int x = 0; x < from; ++x)
+            cut(x);
+        for (int x = to; x < width; ++x)
+            cut(x);
     }
 }
 
