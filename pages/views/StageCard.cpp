@@ -411,8 +411,30 @@ std::optional<double> StageCard::shownDegrees(const std::optional<double>& drop)
     return std::round(*drop);
 }
 
+StageCard::Inputs StageCard::inputs() const
+{
+    const PostureEngine& engine = m_services.engine;
+    Inputs now;
+    now.state = engine.state().value();
+    now.degrees = shownDegrees(engine.drop().value());
+    now.since = engine.slouchingSince().value();
+    if (now.state == PostureState::slouching && now.since)
+        now.slouchMinutes = std::trunc(platform::RunLoop::main().now().timeIntervalSince(*now.since) / 60);
+    now.calibration = m_services.calibrator.status().value();
+    now.threshold = m_services.settings.effectiveThreshold();
+    now.pausedUntil = m_services.pause.pausedUntil().value();
+    return now;
+}
+
 void StageCard::refresh()
 {
+    // The engine republishes what did not change (the slouch's start with every sample): such
+    // a publication changes nothing shown.
+    const Inputs now = inputs();
+    if (m_worked == now)
+        return;
+    m_worked = now;
+    ++m_looks;
     const PostureState state = m_services.engine.state().value();
     const CalibrationStatus::Case calibration = m_services.calibrator.status().value().kind();
     // A change of state or of the calibration's step eases in; the drop, the capture's

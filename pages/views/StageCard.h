@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include <QWidget>
 
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/CalibrationStatus.h"
@@ -64,6 +66,9 @@ public:
     RevealBox* feedbackBox() const { return m_feedbackBox; }
     // Whether the 30-second refresh runs.
     bool refreshesStatusLine() const { return m_refresh.isActive(); }
+    // How often the card worked out its texts and looks: a publication that changes nothing
+    // the card shows costs a comparison, not a new look.
+    std::uint64_t lookCount() const { return m_looks; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,8 +82,22 @@ private:
     class Readout;
     class StatusFade;
 
+    // Everything the card's texts and looks are worked out from, with the clock only as far as
+    // the status line reads it (whole minutes of a slouch).
+    struct Inputs {
+        PostureState state = PostureState::notConnected;
+        std::optional<double> degrees;
+        std::optional<platform::Date> since;
+        double slouchMinutes = 0;
+        CalibrationStatus calibration;
+        double threshold = 0;
+        std::optional<platform::Date> pausedUntil;
+        bool operator==(const Inputs&) const = default;
+    };
+
     // The drop as the card writes it: whole degrees, none when it is not a number.
     static std::optional<double> shownDegrees(const std::optional<double>& drop);
+    Inputs inputs() const;
     void refresh();
     void refreshStage();
     QString statusLineText() const;
@@ -99,6 +118,8 @@ private:
     // What the chip and the status line last showed, to tell a change of state.
     std::optional<PostureState> m_shownState;
     CalibrationStatus::Case m_shownCalibration = CalibrationStatus::Case::idle;
+    std::optional<Inputs> m_worked;
+    std::uint64_t m_looks = 0;
     platform::TimerToken m_refresh;
     std::vector<platform::AnyCancellable> m_subscriptions;
     platform::Lifetime m_lifetime;

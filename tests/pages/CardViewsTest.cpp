@@ -241,6 +241,25 @@ TEST_F(StageCardTest, AChangeOfStateEasesTheChipAndTheStatusLine)
     EXPECT_DOUBLE_EQ(card->statusLineChange(), 1.0);
 }
 
+TEST_F(StageCardTest, APublicationThatChangesNothingShownWorksNothingOut)
+{
+    rig.startTracking();
+    rig.stream(2, -9.5);
+    settle();
+    const QString line = card->statusLine()->text();
+    const auto looks = card->lookCount();
+
+    // Four samples a second, each publishing the state, the drop and no slouch start again.
+    rig.stream(10, -9.5);
+    EXPECT_EQ(card->lookCount(), looks);
+    EXPECT_EQ(card->statusLine()->text(), line);
+
+    // A drop of another whole degree is something the card shows.
+    rig.stream(1, -11.5);
+    EXPECT_GT(card->lookCount(), looks);
+    EXPECT_EQ(card->readoutText(), F("unit.degrees %lld", std::llround(*rig.env().engine().drop().value())));
+}
+
 TEST_F(StageCardTest, TheHeadFollowsTheWearerOnlyWhileShown)
 {
     rig.startTracking();
