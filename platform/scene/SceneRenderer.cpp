@@ -218,7 +218,12 @@ const Image& SceneRenderer::snapshot(double time, int width, int height, int sam
     m_depth.resize(sampleCount);
     m_colors.resize(sampleCount);
     std::fill(m_depth.begin(), m_depth.end(), std::numeric_limits<float>::infinity());
-    std::fill(m_colors.begin(), m_colors.end(), 0u);
+    // With one sample a pixel, a pixel no triangle covers is the background: it starts as
+    // that, and the samples are the picture.
+    if (m_samples == 1)
+        std::copy(m_backgroundBytes.begin(), m_backgroundBytes.end(), m_colors.begin());
+    else
+        std::fill(m_colors.begin(), m_colors.end(), 0u);
 
     m_lights.clear();
     m_drawables.clear();
@@ -742,15 +747,11 @@ void SceneRenderer::rasterizeWith(const ScreenVertex& a, const ScreenVertex& b, 
 
 void SceneRenderer::resolve()
 {
-    if (m_samples == 4)
-        resolveWith<4>();
-    else
-        resolveWith<1>();
-}
-
-template <int Samples>
-void SceneRenderer::resolveWith()
-{
+    if (m_samples == 1) {
+        std::memcpy(m_image.data(), m_colors.data(), m_colors.size() * sizeof(std::uint32_t));
+        return;
+    }
+    constexpr int Samples = 4;
     std::uint8_t* out = m_image.data();
     const std::size_t pixels = std::size_t(m_width) * std::size_t(m_height);
     const SrgbTables& srgb = srgbTables();

@@ -115,8 +115,6 @@ private:
     template <int Samples, class Colour>
     void rasterizeWith(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const Colour& colour);
     void resolve();
-    template <int Samples>
-    void resolveWith();
 
     const Scene* m_scene = nullptr;
     std::shared_ptr<const Node> m_pointOfView;
