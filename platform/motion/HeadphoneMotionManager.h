@@ -16,7 +16,7 @@ struct DeviceMotion {
     double timestamp = 0; // seconds on the monotonic clock (uptime)
     // Wall clock when the update reached the program, for a manager that reads updates later
     // than they arrive; absent: the moment it is handed over.
-    std::optional<Date> received;
+    std::optional<Date> received = std::nullopt;
 };
 
 // Connection reports of a HeadphoneMotionManager. They may arrive on any thread.
