@@ -100,9 +100,23 @@ void MotionHub::tightenHold()
     updateRelaxed();
 }
 
+void MotionHub::addLiveViewer()
+{
+    m_liveViewers += 1;
+    updateRelaxed();
+}
+
+void MotionHub::removeLiveViewer()
+{
+    if (m_liveViewers < 1)
+        return;
+    m_liveViewers -= 1;
+    updateRelaxed();
+}
+
 void MotionHub::updateRelaxed()
 {
-    const bool relaxed = m_users > 0 && m_relaxedHolds >= m_users;
+    const bool relaxed = m_users > 0 && m_relaxedHolds >= m_users && m_liveViewers == 0;
     if (relaxed == m_sourceRelaxed)
         return;
     m_sourceRelaxed = relaxed;

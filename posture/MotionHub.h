@@ -35,6 +35,12 @@ public:
     // cannot. The source is relaxed while every hold is.
     void relaxHold();
     void tightenHold();
+    // A view that shows the head as it moves (the popover's stage) keeps every read prompt while
+    // it shows, without holding the stream itself: a still head's first movement then shows at
+    // once, not a stretched read later.
+    void addLiveViewer();
+    // An unmatched removal is ignored.
+    void removeLiveViewer();
     // Asks for motion permission while the platform has not decided; holds the stream for
     // at most 30 s while waiting.
     void requestAccess();
@@ -79,6 +85,7 @@ private:
     std::shared_ptr<MotionSource> m_source;
     int m_users = 0;
     int m_relaxedHolds = 0;
+    int m_liveViewers = 0;
     bool m_sourceRelaxed = false;
     bool m_holdsRequest = false;
     std::optional<platform::Date> m_requestStarted;

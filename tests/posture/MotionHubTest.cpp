@@ -196,6 +196,25 @@ TEST_F(MotionHubTest, TheSourceIsRelaxedWhileEveryHoldIs)
     hub->release();
 }
 
+// A live view keeps the reads prompt while it shows, and neither starts nor holds the stream.
+TEST_F(MotionHubTest, ALiveViewerKeepsTheReadsPromptWithoutHoldingTheStream)
+{
+    hub->addLiveViewer();
+    EXPECT_EQ(hub->users(), 0);
+    EXPECT_FALSE(source->relaxed);
+    hub->acquire();
+    hub->relaxHold();
+    EXPECT_FALSE(source->relaxed) << "the view shows the head";
+    hub->removeLiveViewer();
+    EXPECT_TRUE(source->relaxed) << "the view has gone";
+    hub->removeLiveViewer();
+    hub->addLiveViewer();
+    EXPECT_FALSE(source->relaxed) << "an unmatched removal counts for nothing";
+    hub->removeLiveViewer();
+    EXPECT_TRUE(source->relaxed);
+    hub->release();
+}
+
 TEST_F(MotionHubTest, LastReleaseInsideSampleDeliveryLeavesNoStaleAttitude)
 {
     hub->acquire();
