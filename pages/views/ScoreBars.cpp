@@ -161,7 +161,7 @@ void ScoreBars::paintEvent(QPaintEvent*)
         painter.setOpacity(1.0);
         const QFont& font = column.isEmphasised ? Theme::captionStrongFont() : Theme::captionFont();
         painter.setFont(font);
-        painter.setPen(Theme::color(column.isEmphasised ? ThemeColor::primaryText : ThemeColor::tertiaryText, this));
+        painter.setPen(Theme::textColor(column.isEmphasised ? ThemeColor::primaryText : ThemeColor::tertiaryText, this));
         // Centred under the bar, but never past the chart's ends: a month's narrow columns
         // carry labels wider than themselves.
         const QString text = PageStyle::text(column.label);

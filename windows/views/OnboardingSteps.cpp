@@ -47,6 +47,19 @@ QWidget* stepContent(int spacing, QVBoxLayout** layout)
     return content;
 }
 
+// content centred in column between stretches, not by alignment: the column asks an aligned
+// item's height for its own full width, so wrapped text in the narrower content would get too
+// few lines.
+void addCentred(QVBoxLayout* column, QWidget* content)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(content);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
 QWidget* welcomePoint(const char* symbol, const char* key)
 {
     auto* row = new QWidget;
@@ -113,7 +126,7 @@ BasicsStep::BasicsStep(OnboardingModel& model, WindowShell& shell, QWidget* pare
         prefix, PendingSwitch{model.opensAtLogin, [&model](bool on) { model.opensAtLogin = on; }}, shell);
     sections->addWidget(m_display);
     sections->addWidget(m_startup);
-    column->addWidget(content, 0, Qt::AlignHCenter);
+    addCentred(column, content);
 }
 
 PermissionsStep::PermissionsStep(const WindowServices& services, QWidget* parent)
@@ -128,7 +141,7 @@ PermissionsStep::PermissionsStep(const WindowServices& services, QWidget* parent
     QWidget* content = stepContent(8, &cards);
     cards->addWidget(m_motion);
     cards->addWidget(m_notifications);
-    column->addWidget(content, 0, Qt::AlignHCenter);
+    addCentred(column, content);
 }
 
 PreferencesStep::PreferencesStep(PostureSettings& settings, QWidget* parent)
