@@ -16,6 +16,7 @@
 #include "ui/theme/NulvaCard.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
+#include "ui/theme/WrappedToolTip.h"
 
 namespace nulva {
 
@@ -236,7 +237,7 @@ NeckLoadCard::NeckLoadCard(PostureEngine& engine, QWidget* parent)
     caption->addWidget(PageStyle::sectionLabel("load.title", m_card), 0, Qt::AlignVCenter);
     auto* info = new SymbolView("info.circle", Theme::captionFont().pixelSize(), ThemeColor::tertiaryText, m_card);
     info->setObjectName(QStringLiteral("load.help"));
-    info->setToolTip(PageStyle::localized("load.help"));
+    info->setToolTip(WrappedToolTip::of(PageStyle::localized("load.help")));
     info->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     caption->addWidget(info, 0, Qt::AlignVCenter);
     caption->addStretch(1);
