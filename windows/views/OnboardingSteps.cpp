@@ -29,6 +29,9 @@ namespace nulva {
 namespace {
 
 constexpr int stepContentWidth = 460;
+// The welcome step's points: wider than the other steps' content, so most languages say each
+// in one line.
+constexpr int welcomePointsWidth = 520;
 
 QVBoxLayout* stepColumn(QWidget* owner, int spacing)
 {
@@ -66,9 +69,11 @@ QWidget* welcomePoint(const char* symbol, const char* key)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(framedSymbol(symbol, 20, ThemeColor::accent, QSize(28, 20)));
+    layout->addWidget(framedSymbol(symbol, 20, ThemeColor::accent, QSize(28, 20)), 0, Qt::AlignTop);
     auto* text = new ThemedLabel(Theme::calloutFont(), ThemeColor::primaryText);
     text->setText(localized(key));
+    // Wrapped within the step's width: some languages say it in more than one line.
+    text->setWordWrap(true);
     layout->addWidget(text, 1);
     return row;
 }
@@ -109,7 +114,8 @@ WelcomeStep::WelcomeStep(QWidget* parent)
     list->addWidget(welcomePoint("menubar.rectangle", "onboarding.welcome.point1"));
     list->addWidget(welcomePoint("rectangle.bottomhalf.inset.filled", "onboarding.welcome.point2"));
     list->addWidget(welcomePoint("figure.cooldown", "onboarding.welcome.point3"));
-    column->addWidget(points, 0, Qt::AlignHCenter);
+    points->setFixedWidth(welcomePointsWidth);
+    addCentred(column, points);
 }
 
 BasicsStep::BasicsStep(OnboardingModel& model, WindowShell& shell, QWidget* parent)

@@ -228,9 +228,12 @@ void ViewWalker::walk(QWidget& window, const std::string& place)
             continue;
         const std::string name = place + ": " + describe(*widget);
         QWidget* parent = widget->parentWidget();
-        if (widget != &window && parent && !isScrolledContent(*widget) && drawsOutside(*widget, parent->rect())) {
-            report(name + " spills out of its parent " + rectText(widget->geometry()) + " in "
-                   + rectText(parent->rect()));
+        // A scroll area's content may run past its viewport downwards (it scrolls), not sideways.
+        const QRect bounds = isScrolledContent(*widget)
+            ? QRect(parent->rect().left(), widget->geometry().top(), parent->width(), widget->height())
+            : (parent ? parent->rect() : QRect());
+        if (widget != &window && parent && drawsOutside(*widget, bounds)) {
+            report(name + " spills out of its parent " + rectText(widget->geometry()) + " in " + rectText(bounds));
         }
 
         const DrawnByWidget drawn = recordDrawing(*widget);
