@@ -10,7 +10,9 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
+#include <QPolygonF>
 #include <QScreen>
 #include <QTextItem>
 #include <QWidget>
@@ -56,8 +58,9 @@ QRectF inkOf(const QString& text, const QFont& font)
     return known.emplace(key, ink).first->second;
 }
 
-// Takes down the text runs and pictures handed to it and draws nothing. It claims every
-// feature, so the painter hands over text and transforms as they are rather than as paths.
+// Takes down the text runs and pictures handed to it; draws everything but text into the
+// record's shapes when it has a picture for them. It claims every feature, so the painter
+// hands over text and transforms as they are rather than as paths.
 class RecordingEngine final : public QPaintEngine {
 public:
     explicit RecordingEngine(DrawnByWidget& drawn)
@@ -66,8 +69,18 @@ public:
     {
     }
 
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
+    bool begin(QPaintDevice*) override
+    {
+        if (!m_drawn.shapes.isNull())
+            m_shapes.begin(&m_drawn.shapes);
+        return true;
+    }
+    bool end() override
+    {
+        if (m_shapes.isActive())
+            m_shapes.end();
+        return true;
+    }
     void updateState(const QPaintEngineState&) override {}
     Type type() const override { return QPaintEngine::User; }
 
@@ -82,25 +95,111 @@ public:
         m_drawn.texts.push_back({text, item.font(), transform.mapRect(box), transform.mapRect(ink), painter()->pen().color()});
     }
 
-    void drawPixmap(const QRectF& rect, const QPixmap&, const QRectF&) override { picture(rect); }
-    void drawImage(const QRectF& rect, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { picture(rect); }
-    void drawTiledPixmap(const QRectF& rect, const QPixmap&, const QPointF&) override { picture(rect); }
-    void drawPath(const QPainterPath&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
-    void drawRects(const QRect*, int) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLine*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawEllipse(const QRectF&) override {}
-    void drawEllipse(const QRect&) override {}
-    void drawPoints(const QPointF*, int) override {}
-    void drawPoints(const QPoint*, int) override {}
+    void drawPixmap(const QRectF& rect, const QPixmap& pixmap, const QRectF& source) override
+    {
+        picture(rect);
+        if (follow())
+            m_shapes.drawPixmap(rect, pixmap, source);
+    }
+    void drawImage(const QRectF& rect, const QImage& image, const QRectF& source, Qt::ImageConversionFlags flags) override
+    {
+        picture(rect);
+        if (follow())
+            m_shapes.drawImage(rect, image, source, flags);
+    }
+    void drawTiledPixmap(const QRectF& rect, const QPixmap& pixmap, const QPointF& offset) override
+    {
+        picture(rect);
+        if (follow())
+            m_shapes.drawTiledPixmap(rect, pixmap, offset);
+    }
+    void drawPath(const QPainterPath& path) override
+    {
+        if (follow())
+            m_shapes.drawPath(path);
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    {
+        if (!follow())
+            return;
+        if (mode == PolylineMode)
+            m_shapes.drawPolyline(points, count);
+        else
+            m_shapes.drawPolygon(points, count, mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill);
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
+    {
+        QPolygonF polygon;
+        for (int i = 0; i < count; ++i)
+            polygon << QPointF(points[i]);
+        drawPolygon(polygon.constData(), count, mode);
+    }
+    void drawRects(const QRect* rects, int count) override
+    {
+        if (follow())
+            m_shapes.drawRects(rects, count);
+    }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        if (follow())
+            m_shapes.drawRects(rects, count);
+    }
+    void drawLines(const QLine* lines, int count) override
+    {
+        if (follow())
+            m_shapes.drawLines(lines, count);
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        if (follow())
+            m_shapes.drawLines(lines, count);
+    }
+    void drawEllipse(const QRectF& rect) override
+    {
+        if (follow())
+            m_shapes.drawEllipse(rect);
+    }
+    void drawEllipse(const QRect& rect) override
+    {
+        if (follow())
+            m_shapes.drawEllipse(rect);
+    }
+    void drawPoints(const QPointF* points, int count) override
+    {
+        if (follow())
+            m_shapes.drawPoints(points, count);
+    }
+    void drawPoints(const QPoint* points, int count) override
+    {
+        if (follow())
+            m_shapes.drawPoints(points, count);
+    }
 
 private:
     void picture(const QRectF& rect) { m_drawn.pictures.push_back({painter()->combinedTransform().mapRect(rect)}); }
 
+    // The shapes' painter in the widget's painter's state; false without shapes to draw.
+    bool follow()
+    {
+        if (!m_shapes.isActive())
+            return false;
+        const QPainter* from = painter();
+        m_shapes.setTransform(from->combinedTransform());
+        m_shapes.setRenderHints(from->renderHints());
+        m_shapes.setCompositionMode(from->compositionMode());
+        m_shapes.setOpacity(from->opacity());
+        m_shapes.setPen(from->pen());
+        m_shapes.setBrush(from->brush());
+        m_shapes.setBrushOrigin(from->brushOrigin());
+        if (from->hasClipping())
+            m_shapes.setClipPath(from->clipPath());
+        else
+            m_shapes.setClipping(false);
+        return true;
+    }
+
     DrawnByWidget& m_drawn;
+    QPainter m_shapes;
 };
 
 // A device of the widget's size and the screen's resolution that makes no pixels.
@@ -144,11 +243,15 @@ private:
 
 } // namespace
 
-DrawnByWidget recordDrawing(QWidget& widget)
+DrawnByWidget recordDrawing(QWidget& widget, bool withShapes)
 {
     DrawnByWidget drawn;
     if (widget.size().isEmpty())
         return drawn;
+    if (withShapes) {
+        drawn.shapes = QImage(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.shapes.fill(Qt::transparent);
+    }
     RecordingDevice device(widget.size(), drawn);
     widget.render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
     return drawn;

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPaintDevice>
 #include <QRectF>
 #include <QString>
@@ -28,12 +29,14 @@ struct DrawnPicture {
 };
 
 // What one widget draws of text and pictures when painted alone, without its children or a
-// background, with no pixels made: every widget's own painting, whatever it draws with.
+// background: every widget's own painting, whatever it draws with; and, when asked for, all
+// it draws but text, in a picture of its size.
 struct DrawnByWidget {
     std::vector<DrawnText> texts;
     std::vector<DrawnPicture> pictures;
+    QImage shapes;
 };
 
-DrawnByWidget recordDrawing(QWidget& widget);
+DrawnByWidget recordDrawing(QWidget& widget, bool withShapes = false);
 
 } // namespace nulva::test

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QPainter>
@@ -95,12 +97,73 @@ bool elidesOnPurpose(const QWidget& widget)
     return label && label->elideMode() != Qt::ElideNone;
 }
 
-// A control whose face says nothing in words: its drawing is its mark.
-bool isWordlessControl(const QWidget& widget, const DrawnByWidget& drawn)
+// A widget that takes clicks or keys, whose drawing besides its words is its marks: a button,
+// a switch, a slider or a scroll bar, a dropdown, the rows of a list.
+bool isControl(const QWidget& widget)
 {
-    if (!qobject_cast<const QAbstractButton*>(&widget) && !qobject_cast<const QAbstractSlider*>(&widget))
-        return false;
-    return drawn.texts.empty() && drawn.pictures.empty();
+    if (qobject_cast<const QAbstractButton*>(&widget) || qobject_cast<const QAbstractSlider*>(&widget)
+        || qobject_cast<const QComboBox*>(&widget))
+        return true;
+    const auto* view = qobject_cast<const QAbstractItemView*>(widget.parentWidget());
+    return view && view->viewport() == &widget;
+}
+
+// The solid shapes of a picture (at least half covered), each as the points it covers. A
+// picture filled from edge to edge (a list's rows, a button's face) has its commonest colour
+// as its ground: the shapes are what stands on it, and those along its edge are its frame.
+std::vector<std::vector<QPoint>> solidShapes(const QImage& picture)
+{
+    std::vector<std::vector<QPoint>> shapes;
+    std::map<QRgb, int> colours;
+    int solidCount = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) >= 128) {
+                ++solidCount;
+                ++colours[picture.pixel(x, y)];
+            }
+        }
+    }
+    const bool grounded = solidCount >= 0.97 * picture.width() * picture.height() && !colours.empty();
+    const QRgb ground = grounded ? std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+                                       return a.second < b.second;
+                                   })->first
+                                 : 0;
+    std::vector<char> seen(std::size_t(picture.width()) * std::size_t(picture.height()), 0);
+    const auto solid = [&](int x, int y) {
+        const QRgb pixel = picture.pixel(x, y);
+        return qAlpha(pixel) >= 128 && !(grounded && nearColour(QColor::fromRgba(pixel), QColor::fromRgba(ground)));
+    };
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (seen[std::size_t(y) * std::size_t(picture.width()) + std::size_t(x)] || !solid(x, y))
+                continue;
+            std::vector<QPoint> shape;
+            std::vector<QPoint> next{QPoint(x, y)};
+            seen[std::size_t(y) * std::size_t(picture.width()) + std::size_t(x)] = 1;
+            while (!next.empty()) {
+                const QPoint at = next.back();
+                next.pop_back();
+                shape.push_back(at);
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint to = at + step;
+                    if (!picture.rect().contains(to))
+                        continue;
+                    char& mark = seen[std::size_t(to.y()) * std::size_t(picture.width()) + std::size_t(to.x())];
+                    if (!mark && solid(to.x(), to.y())) {
+                        mark = 1;
+                        next.push_back(to);
+                    }
+                }
+            }
+            const bool framing = grounded && std::any_of(shape.begin(), shape.end(), [&](const QPoint& at) {
+                return at.x() == 0 || at.y() == 0 || at.x() == picture.width() - 1 || at.y() == picture.height() - 1;
+            });
+            if (!framing)
+                shapes.push_back(std::move(shape));
+        }
+    }
+    return shapes;
 }
 
 // The commonest colour of image on the ring of pixels just outside rect; inside it when the
@@ -271,41 +334,30 @@ void ViewWalker::walk(QWidget& window, const std::string& place)
             if (contrast < markContrast)
                 report(name + ": its picture has " + ratio(contrast) + " on " + under.name().toStdString());
         }
-        if (isWordlessControl(*widget, drawn)) {
-            // The control alone, to tell its own solid pixels from what lies under them.
-            QImage alone(widget->size(), QImage::Format_ARGB32_Premultiplied);
-            alone.fill(Qt::transparent);
-            widget->render(&alone, QPoint(), QRegion(), QWidget::RenderFlags());
-            std::map<QRgb, int> underneath;
-            double contrast = 1;
-            bool solid = false;
-            for (int pass = 0; pass < 2; ++pass) {
-                QColor under;
-                if (pass == 1) {
-                    if (underneath.empty())
-                        under = commonestAround(m_picture, shown);
-                    else
-                        under = QColor::fromRgb(std::max_element(underneath.begin(), underneath.end(),
-                                                                 [](const auto& a, const auto& b) {
-                                                                     return a.second < b.second;
-                                                                 })->first);
+        if (isControl(*widget)) {
+            // Each solid shape the control draws that carries no words is one of its marks (a
+            // shape under words is their ground, and a line of two pixels or less a rule).
+            const DrawnByWidget shapes = recordDrawing(*widget, true);
+            for (const std::vector<QPoint>& shape : solidShapes(shapes.shapes)) {
+                QRect bounds;
+                for (const QPoint& at : shape)
+                    bounds |= QRect(at, QSize(1, 1));
+                if (bounds.width() <= 2 || bounds.height() <= 2)
+                    continue;
+                if (std::any_of(drawn.texts.begin(), drawn.texts.end(), [&](const DrawnText& text) {
+                        return !isSymbol(text.font) && text.ink.toAlignedRect().intersects(bounds);
+                    }))
+                    continue;
+                const QColor under = commonestAround(m_picture, bounds.translated(offset));
+                double contrast = 1;
+                for (const QPoint& at : shape) {
+                    if (shown.contains(at + offset))
+                        contrast = std::max(contrast, contrastRatio(QColor::fromRgb(m_picture.pixel(at + offset)), under));
                 }
-                for (int y = 0; y < alone.height(); ++y) {
-                    for (int x = 0; x < alone.width(); ++x) {
-                        const QPoint at = QPoint(x, y) + offset;
-                        if (!shown.contains(at))
-                            continue;
-                        const int alpha = qAlpha(alone.pixel(x, y));
-                        if (pass == 0 && alpha == 0)
-                            ++underneath[m_picture.pixel(at)];
-                        if (pass == 1 && alpha >= 250) {
-                            solid = true;
-                            contrast = std::max(contrast, contrastRatio(QColor::fromRgb(m_picture.pixel(at)), under));
-                        }
-                    }
+                if (contrast < markContrast) {
+                    report(name + ": its mark " + rectText(bounds) + " has " + ratio(contrast) + " on "
+                           + under.name().toStdString());
                 }
-                if (pass == 1 && solid && contrast < markContrast)
-                    report(name + ": its mark has " + ratio(contrast) + " on " + under.name().toStdString());
             }
         }
     }
