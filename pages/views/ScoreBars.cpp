@@ -166,7 +166,8 @@ void ScoreBars::paintEvent(QPaintEvent*)
         // carry labels wider than themselves.
         const QString text = PageStyle::text(column.label);
         const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
-        const qreal left = std::clamp(slot.center().x() - textWidth / 2, 0.0, std::max(width() - textWidth, 0.0));
+        // On whole pixels, so the small text stays crisp.
+        const qreal left = std::round(std::clamp(slot.center().x() - textWidth / 2, 0.0, std::max(width() - textWidth, 0.0)));
         const QRectF label(left, area + ScoreBarsModel::labelSpacing, textWidth, ScoreBarsModel::labelHeight);
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, text);
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "exercises/ExerciseCoordinator.h"
 #include "nudges/BreakScheduling.h"
 #include "nudges/PopoverRouter.h"
+#include "pages/views/StatsView.h"
 #include "platform/appkit/FakeAppPort.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/motion/FakeHeadphoneMotionManager.h"
@@ -33,6 +35,7 @@
 #include "services/ActivationPolicyCoordinator.h"
 #include "tests/exercises/ScriptedWearer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 #include "windows/OnboardingWindowController.h"
 #include "windows/SettingsWindowPresenter.h"
 #include "windows/views/OnboardingWindowView.h"
@@ -185,6 +188,23 @@ public:
         return *m_popover;
     }
 
+    // The statistics page on range, once its days are in (they load off the main thread).
+    QWidget& statsRange(StatsRange range)
+    {
+        QWidget& root = popover();
+        auto* stats = qobject_cast<StatsView*>(m_popover->currentPage());
+        stats->selectRange(range);
+        // Qt's own events wait: they would expose the windows, and the heads would then draw
+        // at every step of virtual time, which the walk does not look at and cannot afford.
+        EXPECT_TRUE(test::waitUntil([&] { return !stats->state().isLoading(); },
+                                    [&] {
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                        rig.loop.drain();
+                                    }));
+        settle();
+        return root;
+    }
+
     QWidget& settings(SettingsTab tab)
     {
         m_presenter.show(tab);
@@ -271,6 +291,8 @@ const std::vector<Place>& places()
              w.m_router.go(PopoverRoute::stats);
              return w.popover();
          }},
+        {"stats-week", [](Walk& w) -> QWidget& { return w.statsRange(StatsRange::week); }},
+        {"stats-month", [](Walk& w) -> QWidget& { return w.statsRange(StatsRange::month); }},
         {"home-tracking",
          [](Walk& w) -> QWidget& {
              w.m_router.go(PopoverRoute::home);
