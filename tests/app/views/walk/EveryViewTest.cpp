@@ -2,7 +2,8 @@
 // every onboarding step, in each of the six languages and both appearances, walked for texts
 // that do not fit, widgets that spill out and too little contrast (ViewWalker says what
 // counts). The walked pictures are left in the build folder as walk-<lang>-<place>-<look>.png.
-#include <cmath>
+// The 3-D heads are not drawn (their windows are never exposed): under the texts and marks on
+// a stage lies its backdrop, and the walk stays within its time.
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -159,8 +160,8 @@ public:
         for (double t = 0; t < seconds && !(until && until()); t += test::sampleInterval) {
             rig.loop.advance(test::sampleInterval);
             const auto running = session();
-            if (m_wearing)
-                sample(running && running->isActive() ? m_wearer.step(*running, rig.loop.uptime()) : HeadAttitude{});
+            if (wearing)
+                sample(running && running->isActive() ? wearer.step(*running, rig.loop.uptime()) : HeadAttitude{});
         }
         settle();
     }
@@ -181,7 +182,7 @@ public:
     QWidget& popover()
     {
         if (!m_popover) {
-            m_popover = std::make_unique<PopoverRootView>(m_router, rig.env());
+            m_popover = std::make_unique<PopoverRootView>(router, rig.env());
             m_popover->show();
         }
         settle();
@@ -253,9 +254,9 @@ public:
     }
 
     test::WindowsRig rig;
-    PopoverRouter m_router{rig.env().exercises()};
-    test::Wearer m_wearer;
-    bool m_wearing = true;
+    PopoverRouter router{rig.env().exercises()};
+    test::Wearer wearer;
+    bool wearing = true;
     test::ViewWalker& walker() { return m_walker; }
 
 private:
@@ -288,14 +289,14 @@ const std::vector<Place>& places()
          }},
         {"stats-today",
          [](Walk& w) -> QWidget& {
-             w.m_router.go(PopoverRoute::stats);
+             w.router.go(PopoverRoute::stats);
              return w.popover();
          }},
         {"stats-week", [](Walk& w) -> QWidget& { return w.statsRange(StatsRange::week); }},
         {"stats-month", [](Walk& w) -> QWidget& { return w.statsRange(StatsRange::month); }},
         {"home-tracking",
          [](Walk& w) -> QWidget& {
-             w.m_router.go(PopoverRoute::home);
+             w.router.go(PopoverRoute::home);
              w.run(1);
              w.rig.env().calibration().save(HeadAttitude{0, 0, 0});
              w.run(2);
@@ -308,7 +309,7 @@ const std::vector<Place>& places()
          [](Walk& w) -> QWidget& {
              w.rig.env().breaks().setDue(false);
              w.rig.env().exercises().start();
-             w.m_router.go(PopoverRoute::player);
+             w.router.go(PopoverRoute::player);
              return w.popover();
          }},
         {"player-centering",
@@ -341,7 +342,7 @@ const std::vector<Place>& places()
          [](Walk& w) -> QWidget& {
              w.rig.env().exerciseCoordinator()->session().value()->resume();
              w.runUntil(Phase::moving);
-             w.m_wearing = false;
+             w.wearing = false;
              w.rig.motion->reportDisconnected();
              w.runUntil(Phase::waitingForAirPods, 2);
              return w.popover();
@@ -349,7 +350,7 @@ const std::vector<Place>& places()
         {"player-finished",
          [](Walk& w) -> QWidget& {
              w.rig.motion->reportConnected();
-             w.m_wearing = true;
+             w.wearing = true;
              w.run(1);
              for (int i = 0; i < 8 && w.phase() != Phase::finished; ++i) {
                  w.rig.env().exerciseCoordinator()->session().value()->skip();
