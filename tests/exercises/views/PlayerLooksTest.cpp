@@ -18,6 +18,7 @@
 #include "exercises/views/StageBlock.h"
 #include "exercises/views/StatusPuck.h"
 #include "exercises/views/TextLines.h"
+#include "ui/theme/NulvaPrimaryButton.h"
 
 namespace nulva::test {
 namespace {

@@ -318,8 +318,10 @@ class Environment:
             ['pactl', 'info'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0)
 
     def null_sink(self):
-        """A null sink as the default sink; its monitor records what is played."""
-        self.run_tool('pactl', ['pactl', 'load-module', 'module-null-sink', f'sink_name={SINK}'])
+        """A null sink as the default sink; its monitor records what is played, sample for sample in
+        the format MonitorRecording reads."""
+        self.run_tool('pactl', ['pactl', 'load-module', 'module-null-sink', f'sink_name={SINK}', 'format=float32le',
+                                'rate=44100', 'channels=2'])
         self.run_tool('pactl', ['pactl', 'set-default-sink', SINK])
         self.env['NULVA_TEST_SINK_MONITOR'] = SINK + '.monitor'
 
