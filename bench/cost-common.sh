@@ -18,6 +18,12 @@ cpu_ticks() {
     for p in $(tree "$1"); do sed 's/^.*) //' "/proc/$p/stat" 2>/dev/null || true; done | awk '{ s += $12 + $13 } END { print s + 0 }'
 }
 
+# CPU time of every thread of the tree in nanoseconds (the first field of each thread's schedstat),
+# finer than the clock ticks of /proc/PID/stat. A thread that ends takes its time with it.
+cpu_ns() {
+    for p in $(tree "$1"); do cat /proc/"$p"/task/*/schedstat 2>/dev/null || true; done | awk '{ s += $1 } END { printf "%.0f\n", s }'
+}
+
 # Voluntary + involuntary context switches of every thread of the tree.
 switches() {
     for p in $(tree "$1"); do cat /proc/"$p"/task/*/status 2>/dev/null || true; done \

@@ -1,14 +1,16 @@
 #!/bin/sh
 # What Nulva costs while it sits in the tray, case by case, beside a bare Qt tray program.
 #
-#   bench/idle-cost.sh [--routine] [BUILD_DIR] [CASE...]   (default: build; a Release build gives the real figures)
+#   bench/idle-cost.sh [--routine|--callgrind] [BUILD_DIR] [CASE...]   (default: build; a Release build gives the real figures)
 #
-# Each case runs alone in a fresh Xvfb display and private session bus (the test launcher's
-# `desktop` mode, so runs beside ctest never race for a display), in the tray of the tests' host
-# (app_tray_host, a StatusNotifierWatcher). Nulva runs as started at login (--launched-at-login):
-# the popover closed, onboarding done, calibrated to the recordings' upright pose. After SETTLE
-# seconds it measures MEASURE seconds of the whole process tree:
-#   CPU      utime + stime from /proc/PID/stat, as a share of one core
+# Each case runs alone in a fresh Xvfb display, private session bus and PulseAudio server with a
+# null sink as the default output (the test launcher's `desktop+pulseaudio` mode, so runs beside
+# ctest never race for a display), in the tray of the tests' host (app_tray_host, a
+# StatusNotifierWatcher). Nulva runs as started at login (--launched-at-login): the popover
+# closed, onboarding done, calibrated to the recordings' upright pose. After SETTLE seconds it
+# measures MEASURE seconds of the whole process tree:
+#   CPU      the threads' time on a CPU from /proc/PID/task/*/schedstat (nanoseconds), as a share
+#            of one core
 #   wake/s   voluntary + involuntary context switches of all threads (/proc/PID/task/*/status)
 #   PSS, RSS from /proc/PID/smaps_rollup at the end;  threads from /proc/PID/status
 # and prints the median of ROUNDS rounds (each round a fresh display, bus and program).
@@ -29,6 +31,11 @@
 #
 # MONITORS=1 adds the veil's rise and lift on two 1920 x 1080 monitors with a compositor: the CPU
 # share at rest, while the veil rises and while it stands, and PSS before, up and after.
+#
+# With --callgrind each case runs under valgrind's callgrind instead, which counts the instructions
+# the program runs (in user space: not the kernel's share), steady on a busy machine: it prints the
+# instructions a second, the turns of the main loop a second (calls of g_main_context_iteration)
+# and the instructions per turn, that is what one wake costs. SETTLE defaults to 40 s there.
 #
 # With --routine it measures a neck break instead of all that: the demo wearer, `nulva intent
 # start-neck-break` once settled, the popover left open on the player (its window is checked
@@ -72,6 +79,11 @@ if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--play
     if [ "${1:-}" = "--routine" ]; then
         routine=yes
         shift
+    elif [ "${1:-}" = "--callgrind" ]; then
+        export IDLE_COST_CALLGRIND=1
+        settle=${SETTLE:-40}
+        export SETTLE="$settle"
+        shift
     fi
     build=$(cd "${1:-$here/../build}" && pwd)
     [ $# -gt 0 ] && shift
@@ -80,21 +92,34 @@ if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--play
         [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
     done
     if [ -n "$routine" ]; then
-        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- "$0" --player "$build"
+        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop+pulseaudio -- "$0" --player "$build"
     fi
     build_floor "$build"
     results=$(mktemp)
     trap 'rm -f "$results"' EXIT
     echo "Nulva in the tray ($build; settle ${settle} s, measure ${measure} s, median of ${rounds})"
-    echo "CPU is % of one core; wake-ups are context switches of all threads per second"
+    if [ -n "${IDLE_COST_CALLGRIND:-}" ]; then
+        echo "Under callgrind: instructions in user space; a turn is one pass of the main loop"
+    else
+        echo "CPU is % of one core; wake-ups are context switches of all threads per second"
+    fi
     round=1
     while [ "$round" -le "$rounds" ]; do
         for c in $cases; do
-            /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop -- \
+            /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop+pulseaudio -- \
                 "$0" --case "$build" "$c" "$results" || echo "idle-cost: case $c failed" >&2
         done
         round=$((round + 1))
     done
+    if [ -n "${IDLE_COST_CALLGRIND:-}" ]; then
+        printf '%-9s %12s %9s %12s\n' case "instr/s" "turns/s" "instr/turn"
+        for c in $cases; do
+            awk -v c="$c" '$1 == c' "$results" | sort -k4 -g | awk '
+                { line[NR] = $0 }
+                END { if (NR) { split(line[int((NR + 1) / 2)], f, " "); printf "%-9s %12.0f %9.2f %12.0f\n", f[1], f[2], f[3], f[4] } }'
+        done
+        exit 0
+    fi
     printf '%-9s %8s %9s %8s %8s %8s %s\n' case "CPU %" "wake/s" "PSS MB" "RSS MB" threads "in tray"
     for c in $cases; do
         awk -v c="$c" '$1 == c' "$results" | sort -k2 -g | awk -v n="$rounds" '
@@ -113,7 +138,7 @@ if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--play
         awk -v c="$c" '$1 == c { t = t $7 "," } END { if (t != "") printf "  %s\n", t }' "$results"
     done
     if [ "${MONITORS:-0}" = 1 ]; then
-        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" monitors -- "$0" --veil "$build"
+        exec /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" monitors+pulseaudio -- "$0" --veil "$build"
     fi
     exit 0
 fi
@@ -142,6 +167,12 @@ until grep -q '^ready' "$work/host.log" 2>/dev/null; do
 done
 
 . "$here/cost-common.sh"
+
+# A desktop's sound server has an output: the launcher's has none until this.
+if [ -n "${PULSE_SERVER:-}" ]; then
+    pactl load-module module-null-sink sink_name=speakers >/dev/null
+    pactl set-default-sink speakers
+fi
 
 # A still wearer: the demo's upright pose, unchanged, 25 times a second.
 still_recording() {
@@ -233,6 +264,13 @@ measure_case() {
         ;;
     *) echo "idle-cost: unknown case $label" >&2; exit 2 ;;
     esac
+    grind=
+    if [ -n "${IDLE_COST_CALLGRIND:-}" ]; then
+        grind="$work/$label.callgrind"
+        set -- "$program" "$@"
+        program=valgrind
+        set -- --tool=callgrind --instr-atstart=no "--callgrind-out-file=$grind" "$@"
+    fi
     env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
         HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" NULVA_LOG_STDERR=1 \
         "$program" "$@" >"$home/nulva.log" 2>&1 &
@@ -248,10 +286,31 @@ measure_case() {
         exit 1
     fi
     after=$(grep -c '^registered' "$work/host.log" || true)
-    cpu0=$(cpu_ticks "$nulva")
+    if [ -n "$grind" ]; then
+        callgrind_control -i on "$nulva" >/dev/null 2>&1
+        sleep "$measure"
+        callgrind_control -d "$nulva" >/dev/null 2>&1
+        kill -TERM "$nulva"
+        wait "$nulva" || true
+        nulva=
+        # The dump's total, and the calls of the loop's one pass (names are compressed: "(id) name"
+        # the first time, "(id)" after).
+        awk -v label="$label" -v seconds="$measure" '
+            /^summary:/ { total = $2 }
+            /^c?fn=/ {
+                id = $1; sub(/^c?fn=/, "", id)
+                if (NF > 1) { name[id] = $2 }
+                if ($0 ~ /^cfn=/) { callee = name[id] }
+            }
+            /^calls=/ { if (callee == "g_main_context_iteration") { split($1, c, "="); turns += c[2] } }
+            END { printf "%s %.0f %.2f %.0f\n", label, total / seconds, turns / seconds, (turns ? total / turns : 0) }
+        ' "$grind.1" >>"$results"
+        return 0
+    fi
+    cpu0=$(cpu_ns "$nulva")
     sw0=$(switches "$nulva")
     sleep "$measure"
-    cpu1=$(cpu_ticks "$nulva")
+    cpu1=$(cpu_ns "$nulva")
     sw1=$(switches "$nulva")
     pss=$(pss_kb "$nulva")
     rss=$(awk '/^Rss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
@@ -266,9 +325,9 @@ measure_case() {
     kill -TERM "$nulva"
     wait "$nulva" || true
     nulva=
-    awk -v label="$label" -v used=$((cpu1 - cpu0)) -v sw=$((sw1 - sw0)) -v ticks="$ticks" -v seconds="$measure" \
+    awk -v label="$label" -v used=$((cpu1 - cpu0)) -v sw=$((sw1 - sw0)) -v seconds="$measure" \
         -v pss="$pss" -v rss="$rss" -v threads="$threads" -v tray=$((after - before)) 'BEGIN {
-        printf "%s %.4f %.2f %.2f %.2f %d %s\n", label, used / ticks / seconds * 100, sw / seconds, pss / 1024,
+        printf "%s %.4f %.2f %.2f %.2f %d %s\n", label, used / 1e9 / seconds * 100, sw / seconds, pss / 1024,
             rss / 1024, threads, (tray > 0 ? "yes" : "no")
     }' >>"$results"
 }
@@ -306,9 +365,9 @@ run() {
         sleep 5
         player_shown "$scale" || { echo "idle-cost: the player did not open" >&2; exit 1; }
     fi
-    start=$(cpu_ticks "$nulva")
+    start=$(cpu_ns "$nulva")
     sleep "$measure"
-    end=$(cpu_ticks "$nulva")
+    end=$(cpu_ns "$nulva")
     if [ -n "$scale" ] && [ "$mode" = --player ] && ! player_shown "$scale"; then
         echo "idle-cost: the player closed during the measurement" >&2
         exit 1
@@ -320,10 +379,10 @@ run() {
     if [ "$mode" = --player ]; then where="player open at ratio $scale"; elif [ -n "$scale" ]; then
         where="home page open at ratio $scale"; elif [ $((after - before)) -gt 0 ]; then
         where="in the tray: yes"; else where="in the tray: NO"; fi
-    awk -v label="$label" -v used=$((end - start)) -v ticks="$ticks" -v seconds="$measure" -v pss="$pss" \
+    awk -v label="$label" -v used=$((end - start)) -v seconds="$measure" -v pss="$pss" \
         -v where="$where" 'BEGIN {
-        printf "%-7s CPU %.3f %% of one core over %d s (%d ticks), PSS %.1f MB, %s\n",
-            label, used / ticks / seconds * 100, seconds, used, pss / 1024, where
+        printf "%-7s CPU %.3f %% of one core over %d s, PSS %.1f MB, %s\n",
+            label, used / 1e9 / seconds * 100, seconds, pss / 1024, where
     }'
 }
 
@@ -342,7 +401,7 @@ sleep_until() {
 
 # The CPU share of one core between two tick counts over seconds.
 share() {
-    awk -v used=$(($2 - $1)) -v ticks="$ticks" -v seconds="$3" 'BEGIN { printf "%.3f", used / ticks / seconds * 100 }'
+    awk -v used=$(($2 - $1)) -v seconds="$3" 'BEGIN { printf "%.3f", used / 1e9 / seconds * 100 }'
 }
 
 veil_run() {
@@ -374,18 +433,18 @@ veil_run() {
         "$build/app/nulva" --launched-at-login "--motion=replay:$work/slouch.motion" >"$home/nulva.log" 2>&1 &
     nulva=$!
     sleep_until "$settle"
-    idle_start=$(cpu_ticks "$nulva")
+    idle_start=$(cpu_ns "$nulva")
     sleep_until "$idle_to"
-    idle_end=$(cpu_ticks "$nulva")
+    idle_end=$(cpu_ns "$nulva")
     pss_before=$(pss_mb "$nulva")
     sleep_until "$rise_from"
-    rise_start=$(cpu_ticks "$nulva")
+    rise_start=$(cpu_ns "$nulva")
     sleep_until "$rise_to"
-    rise_end=$(cpu_ticks "$nulva")
+    rise_end=$(cpu_ns "$nulva")
     sleep_until "$still_from"
-    still_start=$(cpu_ticks "$nulva")
+    still_start=$(cpu_ns "$nulva")
     sleep_until "$still_to"
-    still_end=$(cpu_ticks "$nulva")
+    still_end=$(cpu_ns "$nulva")
     pss_up=$(pss_mb "$nulva")
     sleep_until "$after_at"
     pss_after=$(pss_mb "$nulva")

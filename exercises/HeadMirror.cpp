@@ -10,6 +10,7 @@ namespace nulva {
 
 HeadMirror::HeadMirror(CalibrationStore& calibration, MotionHub& hub)
     : m_calibration(calibration)
+    , m_hub(hub)
 {
     hub.samples().sink(m_lifetime.whileAlive([this](const MotionSample& sample) { ingest(sample); })).store(m_cancellables);
     // Every connection value, the one replayed at once included, starts the heading afresh.
@@ -18,6 +19,27 @@ HeadMirror::HeadMirror(CalibrationStore& calibration, MotionHub& hub)
         .removeDuplicates()
         .sink(m_lifetime.whileAlive([this](bool) { m_centering = YawCentering(); }))
         .store(m_cancellables);
+}
+
+HeadMirror::~HeadMirror()
+{
+    // The hub outlives the mirror: a view still counted must not keep its reads prompt.
+    for (; m_views > 0; --m_views)
+        m_hub.removeLiveViewer();
+}
+
+void HeadMirror::viewShown()
+{
+    m_views += 1;
+    m_hub.addLiveViewer();
+}
+
+void HeadMirror::viewHidden()
+{
+    if (m_views < 1)
+        return;
+    m_views -= 1;
+    m_hub.removeLiveViewer();
 }
 
 void HeadMirror::ingest(const MotionSample& sample)

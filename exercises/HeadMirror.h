@@ -23,6 +23,7 @@ public:
     static constexpr double changeThreshold = 0.2;
 
     HeadMirror(CalibrationStore& calibration, MotionHub& hub);
+    ~HeadMirror();
     HeadMirror(const HeadMirror&) = delete;
     HeadMirror& operator=(const HeadMirror&) = delete;
 
@@ -32,12 +33,19 @@ public:
     // Maps one sample; called for every sample of the hub.
     void ingest(const MotionSample& sample);
 
+    // A view that shows the pose live says so while it shows (as often as it is shown), so
+    // that the hub reads every sample at once and not a still head's stretched reads.
+    void viewShown();
+    void viewHidden();
+
     const YawCentering& centering() const { return m_centering; }
     double lastPublish() const { return m_lastPublish; }
 
 private:
     platform::Published<HeadPose> m_pose;
     CalibrationStore& m_calibration;
+    MotionHub& m_hub;
+    int m_views = 0;
     YawCentering m_centering;
     std::vector<platform::AnyCancellable> m_cancellables;
     double m_lastPublish = 0;

@@ -94,9 +94,9 @@ void AirPodsMotionSource::handleUpdate(const std::optional<platform::DeviceMotio
     const std::optional<std::string>& error)
 {
     assert(platform::RunLoop::main().isMainThread());
-    const platform::Date now = platform::RunLoop::main().now();
 
     if (error) {
+        const platform::Date now = platform::RunLoop::main().now();
         if (now - m_lastErrorLog > errorLogInterval) {
             m_lastErrorLog = now;
             m_log.error("motion error: " + *error);
@@ -109,11 +109,13 @@ void AirPodsMotionSource::handleUpdate(const std::optional<platform::DeviceMotio
 
     MotionSample sample;
     sample.attitude = HeadAttitude{degrees(motion->pitch), degrees(motion->roll), degrees(motion->yaw)};
-    sample.date = now;
+    // A manager that reads in batches knows when each update came; it was received then.
+    sample.date = motion->received ? *motion->received : platform::RunLoop::main().now();
     sample.uptime = motion->timestamp;
 
     // One NaN would poison the hub's smoothing and every later save of the day: refuse it here.
     if (!isFinite(sample)) {
+        const platform::Date now = platform::RunLoop::main().now();
         if (now - m_lastRefusalLog > errorLogInterval) {
             m_lastRefusalLog = now;
             m_log.error("motion sample refused: not finite");

@@ -33,6 +33,7 @@ public:
     void stop() override;
     void restart() override;
     MotionAuthorization refreshAuthorization() override;
+    void setRelaxed(bool relaxed) override { m_manager->setRelaxed(relaxed); }
 
     bool isRunning() const { return m_isRunning; }
 

@@ -1,5 +1,6 @@
 #include "posture/MotionHub.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -54,6 +55,8 @@ MotionHub::~MotionHub()
 void MotionHub::acquire()
 {
     m_users += 1;
+    // A new holder wants every sample at once until it says otherwise.
+    updateRelaxed();
     if (m_users != 1)
         return;
     m_startedAt = mainLoop().now();
@@ -68,6 +71,9 @@ void MotionHub::release()
     if (m_users < 1)
         return;
     m_users -= 1;
+    // A holder that forgot to tighten its hold takes it with it.
+    m_relaxedHolds = std::min(m_relaxedHolds, m_users);
+    updateRelaxed();
     if (m_users != 0)
         return;
     m_source->stop();
@@ -76,6 +82,45 @@ void MotionHub::release()
     m_lastLossWasRelease = true;
     setConnected(false);
     m_lastLossWasRelease = false;
+}
+
+void MotionHub::relaxHold()
+{
+    if (m_relaxedHolds >= m_users)
+        return;
+    m_relaxedHolds += 1;
+    updateRelaxed();
+}
+
+void MotionHub::tightenHold()
+{
+    if (m_relaxedHolds < 1)
+        return;
+    m_relaxedHolds -= 1;
+    updateRelaxed();
+}
+
+void MotionHub::addLiveViewer()
+{
+    m_liveViewers += 1;
+    updateRelaxed();
+}
+
+void MotionHub::removeLiveViewer()
+{
+    if (m_liveViewers < 1)
+        return;
+    m_liveViewers -= 1;
+    updateRelaxed();
+}
+
+void MotionHub::updateRelaxed()
+{
+    const bool relaxed = m_users > 0 && m_relaxedHolds >= m_users && m_liveViewers == 0;
+    if (relaxed == m_sourceRelaxed)
+        return;
+    m_sourceRelaxed = relaxed;
+    m_source->setRelaxed(relaxed);
 }
 
 void MotionHub::ingest(const MotionSample& sample)

@@ -30,6 +30,17 @@ public:
     void acquire();
     // An unmatched release is ignored.
     void release();
+    // A holder whose readers can take a still head's samples late (each with its own times)
+    // relaxes its hold after acquire, and tightens it again before release or whenever they
+    // cannot. The source is relaxed while every hold is.
+    void relaxHold();
+    void tightenHold();
+    // A view that shows the head as it moves (the popover's stage) keeps every read prompt while
+    // it shows, without holding the stream itself: a still head's first movement then shows at
+    // once, not a stretched read later.
+    void addLiveViewer();
+    // An unmatched removal is ignored.
+    void removeLiveViewer();
     // Asks for motion permission while the platform has not decided; holds the stream for
     // at most 30 s while waiting.
     void requestAccess();
@@ -50,6 +61,7 @@ public:
     bool lastLossWasRelease() const { return m_lastLossWasRelease; }
     bool lastLossWasSilence() const { return m_lastLossWasSilence; }
     int users() const { return m_users; }
+    bool isRelaxed() const { return m_sourceRelaxed; }
     bool hasSampledThisHold() const { return m_hasSampledThisHold; }
     bool wantsAccess() const { return m_wantsAccess; }
 
@@ -60,6 +72,7 @@ private:
     void heartbeat();
     void pollAuthorization();
     void finishAccessRequest();
+    void updateRelaxed();
 
     platform::Published<std::optional<HeadAttitude>> m_attitude;
     platform::Published<bool> m_isConnected{false};
@@ -71,6 +84,9 @@ private:
     platform::PassthroughSubject<MotionSample> m_samples;
     std::shared_ptr<MotionSource> m_source;
     int m_users = 0;
+    int m_relaxedHolds = 0;
+    int m_liveViewers = 0;
+    bool m_sourceRelaxed = false;
     bool m_holdsRequest = false;
     std::optional<platform::Date> m_requestStarted;
     std::optional<HeadAttitude> m_smoothed;

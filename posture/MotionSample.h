@@ -8,7 +8,8 @@ namespace nulva {
 // One headphone motion reading.
 struct MotionSample {
     HeadAttitude attitude;
-    // Wall clock when the update was handled (compared with the wall clock: silence).
+    // Wall clock when the update was received: when it was handled, unless the sensor read it
+    // later than it came (compared with the wall clock: silence).
     platform::Date date;
     // The sensor's monotonic time stamp in seconds (intervals between samples).
     double uptime = 0;

@@ -32,6 +32,9 @@ public:
     virtual void restart() = 0;
     // Re-reads the platform status, keeps it as authorization() and returns it.
     virtual MotionAuthorization refreshAuthorization() = 0;
+    // Whether every holder of the stream can take a still head's samples late (each with its
+    // own times): a sensor read in batches may then read less often while the head is still.
+    virtual void setRelaxed(bool relaxed) { (void)relaxed; }
 };
 
 } // namespace nulva

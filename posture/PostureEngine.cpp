@@ -363,7 +363,9 @@ void PostureEngine::holdMotion(bool on)
     if (on) {
         m_hub.acquire();
         m_holdingSince = now();
+        updateHoldPace();
     } else {
+        updateHoldPace();
         m_hub.release();
         m_holdingSince.reset();
     }
@@ -411,17 +413,34 @@ void PostureEngine::updateState()
         return;
 
     const PostureState next = derivedState();
-    if (next != PostureState::slouching) {
+    // Only a slouch that ends is told: an absent start told again on every sample would
+    // refresh its readers as often.
+    if (next != PostureState::slouching && m_slouchingSince.value()) {
         m_slouchingSince = std::nullopt;
         if (!m_isRunning)
             return;
     }
     if (!detectionActive())
         m_detector.clearTimers();
+    updateHoldPace();
     if (next != m_state.value()) {
         m_log.debug("state " + std::string(toString(next)));
         m_state = next;
     }
+}
+
+void PostureEngine::updateHoldPace()
+{
+    // A running hold or dip grace ends at a time of its own: its samples must come at once.
+    // Otherwise a still head changes nothing here until it moves.
+    const bool relaxed = m_holdsMotion && !m_detector.droppedSince && !m_detector.aboveSince;
+    if (relaxed == m_relaxedHold)
+        return;
+    m_relaxedHold = relaxed;
+    if (relaxed)
+        m_hub.relaxHold();
+    else
+        m_hub.tightenHold();
 }
 
 void PostureEngine::publishLoad(bool force)

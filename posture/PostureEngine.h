@@ -115,6 +115,8 @@ private:
     void reevaluate();
     void absenceChanged(std::optional<platform::Date> start);
     void holdMotion(bool on);
+    // Relaxes the motion hold while nothing the detector times is running.
+    void updateHoldPace();
     void wake();
     PostureState derivedState() const;
 
@@ -148,6 +150,7 @@ private:
     bool m_isRunning = false;
     bool m_isExercising = false;
     bool m_holdsMotion = false;
+    bool m_relaxedHold = false;
     std::optional<platform::Date> m_holdingSince;
     std::vector<platform::AnyCancellable> m_cancellables;
     platform::TimerToken m_clock;

@@ -73,20 +73,20 @@ void FinishedLoadCard::paintEvent(QPaintEvent*)
 
     // The caption at the leading edge, the figures at the trailing one, both centred vertically.
     painter.setFont(caption);
-    painter.setPen(Theme::color(ThemeColor::tertiaryText, this));
+    painter.setPen(Theme::textColor(ThemeColor::tertiaryText, this));
     const qreal captionRoom = inner.width() - figuresWidth - rowSpacing;
     painter.drawText(QRectF(inner.left(), inner.top(), captionRoom, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      captionMetrics.elidedText(m_caption, Qt::ElideRight, captionRoom));
 
     const qreal baseline = inner.center().y() + figureMetrics.capHeight() / 2;
     qreal x = inner.right() - figuresWidth;
-    painter.setPen(Theme::color(m_card.beforeColor, this));
+    painter.setPen(Theme::textColor(m_card.beforeColor, this));
     MonospacedDigits::draw(painter, QPointF(x, baseline), figures, before);
     x += beforeWidth + figureSpacing;
     Symbols::paint(painter, QRectF(x, inner.center().y() - arrowSize / 2, arrowSize, arrowSize), "arrow.right",
                    arrowSize, Theme::color(ThemeColor::tertiaryText, this));
     x += arrowSize + figureSpacing;
-    painter.setPen(Theme::color(m_card.afterColor, this));
+    painter.setPen(Theme::textColor(m_card.afterColor, this));
     MonospacedDigits::draw(painter, QPointF(x, baseline), figures, after);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 #include "ui/theme/Theme.h"
@@ -69,7 +70,10 @@ void TextLines::setRole(ThemeColor role)
 void TextLines::relayout()
 {
     const QStringList lines = breakLines(m_text, font(), width(), m_maximumLines);
-    setToolTip(lines.join(QLatin1Char(' ')) == m_text.simplified() ? QString() : m_text);
+    // Only a cut text needs the whole of it in a tooltip. Lines of a language written without
+    // spaces break between letters, so the comparison leaves the spaces out.
+    const auto withoutSpaces = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    setToolTip(withoutSpaces(lines.join(QString())) == withoutSpaces(m_text) ? QString() : m_text);
     if (lines.size() != m_lines.size())
         updateGeometry();
     m_lines = lines;

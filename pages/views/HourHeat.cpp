@@ -88,7 +88,7 @@ protected:
     {
         QPainter painter(this);
         painter.setFont(Theme::captionFont());
-        painter.setPen(Theme::color(ThemeColor::tertiaryText, this));
+        painter.setPen(Theme::textColor(ThemeColor::tertiaryText, this));
         const double quarter = width() / double(m_labels.size());
         for (int i = 0; i < m_labels.size(); ++i)
             painter.drawText(QRectF(i * quarter, 0, quarter, height()), Qt::AlignLeft | Qt::AlignVCenter, m_labels[i]);

@@ -16,6 +16,7 @@
 #include "ui/theme/NulvaCard.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
+#include "ui/theme/WrappedToolTip.h"
 
 namespace nulva {
 
@@ -184,15 +185,23 @@ protected:
         painter.setFont(Theme::captionStrongFont());
         if (t < 1 && !m_fromText.isEmpty()) {
             painter.setOpacity(1 - t);
-            painter.setPen(Theme::color(m_fromRole, this));
+            painter.setPen(ink(m_fromRole));
             painter.drawText(QRectF(rect()), Qt::AlignCenter, m_fromText);
         }
         painter.setOpacity(t);
-        painter.setPen(Theme::color(m_role, this));
+        painter.setPen(ink(m_role));
         painter.drawText(QRectF(rect()), Qt::AlignCenter, m_text);
     }
 
 private:
+    // The band's colour, darkened where it would not read on its own tint over the card.
+    QColor ink(ThemeColor role) const
+    {
+        const QColor ground = PageStyle::mix(Theme::color(ThemeColor::surface, this),
+                                             PageStyle::color(role, this), pillFillOpacity);
+        return Theme::readableOn(Theme::textColor(role, this), ground, Theme::textContrast);
+    }
+
     static double naturalWidth(const QString& text)
     {
         return std::ceil(QFontMetricsF(Theme::captionStrongFont()).horizontalAdvance(text)) + 16;
@@ -228,7 +237,7 @@ NeckLoadCard::NeckLoadCard(PostureEngine& engine, QWidget* parent)
     caption->addWidget(PageStyle::sectionLabel("load.title", m_card), 0, Qt::AlignVCenter);
     auto* info = new SymbolView("info.circle", Theme::captionFont().pixelSize(), ThemeColor::tertiaryText, m_card);
     info->setObjectName(QStringLiteral("load.help"));
-    info->setToolTip(PageStyle::localized("load.help"));
+    info->setToolTip(WrappedToolTip::of(PageStyle::localized("load.help")));
     info->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     caption->addWidget(info, 0, Qt::AlignVCenter);
     caption->addStretch(1);

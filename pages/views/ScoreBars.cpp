@@ -161,12 +161,13 @@ void ScoreBars::paintEvent(QPaintEvent*)
         painter.setOpacity(1.0);
         const QFont& font = column.isEmphasised ? Theme::captionStrongFont() : Theme::captionFont();
         painter.setFont(font);
-        painter.setPen(Theme::color(column.isEmphasised ? ThemeColor::primaryText : ThemeColor::tertiaryText, this));
+        painter.setPen(Theme::textColor(column.isEmphasised ? ThemeColor::primaryText : ThemeColor::tertiaryText, this));
         // Centred under the bar, but never past the chart's ends: a month's narrow columns
         // carry labels wider than themselves.
         const QString text = PageStyle::text(column.label);
         const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
-        const qreal left = std::clamp(slot.center().x() - textWidth / 2, 0.0, std::max(width() - textWidth, 0.0));
+        // On whole pixels, so the small text stays crisp.
+        const qreal left = std::round(std::clamp(slot.center().x() - textWidth / 2, 0.0, std::max(width() - textWidth, 0.0)));
         const QRectF label(left, area + ScoreBarsModel::labelSpacing, textWidth, ScoreBarsModel::labelHeight);
         painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextDontClip, text);
     }

@@ -310,7 +310,7 @@ private:
                                figure, m_value);
         const QFontMetricsF small(Theme::captionStrongFont());
         painter.setFont(Theme::captionStrongFont());
-        painter.setPen(Theme::color(ThemeColor::tertiaryText, this));
+        painter.setPen(Theme::textColor(ThemeColor::tertiaryText, this));
         painter.drawText(QPointF(width() - small.horizontalAdvance(m_limit), big.height() + small.ascent()), m_limit);
     }
 

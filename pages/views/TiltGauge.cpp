@@ -73,7 +73,7 @@ void TiltGauge::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
 
     const QFontMetricsF number(Theme::numberFont());
-    painter.setPen(Theme::color(m_model.dropRole(), this));
+    painter.setPen(Theme::textColor(m_model.dropRole(), this));
     MonospacedDigits::draw(painter, QPointF(0, (height() - number.height()) / 2 + number.ascent()),
                            Theme::numberFont(), m_dropText);
 
@@ -91,7 +91,7 @@ void TiltGauge::paintEvent(QPaintEvent*)
 
     const QFontMetricsF caption(Theme::captionFont());
     painter.setFont(Theme::captionFont());
-    painter.setPen(Theme::color(ThemeColor::tertiaryText, this));
+    painter.setPen(Theme::textColor(ThemeColor::tertiaryText, this));
     painter.drawText(QPointF(width() - limitWidth(), (height() - caption.height()) / 2 + caption.ascent()), m_limitText);
 }
 

@@ -89,10 +89,14 @@ TodayStrip::TodayStrip(HistoryStore& history, PopoverRouter& router, QWidget* pa
     texts->setSpacing(0);
     texts->addWidget(PageStyle::sectionLabel("today.title", m_body));
     m_quality->setObjectName(QStringLiteral("today.quality"));
+    // One line, shortened where a language's text is longer than the strip has room for; the
+    // details and the chevron keep theirs.
+    m_quality->setElideMode(Qt::ElideRight);
     texts->addWidget(m_quality);
     row->addLayout(texts, 1);
     m_details->setText(PageStyle::localized("today.details"));
     row->addWidget(m_details, 0, Qt::AlignVCenter);
+    m_chevron->setFixedSize(m_chevron->sizeHint());
     row->addWidget(m_chevron, 0, Qt::AlignVCenter);
     column->addLayout(row);
     m_timeline->setFixedHeight(TodayStripModel::timelineHeight);

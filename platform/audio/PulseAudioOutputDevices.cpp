@@ -1,5 +1,7 @@
 #include "platform/audio/PulseAudioOutputDevices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -19,8 +21,11 @@ namespace platform {
 
 namespace {
 
-// Seconds between attempts to reach a server that is not (yet) there.
-constexpr double retryInterval = 5.0;
+// Seconds before the next attempt to reach a server that is not (yet) there: soon at first
+// (a desktop's sound server may start after Nulva), then less and less often, each attempt
+// costing a connection, a wake of libpulse's thread and one of the main loop.
+constexpr double firstRetry = 5.0;
+constexpr double longestRetry = 60.0;
 
 AudioTransportType transportOf(const pa_proplist* properties)
 {
@@ -254,6 +259,9 @@ ObserverToken PulseAudioOutputDevices::addDefaultOutputListener(Listener listene
 
 void PulseAudioOutputDevices::apply(const Snapshot& snapshot)
 {
+    // The server answered: a later loss is retried soon again.
+    if (snapshot.readable)
+        m_failuresInARow = 0;
     if (snapshot == m_snapshot)
         return;
     m_snapshot = snapshot;
@@ -268,7 +276,12 @@ void PulseAudioOutputDevices::apply(const Snapshot& snapshot)
 
 void PulseAudioOutputDevices::scheduleReconnect()
 {
-    m_retry = RunLoop::main().postAfter(retryInterval, m_lifetime.whileAlive([this] { m_connection->reconnect(); }));
+    const double wait = std::min(longestRetry, firstRetry * std::ldexp(1.0, std::min(m_failuresInARow, 16)));
+    ++m_failuresInARow;
+    m_retry = RunLoop::main().postAfter(wait, m_lifetime.whileAlive([this] {
+        ++m_attempts;
+        m_connection->reconnect();
+    }));
 }
 
 } // namespace platform

@@ -14,7 +14,8 @@ namespace platform {
 // default sink, its description as the name, Bluetooth when its "device.bus" says so.
 // libpulse runs on its own thread; what it learns is handed to the main run loop, where
 // the reads answer from the last state learnt. Without a server every read fails, the
-// failure is logged once and the connection is retried every few seconds.
+// failure is logged once and the connection is retried, 5 s after the first failure, then
+// twice as long after each failure in a row up to a minute apart.
 class PulseAudioOutputDevices final : public AudioOutputDevices {
 public:
     PulseAudioOutputDevices();
@@ -27,6 +28,9 @@ public:
     std::optional<std::string> deviceName(AudioDeviceID device) const override;
     std::optional<AudioTransportType> transportType(AudioDeviceID device) const override;
     ObserverToken addDefaultOutputListener(Listener listener) override;
+
+    // Connections tried, the first included.
+    std::uint64_t attempts() const { return m_attempts; }
 
 private:
     // What the server said last, as one value.
@@ -46,6 +50,9 @@ private:
     std::map<std::uint64_t, std::shared_ptr<Listener>> m_listeners;
     std::uint64_t m_nextListener = 1;
     TimerToken m_retry;
+    std::uint64_t m_attempts = 1;
+    // Failures since the server last answered.
+    int m_failuresInARow = 0;
     Lifetime m_lifetime;
     std::unique_ptr<Connection> m_connection;
 };

@@ -2,17 +2,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
+#include <string>
 #include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SystemNotifications.h"
 
 namespace platform {
@@ -25,43 +23,35 @@ Logger& watcherLog()
     return log;
 }
 
-void postOnMain(const Lifetime::Watch& watcher, const char* name)
-{
-    RunLoop::main().post([watcher, name] {
-        if (watcher)
-            NotificationCenter::defaultCenter().post(name);
-    });
-}
-
 } // namespace
 
 SystemClockWatcher::SystemClockWatcher(std::filesystem::path zoneFolder)
     : m_zoneFolder(std::move(zoneFolder))
 {
-    const int clockFd = armClockTimer();
-    int inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (inotifyFd >= 0
-        && ::inotify_add_watch(inotifyFd, m_zoneFolder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE) < 0) {
-        ::close(inotifyFd);
-        inotifyFd = -1;
+    m_clockFd = armClockTimer();
+    m_inotifyFd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (m_inotifyFd >= 0
+        && ::inotify_add_watch(m_inotifyFd, m_zoneFolder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE) < 0) {
+        ::close(m_inotifyFd);
+        m_inotifyFd = -1;
     }
-    if (clockFd < 0 && inotifyFd < 0) {
+    if (m_clockFd < 0 && m_inotifyFd < 0) {
         watcherLog().error("clock and time-zone changes cannot be watched");
         return;
     }
-    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    m_thread = std::thread([this, clockFd, inotifyFd, wake = m_wakeFd] { run(clockFd, inotifyFd, wake); });
+    watchClock();
+    watchZone();
 }
 
 SystemClockWatcher::~SystemClockWatcher()
 {
-    if (m_thread.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(m_wakeFd, &one, sizeof one);
-        m_thread.join();
-    }
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
+    m_lifetime.end();
+    m_clockWatch.cancel();
+    m_zoneWatch.cancel();
+    if (m_clockFd >= 0)
+        ::close(m_clockFd);
+    if (m_inotifyFd >= 0)
+        ::close(m_inotifyFd);
 }
 
 int SystemClockWatcher::armClockTimer()
@@ -79,53 +69,52 @@ int SystemClockWatcher::armClockTimer()
     return fd;
 }
 
-void SystemClockWatcher::run(int clockFd, int inotifyFd, int wakeFd)
+void SystemClockWatcher::watchClock()
 {
-    // Named for whoever lists the threads (top -H, a crash report).
-    ::pthread_setname_np(::pthread_self(), "clock-watch");
-    const Lifetime::Watch watcher = m_lifetime.watch();
+    if (m_clockFd >= 0)
+        m_clockWatch = RunLoop::main().watchReadable(m_clockFd, m_lifetime.whileAlive([this] { clockSet(); }));
+}
+
+void SystemClockWatcher::watchZone()
+{
+    if (m_inotifyFd >= 0)
+        m_zoneWatch = RunLoop::main().watchReadable(m_inotifyFd, m_lifetime.whileAlive([this] { zoneFolderChanged(); }));
+}
+
+void SystemClockWatcher::clockSet()
+{
+    std::uint64_t expirations = 0;
+    if (::read(m_clockFd, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
+        ::close(m_clockFd);
+        m_clockFd = armClockTimer();
+        watchClock();
+        NotificationCenter::defaultCenter().post(calendarDayChangedNotification);
+        return;
+    }
+    watchClock();
+}
+
+void SystemClockWatcher::zoneFolderChanged()
+{
+    alignas(inotify_event) char buffer[4096];
+    bool zoneChanged = false;
     for (;;) {
-        pollfd fds[3] = {{wakeFd, POLLIN, 0}, {clockFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
-        if (::poll(fds, 3, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t n = ::read(m_inotifyFd, buffer, sizeof buffer);
+        if (n <= 0)
             break;
-        }
-        if (fds[0].revents)
-            break;
-        if (clockFd >= 0 && fds[1].revents) {
-            std::uint64_t expirations = 0;
-            if (::read(clockFd, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
-                ::close(clockFd);
-                clockFd = armClockTimer();
-                postOnMain(watcher, calendarDayChangedNotification);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0) {
+                const std::string name(event->name);
+                if (name == "localtime" || name == "timezone")
+                    zoneChanged = true;
             }
-        }
-        if (inotifyFd >= 0 && fds[2].revents) {
-            alignas(inotify_event) char buffer[4096];
-            bool zoneChanged = false;
-            for (;;) {
-                const ssize_t n = ::read(inotifyFd, buffer, sizeof buffer);
-                if (n <= 0)
-                    break;
-                for (ssize_t at = 0; at < n;) {
-                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                    if (event->len > 0) {
-                        const std::string name(event->name);
-                        if (name == "localtime" || name == "timezone")
-                            zoneChanged = true;
-                    }
-                    at += ssize_t(sizeof(inotify_event) + event->len);
-                }
-            }
-            if (zoneChanged)
-                postOnMain(watcher, systemTimeZoneDidChangeNotification);
+            at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }
-    if (clockFd >= 0)
-        ::close(clockFd);
-    if (inotifyFd >= 0)
-        ::close(inotifyFd);
+    watchZone();
+    if (zoneChanged)
+        NotificationCenter::defaultCenter().post(systemTimeZoneDidChangeNotification);
 }
 
 } // namespace platform

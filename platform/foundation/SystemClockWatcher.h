@@ -1,11 +1,9 @@
 #pragma once
 
-#include <atomic>
 #include <filesystem>
-#include <memory>
-#include <thread>
 
 #include "platform/foundation/Lifetime.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 
@@ -13,7 +11,8 @@ namespace platform {
 // and when the system time zone changed, by posting calendarDayChangedNotification and
 // systemTimeZoneDidChangeNotification on the main run loop's notification centre.
 // Clock changes come from a CLOCK_REALTIME timerfd cancelled on set; zone changes from
-// inotify on the folder holding "localtime" and "timezone" (/etc by default).
+// inotify on the folder holding "localtime" and "timezone" (/etc by default). Both are
+// watched by the main run loop: no thread waits for them. Build it on the main thread.
 class SystemClockWatcher {
 public:
     explicit SystemClockWatcher(std::filesystem::path zoneFolder = "/etc");
@@ -23,15 +22,20 @@ public:
     SystemClockWatcher& operator=(const SystemClockWatcher&) = delete;
 
     // False when neither source could be opened (logged once).
-    bool isWatching() const { return m_thread.joinable(); }
+    bool isWatching() const { return m_clockFd >= 0 || m_inotifyFd >= 0; }
 
 private:
-    void run(int clockFd, int inotifyFd, int wakeFd);
-    int armClockTimer();
+    void watchClock();
+    void watchZone();
+    void clockSet();
+    void zoneFolderChanged();
+    static int armClockTimer();
 
     std::filesystem::path m_zoneFolder;
-    std::thread m_thread;
-    int m_wakeFd = -1;
+    int m_clockFd = -1;
+    int m_inotifyFd = -1;
+    TimerToken m_clockWatch;
+    TimerToken m_zoneWatch;
     Lifetime m_lifetime;
 };
 

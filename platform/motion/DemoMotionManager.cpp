@@ -93,12 +93,16 @@ void DemoMotionManager::stopInput()
 
 void DemoMotionManager::catchUp()
 {
-    const double elapsed = RunLoop::main().uptime() - m_createdUptime;
+    const double now = RunLoop::main().uptime();
+    const Date wall = RunLoop::main().now();
+    const double elapsed = now - m_createdUptime;
     const std::int64_t due = std::int64_t(std::floor(elapsed / sampleInterval + 1e-9));
     m_nextSample = std::max(m_nextSample, due - maxBurst + 1);
     for (; m_nextSample <= due; ++m_nextSample) {
-        if (auto pose = poseAt(m_nextSample))
-            deliverSample(pose->pitch, pose->roll, pose->yaw, m_createdUptime + double(m_nextSample) * sampleInterval);
+        if (auto pose = poseAt(m_nextSample)) {
+            const double at = m_createdUptime + double(m_nextSample) * sampleInterval;
+            deliverSample(pose->pitch, pose->roll, pose->yaw, at, wall - (now - at));
+        }
     }
 }
 

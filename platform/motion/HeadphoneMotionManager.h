@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Date.h"
+
 namespace platform {
 
 // One device-motion update of the headphones.
@@ -12,6 +14,9 @@ struct DeviceMotion {
     double roll = 0;  // radians
     double yaw = 0;   // radians
     double timestamp = 0; // seconds on the monotonic clock (uptime)
+    // Wall clock when the update reached the program, for a manager that reads updates later
+    // than they arrive; absent: the moment it is handed over.
+    std::optional<Date> received = std::nullopt;
 };
 
 // Connection reports of a HeadphoneMotionManager. They may arrive on any thread.
@@ -45,6 +50,12 @@ public:
     // Replaces any running stream. The handler may stop or restart the stream while it runs.
     virtual void startDeviceMotionUpdates(MotionHandler handler) = 0;
     virtual void stopDeviceMotionUpdates() = 0;
+
+    // Relaxed: every reader of the stream can take a still head's updates late (up to a
+    // quarter of a second, each with its own times), so a manager that reads in batches may
+    // read less often while the head holds still. Not relaxed (the default): it reads at its
+    // usual pace, from now on.
+    virtual void setRelaxed(bool relaxed) { (void)relaxed; }
 };
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/motion/LocalMotionManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -8,7 +10,8 @@ namespace platform {
 
 namespace {
 constexpr double radiansPerDegree = std::numbers::pi / 180.0;
-}
+constexpr double nowhere = std::numeric_limits<double>::quiet_NaN();
+} // namespace
 
 Attitude fromOpentrack(double yaw, double pitch, double roll)
 {
@@ -16,7 +19,10 @@ Attitude fromOpentrack(double yaw, double pitch, double roll)
 }
 
 LocalMotionManager::LocalMotionManager()
-    : m_log("studio.quorvale.Nulva", "motion")
+    : m_restPitch(nowhere)
+    , m_restRoll(nowhere)
+    , m_restYaw(nowhere)
+    , m_log("studio.quorvale.Nulva", "motion")
 {
 }
 
@@ -44,25 +50,59 @@ void LocalMotionManager::stopConnectionStatusUpdates()
     stopInput();
     m_silenceTimer.cancel();
     m_connected = false;
+    m_restPitch = m_restRoll = m_restYaw = nowhere;
 }
 
 void LocalMotionManager::startDeviceMotionUpdates(MotionHandler handler)
 {
-    m_handler = std::move(handler);
+    replaceHandler(std::move(handler));
 }
 
 void LocalMotionManager::stopDeviceMotionUpdates()
 {
-    m_handler = nullptr;
+    replaceHandler(nullptr);
 }
 
-void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, double yawDegrees, std::optional<double> timestamp)
+void LocalMotionManager::replaceHandler(MotionHandler handler)
+{
+    // The handler may stop or replace the stream while it runs: the running one lives on until
+    // it returns. Only the first replacement can be the running one.
+    if (m_delivering && !m_retired)
+        m_retired = std::move(m_handler);
+    m_handler = std::move(handler);
+}
+
+void LocalMotionManager::setRelaxed(bool relaxed)
+{
+    if (relaxed == m_relaxed)
+        return;
+    m_relaxed = relaxed;
+    relaxedChanged();
+}
+
+double LocalMotionManager::readInterval(double batchInterval) const
+{
+    if (m_relaxed && m_lastSampleUptime - m_restSince >= stillAfter)
+        return std::max(batchInterval, stillReadInterval);
+    return batchInterval;
+}
+
+void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, double yawDegrees, double timestamp, Date received)
 {
     // One timer per silence, not one per sample: it looks again when it finds a newer sample.
-    m_lastSampleUptime = RunLoop::main().uptime();
+    m_lastSampleUptime = timestamp;
     if (!m_silenceTimer.isActive())
         watchSilence(disconnectAfter);
     setConnected(true);
+
+    // Written so that the first sample after a loss (no place of rest) counts as a movement.
+    if (!(std::abs(pitchDegrees - m_restPitch) < stillTolerance && std::abs(rollDegrees - m_restRoll) < stillTolerance
+          && std::abs(yawDegrees - m_restYaw) < stillTolerance)) {
+        m_restPitch = pitchDegrees;
+        m_restRoll = rollDegrees;
+        m_restYaw = yawDegrees;
+        m_restSince = timestamp;
+    }
 
     if (!m_handler)
         return;
@@ -70,10 +110,12 @@ void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, 
     motion.pitch = pitchDegrees * radiansPerDegree;
     motion.roll = rollDegrees * radiansPerDegree;
     motion.yaw = yawDegrees * radiansPerDegree;
-    motion.timestamp = timestamp.value_or(RunLoop::main().uptime());
-    // Copy: the handler may stop or replace the stream while it runs.
-    MotionHandler handler = m_handler;
-    handler(motion, std::nullopt);
+    motion.timestamp = timestamp;
+    motion.received = received;
+    m_delivering = true;
+    m_handler(motion, std::nullopt);
+    m_delivering = false;
+    m_retired = nullptr;
 }
 
 void LocalMotionManager::watchSilence(double seconds)
@@ -106,6 +148,8 @@ void LocalMotionManager::setConnected(bool connected)
     if (m_connected == connected)
         return;
     m_connected = connected;
+    if (!connected)
+        m_restPitch = m_restRoll = m_restYaw = nowhere;
     std::lock_guard lock(m_delegateMutex);
     if (!m_delegate)
         return;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -15,11 +16,22 @@ namespace platform {
 // What the local head-motion backends share: no permission to ask (always authorized),
 // connection judged from the samples themselves, and a stream that only gates delivery.
 // Subclasses feed accepted samples, in degrees with Nulva's signs, on the main run loop.
+//
+// A backend that reads in batches asks readInterval() how long to wait for the next read: its
+// own batch interval, or stillReadInterval while the stream is relaxed and the head has held
+// still (every angle within stillTolerance of where it came to rest) for stillAfter. The first
+// read that finds the head moved brings the batch interval back, so a movement is seen at most
+// stillReadInterval after it began; every sample keeps its own times.
 class LocalMotionManager : public HeadphoneMotionManager {
 public:
     // After this long without an accepted sample the headphones count as gone. Longer
     // than the hub's own silence rule, so a loss is seen as silence first.
     static constexpr double disconnectAfter = 5.0;
+    // Degrees: half the smallest change of pose that redraws the tray's head.
+    static constexpr double stillTolerance = 0.5;
+    // Seconds of sample time.
+    static constexpr double stillAfter = 1.0;
+    static constexpr double stillReadInterval = 0.25;
 
     LocalMotionManager();
     ~LocalMotionManager() override;
@@ -31,8 +43,10 @@ public:
     bool isDeviceMotionAvailable() const override { return true; }
     void startDeviceMotionUpdates(MotionHandler handler) override;
     void stopDeviceMotionUpdates() override;
+    void setRelaxed(bool relaxed) override;
 
     bool isConnected() const { return m_connected; }
+    bool isRelaxed() const { return m_relaxed; }
 
 protected:
     // The input runs between these two (the source's start and stop).
@@ -40,10 +54,16 @@ protected:
     virtual void stopInput() = 0;
     // No accepted sample for disconnectAfter: called just before the loss is reported.
     virtual void inputWentSilent() {}
+    // After setRelaxed changed the value: a backend reading at a stretched pace takes up its
+    // usual one now.
+    virtual void relaxedChanged() {}
 
-    // Main thread only.
-    // timestamp: uptime at receipt; by default now.
-    void deliverSample(double pitchDegrees, double rollDegrees, double yawDegrees, std::optional<double> timestamp = std::nullopt);
+    // batchInterval, or stillReadInterval (when longer) while relaxed and the head holds still.
+    double readInterval(double batchInterval) const;
+
+    // Main thread only. timestamp: uptime at receipt; received: the wall clock then. No clock
+    // is read here: a batch reads the clocks once for all its samples.
+    void deliverSample(double pitchDegrees, double rollDegrees, double yawDegrees, double timestamp, Date received);
     void deliverError(const std::string& description);
 
     const Lifetime& lifetime() const { return m_lifetime; }
@@ -52,14 +72,24 @@ protected:
 private:
     void setConnected(bool connected);
     void watchSilence(double seconds);
+    void replaceHandler(MotionHandler handler);
 
     mutable std::mutex m_delegateMutex;
     HeadphoneMotionManagerDelegate* m_delegate = nullptr;
     MotionHandler m_handler;
+    // The handler that a running delivery replaced: kept until that delivery returns.
+    MotionHandler m_retired;
+    bool m_delivering = false;
     bool m_inputRunning = false;
     bool m_connected = false;
+    bool m_relaxed = false;
     TimerToken m_silenceTimer;
     double m_lastSampleUptime = 0;
+    // Where the head came to rest, and the time of the first sample there.
+    double m_restPitch;
+    double m_restRoll;
+    double m_restYaw;
+    double m_restSince = 0;
     Logger m_log;
     Lifetime m_lifetime;
 };

@@ -247,13 +247,48 @@ void ReplayMotionManager::skipBadRow()
     }
 }
 
+void ReplayMotionManager::wake()
+{
+    ++m_wakes;
+    m_lastWake = RunLoop::main().uptime();
+    scheduleNext(true);
+}
+
+void ReplayMotionManager::relaxedChanged()
+{
+    // Within a wake the pace is set after the rows; between wakes a stretched wait is cut short.
+    if (m_playing || !m_pending || m_finished)
+        return;
+    pace(m_startUptime + m_pending->t, RunLoop::main().uptime());
+}
+
+void ReplayMotionManager::pace(double due, double now)
+{
+    const double interval = m_batchInterval > 0 ? readInterval(m_batchInterval) : 0;
+    // The first row waits for its own time.
+    if (interval > 0 && std::isfinite(m_lastWake) && due - now <= interval) {
+        // Due by the next read: read at the interval, on the running timer when it has that pace.
+        if (m_pace != interval || !m_timer.isActive()) {
+            m_pace = interval;
+            m_timer = RunLoop::main().scheduleRepeating(interval, lifetime().whileAlive([this] { wake(); }));
+        }
+        return;
+    }
+    // A gap: sleep until the row is due, but no sooner than a read after the last wake.
+    m_pace = 0;
+    const double at = std::max(due, m_lastWake + interval);
+    m_timer = RunLoop::main().postAfter(at - now, lifetime().whileAlive([this] { wake(); }));
+}
+
 void ReplayMotionManager::scheduleNext(bool mayPlay)
 {
+    // The clocks once per turn: a row is received when it is due.
+    const double now = RunLoop::main().uptime();
+    const Date wall = RunLoop::main().now();
     std::string line;
     for (int step = 0;; ++step) {
         if (m_pending) {
             const double due = m_startUptime + m_pending->t;
-            const double now = RunLoop::main().uptime();
             // Not while starting: the stream's handler is not set yet.
             if (mayPlay && due <= now) {
                 // Due already: part of this batch.
@@ -261,19 +296,18 @@ void ReplayMotionManager::scheduleNext(bool mayPlay)
                 m_pending.reset();
                 m_lastT = row.t;
                 ++m_played;
-                deliverSample(row.pitch, row.roll, row.yaw, due);
+                m_playing = true;
+                deliverSample(row.pitch, row.roll, row.yaw, due, wall - (now - due));
+                m_playing = false;
                 continue;
             }
-            // Wakes at the row's time, but no sooner than a batch after the last wake.
-            const double at = std::max(due, m_lastWake + m_batchInterval);
-            m_timer = RunLoop::main().postAfter(at - now, lifetime().whileAlive([this] {
-                m_lastWake = RunLoop::main().uptime();
-                scheduleNext(true);
-            }));
+            pace(due, now);
             return;
         }
         if (step >= stepsPerTurn) {
             // The rest on a later turn: a long run of lines to skip must not hold the loop.
+            m_timer.cancel();
+            m_pace = 0;
             RunLoop::main().post(lifetime().whileAlive([this, mayPlay] { scheduleNext(mayPlay); }));
             return;
         }
@@ -292,6 +326,7 @@ void ReplayMotionManager::scheduleNext(bool mayPlay)
                 (unsigned long long)m_skipped));
             m_finished = true;
             m_reader.reset();
+            m_timer.cancel();
             return;
         case LineReader::Next::line:
             break;

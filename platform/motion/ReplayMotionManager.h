@@ -14,7 +14,8 @@ namespace platform {
 
 // Plays a recorded head-motion file once, at the offsets of its rows, each sample stamped with
 // its row's time. Rows closer together than batchInterval are played in batches: the loop wakes
-// at most once per interval for them.
+// at most once per interval for them (once per stillReadInterval while relaxed and the head
+// holds still), on one repeating timer; a longer gap between rows is slept through.
 //
 // Format (text, one record a line):
 //   # nulva-motion 1
@@ -51,10 +52,12 @@ public:
     // Parses one data row; nullopt when it is not one.
     static std::optional<Row> parseRow(const std::string& line);
 
-    // 0 plays every row on a wake of its own. Set before the start.
+    // 0 plays every row on a wake of its own, at its time. Set before the start.
     void setBatchInterval(double seconds) { m_batchInterval = seconds; }
 
     std::uint64_t rowsPlayed() const { return m_played; }
+    // Turns of the loop that played rows or looked for them.
+    std::uint64_t wakes() const { return m_wakes; }
     std::uint64_t rowsSkipped() const { return m_skipped; }
     bool finished() const { return m_finished; }
 
@@ -63,10 +66,14 @@ private:
 
     void startInput() override;
     void stopInput() override;
+    void relaxedChanged() override;
     // Opens the file and reads its header; why not, when it cannot be played.
     std::optional<std::string> openFile();
     // Plays the rows already due when mayPlay, then waits for the next.
     void scheduleNext(bool mayPlay);
+    // Wakes for the row due then: at the next read of a running pace, else when it is due.
+    void pace(double due, double now);
+    void wake();
     void skipBadRow();
     void fail(const std::string& why);
 
@@ -78,6 +85,10 @@ private:
     double m_lastWake = -std::numeric_limits<double>::infinity();
     std::optional<Row> m_pending;
     TimerToken m_timer;
+    // The interval of m_timer when it repeats; 0 for a one-shot.
+    double m_pace = 0;
+    bool m_playing = false;
+    std::uint64_t m_wakes = 0;
     std::uint64_t m_played = 0;
     std::uint64_t m_skipped = 0;
     bool m_started = false;

@@ -1,6 +1,7 @@
 #include "platform/motion/UdpMotionManager.h"
 
 #include <algorithm>
+#include <array>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cmath>
@@ -34,7 +35,39 @@ double readLittleEndianDouble(const std::uint8_t* bytes)
     return value;
 }
 
+// Room for a datagram of the right size; a longer one is cut, and refused by its real length.
+constexpr std::size_t slotBytes = 64;
+
 } // namespace
+
+// What one recvmmsg call fills: a datagram, its sender and its time of receipt per slot.
+struct UdpMotionManager::Slots {
+    std::array<mmsghdr, readsPerCall> messages{};
+    std::array<iovec, readsPerCall> io{};
+    std::array<sockaddr_in, readsPerCall> senders{};
+    std::array<std::array<std::uint8_t, slotBytes>, readsPerCall> buffers{};
+    struct alignas(cmsghdr) Control {
+        char bytes[CMSG_SPACE(sizeof(timespec))];
+    };
+    std::array<Control, readsPerCall> control{};
+
+    // The kernel writes the lengths back: set them again before each call.
+    void prepare()
+    {
+        for (unsigned i = 0; i < readsPerCall; ++i) {
+            io[i] = iovec{buffers[i].data(), slotBytes};
+            msghdr& header = messages[i].msg_hdr;
+            header.msg_name = &senders[i];
+            header.msg_namelen = sizeof senders[i];
+            header.msg_iov = &io[i];
+            header.msg_iovlen = 1;
+            header.msg_control = control[i].bytes;
+            header.msg_controllen = sizeof control[i].bytes;
+            header.msg_flags = 0;
+            messages[i].msg_len = 0;
+        }
+    }
+};
 
 UdpMotionManager::UdpMotionManager(std::uint16_t port)
     : m_port(port)
@@ -114,6 +147,8 @@ void UdpMotionManager::startReader()
     ::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length);
     m_boundPort = ntohs(bound.sin_port);
     m_socket = sock;
+    if (!m_slots)
+        m_slots = std::make_unique<Slots>();
     ++m_generation;
     m_lastStamp = 0;
     log().info(strprintf("udp motion input on 127.0.0.1:%u", unsigned(m_boundPort.load())));
@@ -189,14 +224,37 @@ void UdpMotionManager::readable()
         watchSocket();
         return;
     }
-    m_batchTimer = RunLoop::main().scheduleRepeating(batchInterval, lifetime().whileAlive([this] {
-        const std::uint64_t generation = m_generation;
-        if (!readBatch() && m_generation == generation && m_socket >= 0) {
-            // Quiet: sleep until the next datagram.
-            m_batchTimer.cancel();
-            watchSocket();
-        }
-    }));
+    scheduleReads();
+}
+
+void UdpMotionManager::scheduleReads()
+{
+    m_readInterval = readInterval(batchInterval);
+    m_batchTimer = RunLoop::main().scheduleRepeating(m_readInterval, lifetime().whileAlive([this] { readTick(); }));
+}
+
+void UdpMotionManager::readTick()
+{
+    const std::uint64_t generation = m_generation;
+    const bool read = readBatch();
+    if (m_generation != generation || m_socket < 0)
+        return;
+    if (!read) {
+        // Quiet: sleep until the next datagram.
+        m_batchTimer.cancel();
+        watchSocket();
+        return;
+    }
+    // The head came to rest, or moved again.
+    if (readInterval(batchInterval) != m_readInterval)
+        scheduleReads();
+}
+
+void UdpMotionManager::relaxedChanged()
+{
+    // Within a batch the read after it decides; a wait between reads is cut short now.
+    if (!m_inBatch && m_batchTimer.isActive() && readInterval(batchInterval) != m_readInterval)
+        scheduleReads();
 }
 
 bool UdpMotionManager::readBatch()
@@ -204,58 +262,62 @@ bool UdpMotionManager::readBatch()
     const int socket = m_socket;
     if (socket < 0)
         return false;
-    const double uptime = RunLoop::main().uptime();
-    timespec realNow{};
-    ::clock_gettime(CLOCK_REALTIME, &realNow);
 
-    std::uint8_t buffer[512];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
     Counters read;
     std::vector<Decoded> batch;
     batch.swap(m_batch);
     batch.clear();
-    for (std::size_t n = 0; n < maxReadPerTurn; ++n) {
-        iovec io{buffer, sizeof buffer};
-        sockaddr_in sender{};
-        msghdr message{};
-        message.msg_name = &sender;
-        message.msg_namelen = sizeof sender;
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t size = ::recvmsg(socket, &message, MSG_TRUNC);
-        if (size < 0)
+    // The clocks once per batch, after the first datagram: every stamp is older.
+    bool haveClocks = false;
+    double uptime = 0;
+    timespec realNow{};
+    Slots& slots = *m_slots;
+    while (read.received < maxReadPerTurn) {
+        slots.prepare();
+        const int count = ::recvmmsg(socket, slots.messages.data(), readsPerCall, MSG_TRUNC, nullptr);
+        if (count <= 0)
             break;
-        ++read.received;
-        // Queued before the socket was connected to the owner.
-        if (m_owner && !sameSender(*m_owner, sender)) {
-            ++read.otherSender;
-            continue;
+        if (!haveClocks) {
+            haveClocks = true;
+            uptime = RunLoop::main().uptime();
+            ::clock_gettime(CLOCK_REALTIME, &realNow);
         }
-        Refusal reason{};
-        auto decoded = decode(buffer, std::size_t(size), &reason);
-        if (!decoded) {
-            ++(reason == Refusal::size ? read.refusedSize
-                    : reason == Refusal::notFinite ? read.refusedNotFinite
-                                                   : read.refusedRange);
-            continue;
-        }
-        if (!m_owner)
-            takeInput(sender);
-        ++read.accepted;
-        double age = 0;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
-                timespec stamp;
-                std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
-                age = double(realNow.tv_sec - stamp.tv_sec) + double(realNow.tv_nsec - stamp.tv_nsec) * 1e-9;
+        for (int i = 0; i < count; ++i) {
+            ++read.received;
+            msghdr& message = slots.messages[std::size_t(i)].msg_hdr;
+            const sockaddr_in& sender = slots.senders[std::size_t(i)];
+            // Queued before the socket was connected to the owner.
+            if (m_owner && !sameSender(*m_owner, sender)) {
+                ++read.otherSender;
+                continue;
             }
+            Refusal reason{};
+            auto decoded = decode(slots.buffers[std::size_t(i)].data(), slots.messages[std::size_t(i)].msg_len, &reason);
+            if (!decoded) {
+                ++(reason == Refusal::size ? read.refusedSize
+                        : reason == Refusal::notFinite ? read.refusedNotFinite
+                                                       : read.refusedRange);
+                continue;
+            }
+            if (!m_owner)
+                takeInput(sender);
+            ++read.accepted;
+            double age = 0;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec stamp;
+                    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+                    age = double(realNow.tv_sec - stamp.tv_sec) + double(realNow.tv_nsec - stamp.tv_nsec) * 1e-9;
+                }
+            }
+            // Never ahead of now, never before the sample before (the wall clock may have been set).
+            decoded->receivedAt = std::min(uptime, std::max(m_lastStamp, uptime - std::max(age, 0.0)));
+            m_lastStamp = decoded->receivedAt;
+            batch.push_back(*decoded);
         }
-        // Never ahead of now, never before the sample before (the wall clock may have been set).
-        decoded->receivedAt = std::min(uptime, std::max(m_lastStamp, uptime - std::max(age, 0.0)));
-        m_lastStamp = decoded->receivedAt;
-        batch.push_back(*decoded);
+        // Fewer than asked for: the queue is empty, no need to ask again.
+        if (unsigned(count) < readsPerCall)
+            break;
     }
     if (read.received == 0) {
         m_batch.swap(batch);
@@ -277,14 +339,18 @@ bool UdpMotionManager::readBatch()
         m_counters.otherSender += read.otherSender;
         m_counters.batches += 1;
     }
+    // The wall clock of receipt, from the same reading as the uptime.
+    const Date now = batch.empty() ? Date() : RunLoop::main().now();
     const std::uint64_t generation = m_generation;
+    m_inBatch = true;
     for (const Decoded& d : batch) {
         // A handler that stopped the input ends the batch.
         if (m_generation != generation)
             break;
         const Attitude attitude = fromOpentrack(d.yaw, d.pitch, d.roll);
-        deliverSample(attitude.pitch, attitude.roll, attitude.yaw, d.receivedAt);
+        deliverSample(attitude.pitch, attitude.roll, attitude.yaw, d.receivedAt, now - (uptime - d.receivedAt));
     }
+    m_inBatch = false;
     // Keeps the buffer for the next batch.
     if (m_batch.empty())
         m_batch.swap(batch);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,8 +19,9 @@ namespace platform {
 // six little-endian doubles x, y, z (cm, unused), yaw, pitch, roll (degrees), on loopback only.
 //
 // Read in batches on the main loop: the first datagram after a quiet spell wakes the loop, which
-// then reads whatever has arrived every batchInterval until a read finds nothing. Each sample
-// keeps the time the kernel received it.
+// then reads whatever has arrived every batchInterval (or, while relaxed and the head holds
+// still, every stillReadInterval) until a read finds nothing. A read takes up to readsPerCall
+// datagrams in one call. Each sample keeps the time the kernel received it.
 //
 // One tracker at a time: the sender of the first valid datagram owns the input until it has
 // sent none for disconnectAfter. The socket is connected to it meanwhile, so that the kernel
@@ -32,6 +34,7 @@ public:
     static constexpr std::size_t maxQueued = 64;
     // At most this many datagrams are read in one turn: a flood cannot hold the loop.
     static constexpr std::size_t maxReadPerTurn = 4096;
+    static constexpr unsigned readsPerCall = 32;
     static constexpr double batchInterval = 0.04;
 
     enum class Refusal {
@@ -72,15 +75,21 @@ public:
     Counters counters() const;
 
 private:
+    struct Slots;
+
     void startInput() override;
     void stopInput() override;
     void inputWentSilent() override;
+    void relaxedChanged() override;
 
     void startReader();
     void stopReader();
     void watchSocket();
     // The first datagram after a quiet spell.
     void readable();
+    // (Re)starts the reads at the pace readInterval gives now.
+    void scheduleReads();
+    void readTick();
     // Reads and delivers what has arrived; false when nothing had.
     bool readBatch();
     void summarise(bool force);
@@ -93,6 +102,9 @@ private:
     std::uint64_t m_generation = 0;
     TimerToken m_watch;
     TimerToken m_batchTimer;
+    double m_readInterval = batchInterval;
+    bool m_inBatch = false;
+    std::unique_ptr<Slots> m_slots;
     TimerToken m_retry;
     TimerToken m_summaryTimer;
     std::vector<Decoded> m_batch;

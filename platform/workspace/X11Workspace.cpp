@@ -7,9 +7,6 @@
 #include <fstream>
 #include <utility>
 
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <xcb/randr.h>
@@ -188,22 +185,23 @@ X11Workspace::X11Workspace()
         m_log.notice("X display refused a second connection, activations only polled");
         return;
     }
-    m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    // The watch is taken here: the destructor ends the lifetime while the thread may be starting.
-    m_thread = std::thread([this, events, alive = m_lifetime.watch()] { watchActivations(events, alive); });
+    m_events = events;
+    m_activeWindowAtom = internAtom(events, "_NET_ACTIVE_WINDOW");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_generic_error_t* error
+        = xcb_request_check(events, xcb_change_window_attributes_checked(events, m_root, XCB_CW_EVENT_MASK, &mask));
+    std::free(error);
+    m_watching = true;
+    // Events read along with the reply wait in the connection's queue, not in its socket.
+    readActivations();
 }
 
 X11Workspace::~X11Workspace()
 {
     m_lifetime.end();
-    if (m_thread.joinable()) {
-        const std::uint64_t one = 1;
-        if (write(m_stopFd, &one, sizeof one) < 0)
-            m_log.error("activation watcher could not be told to stop");
-        m_thread.join();
-    }
-    if (m_stopFd >= 0)
-        close(m_stopFd);
+    m_eventsWatch.cancel();
+    if (m_events)
+        xcb_disconnect(m_events);
     m_atoms.reset();
     if (m_connection)
         xcb_disconnect(m_connection);
@@ -214,39 +212,30 @@ int X11Workspace::currentProcessIdentifier() const
     return static_cast<int>(getpid());
 }
 
-void X11Workspace::watchActivations(xcb_connection_t* connection, const Lifetime::Watch& alive)
+void X11Workspace::watchActivations()
 {
-    // Named for whoever lists the threads (top -H, a crash report).
-    ::pthread_setname_np(::pthread_self(), "x11-activity");
-    const xcb_atom_t activeWindow = internAtom(connection, "_NET_ACTIVE_WINDOW");
-    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_generic_error_t* error
-        = xcb_request_check(connection, xcb_change_window_attributes_checked(connection, m_root, XCB_CW_EVENT_MASK, &mask));
-    std::free(error);
-    m_watching = true;
+    m_eventsWatch = RunLoop::main().watchReadable(xcb_get_file_descriptor(m_events),
+                                                  m_lifetime.whileAlive([this] { readActivations(); }));
+}
 
-    pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {m_stopFd, POLLIN, 0}};
-    for (;;) {
-        bool changed = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
-                && reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == activeWindow)
-                changed = true;
-            std::free(event);
-        }
-        if (changed) {
-            RunLoop::main().post(alive.whileAlive([this] { activated(); }));
-        }
-        if (xcb_connection_has_error(connection)) {
-            m_log.notice("X display lost, activations no longer watched");
-            break;
-        }
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
-            break;
-        if (fds[1].revents & POLLIN)
-            break;
+void X11Workspace::readActivations()
+{
+    bool changed = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_events)) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == m_activeWindowAtom)
+            changed = true;
+        std::free(event);
     }
-    xcb_disconnect(connection);
+    if (xcb_connection_has_error(m_events)) {
+        m_log.notice("X display lost, activations no longer watched");
+        m_watching = false;
+        return;
+    }
+    watchActivations();
+    // Observers may do anything, this object's end included: nothing after them.
+    if (changed)
+        activated();
 }
 
 void X11Workspace::activated()

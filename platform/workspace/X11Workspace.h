@@ -1,16 +1,15 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/workspace/Workspace.h"
 
 struct xcb_connection_t;
@@ -21,9 +20,10 @@ namespace platform {
 // application, the window manager's client list and the RandR monitors. An application is
 // named by its desktop-entry id where its window gives one (_GTK_APPLICATION_ID,
 // _KDE_NET_WM_DESKTOP_FILE, a Flatpak id), else by its WM_CLASS class, and carries both parts
-// of its WM_CLASS; its display name is the desktop entry's Name, else the class. Activations are watched on a thread with a
-// connection of its own and handed to the main run loop. Without a display there is no
-// front application and no window list, which is logged once.
+// of its WM_CLASS; its display name is the desktop entry's Name, else the class. Activations
+// are watched on a connection of its own, by the main run loop (no thread waits for them).
+// Without a display there is no front application and no window list, which is logged once.
+// Main thread only.
 class X11Workspace final : public Workspace {
 public:
     X11Workspace();
@@ -41,7 +41,7 @@ public:
 
     bool hasDisplay() const { return m_connection != nullptr; }
     // Activations are being watched.
-    bool isWatching() const { return m_watching.load(); }
+    bool isWatching() const { return m_watching; }
 
 private:
     struct Atoms;
@@ -49,7 +49,9 @@ private:
     // named: with its display name, which may read a desktop entry.
     std::optional<RunningApplication> applicationOf(std::uint32_t window, bool named);
     std::optional<std::string> displayName(const std::string& identifier);
-    void watchActivations(xcb_connection_t* connection, const Lifetime::Watch& alive);
+    void watchActivations();
+    // Takes what the activations' connection has brought.
+    void readActivations();
     void activated();
 
     xcb_connection_t* m_connection = nullptr;
@@ -61,10 +63,11 @@ private:
     std::map<std::uint64_t, std::shared_ptr<Handler>> m_observers;
     std::uint64_t m_nextObserver = 1;
     Logger m_log;
+    xcb_connection_t* m_events = nullptr;
+    std::uint32_t m_activeWindowAtom = 0;
+    TimerToken m_eventsWatch;
+    bool m_watching = false;
     Lifetime m_lifetime;
-    int m_stopFd = -1;
-    std::atomic<bool> m_watching{false};
-    std::thread m_thread;
 };
 
 } // namespace platform

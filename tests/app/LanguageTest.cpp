@@ -1,9 +1,13 @@
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/StringTableCheck.h"
 #include "app/UILanguage.h"
@@ -181,6 +185,52 @@ TEST(StringTablesTest, EveryLanguageHasEveryKeyWithItsArguments)
                                 "loginItem.needsApproval", "pause.untilTomorrow"}) {
             if (std::string(code) != "en") {
                 EXPECT_NE(bundle.localizedString(key, code), bundle.localizedString(key, "en")) << code << " " << key;
+            }
+        }
+    }
+}
+
+// A table addresses the user one way throughout: German and Spanish as a friend ("du", "tú"),
+// French and Turkish formally ("vous", "siz"); a word of the other register is a slip. Both
+// the program's tables and the widget's.
+TEST(StringTablesTest, EachLanguageKeepsOneRegister)
+{
+    const struct {
+        const char* code;
+        bool caseMatters;
+        std::vector<std::string> otherRegister;
+    } registers[] = {
+        {"de", true, {"Sie", "Ihr", "Ihre", "Ihren", "Ihrem", "Ihrer", "Ihres", "Ihnen"}},
+        {"es", false, {"usted", "ustedes"}},
+        {"fr", false, {"tu", "te", "toi", "ton", "ta", "tes", "t’", "t'"}},
+        {"tr", false, {"sen", "seni", "sana", "senin", "sende", "senden", "seninle"}},
+    };
+    const std::filesystem::path folders[] = {platform::Bundle::main().resourceDir() / "strings", NULVA_WIDGET_STRINGS};
+    for (const auto& language : registers) {
+        for (const auto& folder : folders) {
+            std::ifstream in(folder / (std::string(language.code) + ".json"));
+            const nlohmann::json table = nlohmann::json::parse(in);
+            for (const auto& [key, value] : table.items()) {
+                std::string text = value.get<std::string>();
+                if (!language.caseMatters)
+                    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+                // Words: runs between spaces and punctuation; an elided "t’" keeps its apostrophe.
+                std::string word;
+                const auto check = [&] {
+                    for (const std::string& other : language.otherRegister) {
+                        const bool elision = other.size() > 1 && (other.ends_with("'") || other.ends_with("’"));
+                        if (word == other || (elision && word.starts_with(other)))
+                            ADD_FAILURE() << language.code << " " << key << ": \"" << value.get<std::string>() << "\"";
+                    }
+                    word.clear();
+                };
+                for (const char c : text) {
+                    if (std::string_view(" .,;:!?()-\"").find(c) != std::string_view::npos)
+                        check();
+                    else
+                        word += c;
+                }
+                check();
             }
         }
     }

@@ -202,5 +202,29 @@ TEST(YawCentering, FollowsAlongTheShorterArc)
     EXPECT_NEAR(centering.update(-170, 1), 20 - a * 20, 1e-9) << "no time passed: no move";
 }
 
+// While a view shows the live head, the hub's reads stay prompt; a mirror that goes leaves none
+// of its views behind.
+TEST_F(HeadMirrorTest, AShownViewKeepsTheReadsPromptUntilItHides)
+{
+    hub.acquire();
+    hub.relaxHold();
+    ASSERT_TRUE(hub.isRelaxed());
+    mirror.viewShown();
+    mirror.viewShown();
+    EXPECT_FALSE(hub.isRelaxed());
+    mirror.viewHidden();
+    EXPECT_FALSE(hub.isRelaxed()) << "one view still shows";
+    mirror.viewHidden();
+    mirror.viewHidden();
+    EXPECT_TRUE(hub.isRelaxed());
+    {
+        HeadMirror shortLived{calibration, hub};
+        shortLived.viewShown();
+        EXPECT_FALSE(hub.isRelaxed());
+    }
+    EXPECT_TRUE(hub.isRelaxed());
+    hub.release();
+}
+
 } // namespace
 } // namespace nulva

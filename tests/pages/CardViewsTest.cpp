@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLayout>
 #include <QPalette>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "PageViewRig.h"
@@ -33,6 +36,7 @@
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 #include "ui/theme/ThemedLabel.h"
+#include "ui/theme/WrappedToolTip.h"
 
 namespace nulva {
 namespace {
@@ -333,6 +337,25 @@ TEST_F(NeckLoadCardTest, TheFiguresFollowTheEngine)
     rig.startTracking();
     test::finishAnimations(*window);
     EXPECT_TRUE(card->weightLine()->isVisible());
+}
+
+// The help tip is a paragraph: in every language it comes in lines no wider than a card,
+// not one line across the screen over the figures it explains.
+TEST_F(NeckLoadCardTest, TheHelpTipWrapsInEveryLanguage)
+{
+    const auto withoutSpace = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    for (const char* language : {"en", "de", "es", "fr", "ja", "tr"}) {
+        SCOPED_TRACE(language);
+        platform::Bundle::main().setLanguage(language);
+        NeckLoadCard fresh(rig.env().engine());
+        const QString tip = fresh.findChild<QWidget*>(QStringLiteral("load.help"))->toolTip();
+        const QStringList lines = tip.split(u'\n');
+        EXPECT_GT(lines.size(), 1);
+        for (const QString& line : lines)
+            EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line), WrappedToolTip::width) << line.toStdString();
+        EXPECT_EQ(withoutSpace(tip), withoutSpace(L("load.help"))) << "the whole text";
+    }
+    platform::Bundle::main().setLanguage("en");
 }
 
 TEST_F(NeckLoadCardTest, ANewBandSpringsIntoThePill)

@@ -18,6 +18,7 @@ public:
     void stop() override;
     void restart() override;
     MotionAuthorization refreshAuthorization() override;
+    void setRelaxed(bool value) override { relaxed = value; }
 
     // What the platform will answer from the next refresh on.
     void setPlatformAuthorization(MotionAuthorization value) { m_platformAuthorization = value; }
@@ -33,6 +34,7 @@ public:
     int stops = 0;
     int restarts = 0;
     int refreshes = 0;
+    bool relaxed = false;
 
 private:
     SampleHandler m_onSample;

@@ -163,6 +163,58 @@ TEST_F(MotionHubTest, SharedByReferenceCountingAndTheLastReleaseIsALossByRelease
 
 // A sample subscriber that gives back the last user while the sample is delivered (the
 // calibrator finishing while nobody else holds the stream) must not leave a frozen head.
+// The source may read a still head late only while every holder can take it: a new holder is
+// served at once until it relaxes too, and a holder that leaves takes its relaxation along.
+TEST_F(MotionHubTest, TheSourceIsRelaxedWhileEveryHoldIs)
+{
+    hub->relaxHold();
+    EXPECT_FALSE(source->relaxed) << "no hold to relax";
+    hub->acquire();
+    EXPECT_FALSE(source->relaxed);
+    hub->relaxHold();
+    EXPECT_TRUE(source->relaxed);
+    hub->relaxHold();
+    EXPECT_TRUE(hub->isRelaxed()) << "one hold relaxes once";
+
+    hub->acquire();
+    EXPECT_FALSE(source->relaxed) << "the second holder has not relaxed";
+    hub->relaxHold();
+    EXPECT_TRUE(source->relaxed);
+    hub->tightenHold();
+    EXPECT_FALSE(source->relaxed);
+
+    // The tight holder leaves: the relaxed one is alone.
+    hub->release();
+    EXPECT_TRUE(source->relaxed);
+    // The last one leaves without tightening: the next hold starts tight.
+    hub->release();
+    EXPECT_FALSE(source->relaxed);
+    hub->acquire();
+    EXPECT_FALSE(source->relaxed);
+    hub->relaxHold();
+    EXPECT_TRUE(source->relaxed);
+    hub->release();
+}
+
+// A live view keeps the reads prompt while it shows, and neither starts nor holds the stream.
+TEST_F(MotionHubTest, ALiveViewerKeepsTheReadsPromptWithoutHoldingTheStream)
+{
+    hub->addLiveViewer();
+    EXPECT_EQ(hub->users(), 0);
+    EXPECT_FALSE(source->relaxed);
+    hub->acquire();
+    hub->relaxHold();
+    EXPECT_FALSE(source->relaxed) << "the view shows the head";
+    hub->removeLiveViewer();
+    EXPECT_TRUE(source->relaxed) << "the view has gone";
+    hub->removeLiveViewer();
+    hub->addLiveViewer();
+    EXPECT_FALSE(source->relaxed) << "an unmatched removal counts for nothing";
+    hub->removeLiveViewer();
+    EXPECT_TRUE(source->relaxed);
+    hub->release();
+}
+
 TEST_F(MotionHubTest, LastReleaseInsideSampleDeliveryLeavesNoStaleAttitude)
 {
     hub->acquire();

@@ -418,6 +418,57 @@ TEST_F(PostureEngineTest, NewSlouchIsCountedOnceBeforeTheStateIsPublished)
     EXPECT_FALSE(engine.slouchingSince().value());
 }
 
+// The start of a slouch is told when a slouch begins and when it ends, not again with every
+// sample: each telling refreshes what shows it.
+TEST_F(PostureEngineTest, SlouchStartIsToldOnlyWhenItChanges)
+{
+    rig.startTracking();
+    Recorder<std::optional<Date>> since(engine.slouchingSince());
+    rig.stream(10, 0);
+    EXPECT_TRUE(since.values.empty()) << since.values.size() << " tellings while upright";
+    rig.stream(25, -20);
+    ASSERT_EQ(engine.state().value(), PostureState::slouching);
+    rig.stream(3, 0);
+    ASSERT_EQ(since.values.size(), 2u);
+    EXPECT_TRUE(since.values[0]);
+    EXPECT_FALSE(since.values[1]);
+}
+
+// Step by step, in one run: the hold is relaxed (a still head may be read late) exactly while
+// the engine holds the stream and its detector times neither a hold nor a dip.
+TEST_F(PostureEngineTest, TheMotionHoldIsRelaxedWhileTheDetectorTimesNothing)
+{
+    struct Step {
+        const char* name;
+        std::function<void(EngineRig&)> act;
+        bool relaxed;
+    };
+    const std::vector<Step> steps = {
+        {"upright", [](EngineRig& r) { r.startTracking(); }, true},
+        {"dropped: the hold runs", [](EngineRig& r) { r.stream(2, -20); }, false},
+        {"back up for a moment: the dip's grace runs", [](EngineRig& r) { r.stream(0.5, 0); }, false},
+        {"the dip outlasted the grace", [](EngineRig& r) { r.stream(1.5, 0); }, true},
+        {"slouching", [](EngineRig& r) { r.stream(17, -20); }, true},
+        {"another holder", [](EngineRig& r) { r.hub.acquire(); }, false},
+        {"alone again", [](EngineRig& r) { r.hub.release(); }, true},
+        {"paused: nothing held", [](EngineRig& r) {
+             r.pause.pause(PauseController::Duration::thirtyMinutes);
+             r.loop.drain();
+         }, false},
+        {"resumed", [](EngineRig& r) {
+             r.pause.resume();
+             r.loop.drain();
+             r.stream(1, 0);
+         }, true},
+        {"stopped", [](EngineRig& r) { r.engine.stop(); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act(rig);
+        EXPECT_EQ(rig.hub.isRelaxed(), step.relaxed) << step.name;
+    }
+    ASSERT_EQ(rig.hub.users(), 0);
+}
+
 TEST_F(PostureEngineTest, PauseEndsASlouchAndTheHoldRunsAgainAfterIt)
 {
     rig.startTracking();

@@ -61,7 +61,7 @@ TEST(WidgetStringsTest, LanguageOfTheDesktopAndLookups)
     EXPECT_EQ(WidgetStrings::localized("widget.placeholder.today"), "Heute");
     EXPECT_EQ(NulvaWidgetProvider::placeholderSnapshot().todayLabel, "Heute");
     bundle.setLanguage("fr");
-    EXPECT_EQ(NulvaWidgetProvider::placeholderSnapshot().todayLabel, "Aujourd'hui");
+    EXPECT_EQ(NulvaWidgetProvider::placeholderSnapshot().todayLabel, "Aujourd’hui");
     // A key without a text comes back as itself.
     EXPECT_EQ(WidgetStrings::localized("widget.no.such.key"), "widget.no.such.key");
     platform::Bundle::setMain(previous);

@@ -64,8 +64,9 @@ void NulvaSwitch::paintEvent(QPaintEvent*)
         painter.setOpacity(disabledOpacity);
     const double on = std::clamp(m_knob.value(), 0.0, 1.0);
     const QRectF track(0, 0, trackWidth, trackHeight);
-    const QColor fill = ButtonPainting::mix(Theme::color(ThemeColor::track, this), Theme::color(ThemeColor::green, this), on);
-    QColor border = Theme::color(ThemeColor::border, this);
+    // The green and the rim read at 3:1 on a card: the palette's light ones are too faint.
+    const QColor fill = ButtonPainting::mix(Theme::color(ThemeColor::track, this), Theme::markColor(ThemeColor::green, this), on);
+    QColor border = Theme::markColor(ThemeColor::border, this);
     border.setAlphaF(float(1 - on));
     ContinuousCorners::paintCapsule(painter, track, fill, border);
 

@@ -114,7 +114,7 @@ void NulvaTextButton::paintEvent(QPaintEvent*)
     ContinuousCorners::paint(painter, shape, rest.cornerRadius,
                              ButtonPainting::mix(ButtonPainting::fill(rest, this), ButtonPainting::fill(hovered, this), hover),
                              ButtonPainting::mix(ButtonPainting::border(rest, this), ButtonPainting::border(hovered, this), hover));
-    painter.setPen(ButtonPainting::mix(Theme::color(rest.text, this), Theme::color(hovered.text, this), hover));
+    painter.setPen(ButtonPainting::mix(Theme::textColor(rest.text, this), Theme::textColor(hovered.text, this), hover));
     painter.setFont(font());
     painter.drawText(shape.adjusted(rest.horizontalPadding, 0, -rest.horizontalPadding, 0), Qt::AlignCenter, text());
 }

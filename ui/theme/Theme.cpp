@@ -1,5 +1,8 @@
 #include "ui/theme/Theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -91,6 +94,15 @@ QFont makeFont(int pixelSize, QFont::Weight weight)
     return font;
 }
 
+// WCAG's relative luminance of an opaque sRGB colour.
+double relativeLuminanceOf(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
 QColor srgb(const Srgb8& color)
 {
     QColor result(color.red, color.green, color.blue);
@@ -129,6 +141,46 @@ QColor Theme::color(ThemeColor role)
 QColor Theme::color(ThemeColor role, const QWidget* widget)
 {
     return color(role, isDark(widget));
+}
+
+double Theme::contrastRatio(const QColor& a, const QColor& b)
+{
+    const double one = relativeLuminanceOf(a);
+    const double other = relativeLuminanceOf(b);
+    return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05);
+}
+
+QColor Theme::readableOn(const QColor& ink, const QColor& ground, double ratio)
+{
+    // An ink on the far side of the ground (light on a light ground, dark on a dark one) is
+    // made for a fill of its own, such as the ink on the green buttons: it is left as it is.
+    const bool lightGround = relativeLuminanceOf(ground) > 0.18;
+    if ((relativeLuminanceOf(ink) > relativeLuminanceOf(ground)) == lightGround)
+        return ink;
+    QColor moved = ink;
+    for (int step = 1; step <= 100 && contrastRatio(moved, ground) < ratio; ++step) {
+        const float t = float(step) / 100;
+        const float to = lightGround ? 0.0f : 1.0f;
+        moved = QColor::fromRgbF(ink.redF() + (to - ink.redF()) * t, ink.greenF() + (to - ink.greenF()) * t,
+                                 ink.blueF() + (to - ink.blueF()) * t, ink.alphaF());
+    }
+    return moved;
+}
+
+QColor Theme::textColor(ThemeColor role, bool dark)
+{
+    return readableOn(color(role, dark), color(ThemeColor::surfaceRaised, dark), textContrast);
+}
+
+QColor Theme::textColor(ThemeColor role, const QWidget* widget)
+{
+    return textColor(role, isDark(widget));
+}
+
+QColor Theme::markColor(ThemeColor role, const QWidget* widget)
+{
+    const bool dark = isDark(widget);
+    return readableOn(color(role, dark), color(ThemeColor::surfaceRaised, dark), markContrast);
 }
 
 bool Theme::isDark(const QWidget* widget)

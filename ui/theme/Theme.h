@@ -34,6 +34,25 @@ public:
     // For the appearance of widget's window.
     static QColor color(ThemeColor role, const QWidget* widget);
 
+    // WCAG's least contrast of a text with its ground, and of a control's mark.
+    static constexpr double textContrast = 4.5;
+    static constexpr double markContrast = 3.0;
+
+    // What a text of role is drawn in: the palette's colour, unless that reads at less than
+    // WCAG's 4.5:1 on a ground of the theme (up to the raised surface, the least contrasting
+    // one text sits on); then it is darkened in the light appearance (lightened in the dark)
+    // just enough, keeping its hue. The palette's state colours and light accent are made for
+    // fills and symbols and are too light to read as small text on a card.
+    static QColor textColor(ThemeColor role, bool dark);
+    static QColor textColor(ThemeColor role, const QWidget* widget);
+    // The same for the mark of a control's state (a switch's track and rim): 3:1.
+    static QColor markColor(ThemeColor role, const QWidget* widget);
+    // ink moved towards black on a light ground (towards white on a dark one) until it reads
+    // at ratio on ground; ink itself when it already does.
+    static QColor readableOn(const QColor& ink, const QColor& ground, double ratio);
+    // WCAG's contrast ratio of two opaque colours, from 1 to 21.
+    static double contrastRatio(const QColor& a, const QColor& b);
+
     // The window's own appearance when the appearance step styled it, else the program's.
     static bool isDark(const QWidget* widget);
 

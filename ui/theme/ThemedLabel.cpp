@@ -49,6 +49,13 @@ int ThemedLabel::monospacedWidth(const QString& text) const
     return MonospacedDigits::width(font(), text);
 }
 
+void ThemedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    updateGeometry();
+    update();
+}
+
 QSize ThemedLabel::sizeHint() const
 {
     if (!m_monospacedDigits)
@@ -60,6 +67,12 @@ QSize ThemedLabel::sizeHint() const
 
 QSize ThemedLabel::minimumSizeHint() const
 {
+    if (m_elideMode != Qt::ElideNone && !m_monospacedDigits) {
+        const QMargins margins = contentsMargins();
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right(),
+                metrics.height() + margins.top() + margins.bottom()};
+    }
     return m_monospacedDigits ? sizeHint() : QLabel::minimumSizeHint();
 }
 
@@ -67,6 +80,14 @@ QSize ThemedLabel::minimumSizeHint() const
 void ThemedLabel::paintEvent(QPaintEvent* event)
 {
     applyColor();
+    if (m_elideMode != Qt::ElideNone && !m_monospacedDigits) {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.drawText(area, int(alignment()) | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), m_elideMode, area.width()));
+        return;
+    }
     if (!m_monospacedDigits) {
         QLabel::paintEvent(event);
         return;
@@ -81,7 +102,7 @@ void ThemedLabel::paintEvent(QPaintEvent* event)
 
 void ThemedLabel::applyColor()
 {
-    const QColor color = Theme::color(m_role, this);
+    const QColor color = Theme::textColor(m_role, this);
     if (palette().color(QPalette::WindowText) == color && palette().isBrushSet(QPalette::Active, QPalette::WindowText))
         return;
     QPalette themed = palette();

@@ -23,6 +23,11 @@ public:
     // The width of text drawn that way.
     int monospacedWidth(const QString& text) const;
 
+    // One line of plain text, shortened with "…" where it does not fit rather than cut; it then
+    // asks no more width than the ellipsis. ElideNone (the default) draws as a QLabel does.
+    void setElideMode(Qt::TextElideMode mode);
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -36,6 +41,7 @@ private:
 
     ThemeColor m_role;
     bool m_monospacedDigits = false;
+    Qt::TextElideMode m_elideMode = Qt::ElideNone;
 };
 
 } // namespace nulva

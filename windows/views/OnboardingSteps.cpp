@@ -29,6 +29,9 @@ namespace nulva {
 namespace {
 
 constexpr int stepContentWidth = 460;
+// The welcome step's points: wider than the other steps' content, so most languages say each
+// in one line.
+constexpr int welcomePointsWidth = 520;
 
 QVBoxLayout* stepColumn(QWidget* owner, int spacing)
 {
@@ -47,15 +50,30 @@ QWidget* stepContent(int spacing, QVBoxLayout** layout)
     return content;
 }
 
+// content centred in column between stretches, not by alignment: the column asks an aligned
+// item's height for its own full width, so wrapped text in the narrower content would get too
+// few lines.
+void addCentred(QVBoxLayout* column, QWidget* content)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(content);
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
 QWidget* welcomePoint(const char* symbol, const char* key)
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(framedSymbol(symbol, 20, ThemeColor::accent, QSize(28, 20)));
+    layout->addWidget(framedSymbol(symbol, 20, ThemeColor::accent, QSize(28, 20)), 0, Qt::AlignTop);
     auto* text = new ThemedLabel(Theme::calloutFont(), ThemeColor::primaryText);
     text->setText(localized(key));
+    // Wrapped within the step's width: some languages say it in more than one line.
+    text->setWordWrap(true);
     layout->addWidget(text, 1);
     return row;
 }
@@ -96,7 +114,8 @@ WelcomeStep::WelcomeStep(QWidget* parent)
     list->addWidget(welcomePoint("menubar.rectangle", "onboarding.welcome.point1"));
     list->addWidget(welcomePoint("rectangle.bottomhalf.inset.filled", "onboarding.welcome.point2"));
     list->addWidget(welcomePoint("figure.cooldown", "onboarding.welcome.point3"));
-    column->addWidget(points, 0, Qt::AlignHCenter);
+    points->setFixedWidth(welcomePointsWidth);
+    addCentred(column, points);
 }
 
 BasicsStep::BasicsStep(OnboardingModel& model, WindowShell& shell, QWidget* parent)
@@ -113,7 +132,7 @@ BasicsStep::BasicsStep(OnboardingModel& model, WindowShell& shell, QWidget* pare
         prefix, PendingSwitch{model.opensAtLogin, [&model](bool on) { model.opensAtLogin = on; }}, shell);
     sections->addWidget(m_display);
     sections->addWidget(m_startup);
-    column->addWidget(content, 0, Qt::AlignHCenter);
+    addCentred(column, content);
 }
 
 PermissionsStep::PermissionsStep(const WindowServices& services, QWidget* parent)
@@ -128,7 +147,7 @@ PermissionsStep::PermissionsStep(const WindowServices& services, QWidget* parent
     QWidget* content = stepContent(8, &cards);
     cards->addWidget(m_motion);
     cards->addWidget(m_notifications);
-    column->addWidget(content, 0, Qt::AlignHCenter);
+    addCentred(column, content);
 }
 
 PreferencesStep::PreferencesStep(PostureSettings& settings, QWidget* parent)

@@ -1,8 +1,10 @@
 #include "windows/views/SettingsSidebar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -24,6 +26,8 @@ constexpr qreal barWidth = 3;
 constexpr qreal barHeight = 16;
 constexpr int topPadding = 12;
 constexpr int bottomPadding = 8;
+// The tip row's title may shrink this far to stay whole.
+constexpr double tipMinimumScale = 0.9;
 
 QSize rowSize(const QFont& font)
 {
@@ -31,16 +35,20 @@ QSize rowSize(const QFont& font)
     return {SettingsSidebar::fixedWidth, height + 2 * SidebarRow::innerVertical};
 }
 
-// The symbol, then the title, in colour, inside the row's inner padding.
-void paintLabel(QPainter& painter, const QRectF& fill, const char* symbol, const QString& title, const QFont& font,
-                const QColor& colour)
+// The symbol, then the title, in colour, inside the row's inner padding. A title too wide for
+// its room is drawn smaller, down to minimumScale of its size, before it is shortened.
+void paintLabel(QPainter& painter, const QRectF& fill, const char* symbol, const QString& title, QFont font,
+                const QColor& colour, double minimumScale = 1.0)
 {
     const QRectF inner = fill.adjusted(SidebarRow::innerHorizontal, 0, -SidebarRow::innerHorizontal, 0);
     const QRectF symbolRect(inner.left(), inner.top(), SidebarRow::symbolWidth, inner.height());
     Symbols::paint(painter, symbolRect, symbol, Theme::bodyFont().pixelSize(), colour);
+    const QRectF textRect = inner.adjusted(SidebarRow::symbolWidth + SidebarRow::spacing, 0, 0, 0);
+    const int smallest = int(std::ceil(font.pixelSize() * minimumScale));
+    while (font.pixelSize() > smallest && QFontMetricsF(font).horizontalAdvance(title) > textRect.width())
+        font.setPixelSize(font.pixelSize() - 1);
     painter.setFont(font);
     painter.setPen(colour);
-    const QRectF textRect = inner.adjusted(SidebarRow::symbolWidth + SidebarRow::spacing, 0, 0, 0);
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(title, Qt::ElideRight, int(textRect.width())));
 }
@@ -149,7 +157,7 @@ void SidebarTipRow::paintEvent(QPaintEvent*)
     const QRectF fill = QRectF(rect()).adjusted(SidebarRow::outerPadding, 0, -SidebarRow::outerPadding, 0);
     paintSelection(painter, fill, this);
     paintLabel(painter, fill, "cup.and.saucer.fill", text(), Theme::labelFont(),
-               Theme::color(ThemeColor::greenStrong, this));
+               Theme::color(ThemeColor::greenStrong, this), tipMinimumScale);
 }
 
 SettingsSidebar::SettingsSidebar(SettingsRouter& router, QWidget* parent)

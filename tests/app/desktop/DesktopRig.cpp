@@ -37,7 +37,7 @@ std::string environmentValue(const char* name)
     return value ? value : "";
 }
 
-// A tool of the session (dunstctl) run to its end; its output, or nullopt when it failed.
+// A tool of the session (dunstctl, pactl) run to its end; its output, or nullopt when it failed.
 std::optional<std::string> sessionTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -197,6 +197,23 @@ std::vector<std::string> DesktopRig::pickNotificationAction(const std::string& c
 std::string DesktopRig::sinkMonitor()
 {
     return environmentValue("NULVA_TEST_SINK_MONITOR");
+}
+
+std::string DesktopRig::sinkDescription()
+{
+    const std::string monitor = sinkMonitor();
+    const std::string sink = monitor.substr(0, monitor.rfind(".monitor"));
+    const std::optional<std::string> listed = sessionTool(QStringLiteral("pactl"), {QStringLiteral("--format=json"),
+                                                                                 QStringLiteral("list"),
+                                                                                 QStringLiteral("sinks")});
+    const nlohmann::json sinks = nlohmann::json::parse(listed.value_or(""), nullptr, false);
+    if (!sinks.is_array())
+        return "";
+    for (const nlohmann::json& entry : sinks) {
+        if (entry.value("name", "") == sink)
+            return entry.value("description", "");
+    }
+    return "";
 }
 
 bool DesktopRig::addService(const std::string& name, const std::string& exec)

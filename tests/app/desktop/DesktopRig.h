@@ -69,6 +69,8 @@ public:
 
     // The null sink's monitor source, for a recording of what Nulva plays.
     static std::string sinkMonitor();
+    // The null sink's description, the output name Nulva keeps baselines by ("" when unknown).
+    static std::string sinkDescription();
     // Makes name activatable on the session bus: a .service file in the launcher's service
     // folder running exec.
     static bool addService(const std::string& name, const std::string& exec);

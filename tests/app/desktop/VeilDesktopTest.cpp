@@ -1,6 +1,10 @@
 #include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +14,8 @@
 
 #include "DesktopRig.h"
 #include "TrayDisplay.h"
+#include "tests/nudges/backends/WholeChime.h"
+#include "tests/platform/backends/MonitorRecording.h"
 #include "tests/support/qt/DesktopTools.h"
 #include "tests/support/qt/SpinUntil.h"
 
@@ -40,20 +46,87 @@ bool curtainsOnEveryMonitor(const QImage& grab, const std::vector<QRect>& monito
     return true;
 }
 
+using platform::Burst;
+using platform::MonitorRecording;
+
+// Short slouches after the one the veil is looked at in: several cues in a row, each to be
+// heard whole.
+constexpr int shortSlouches = 4;
+
+// A recording cut wherever it is silent for longer than 0.3 s: one burst per cue, each from
+// the middle of the silence before it to the middle of the silence after.
+std::vector<Burst> burstsOf(const std::vector<float>& interleaved)
+{
+    const std::size_t frames = interleaved.size() / 2;
+    const auto gap = static_cast<std::size_t>(0.3 * MonitorRecording::rate);
+    const auto loud = [&](std::size_t frame) {
+        return std::fabs(interleaved[2 * frame]) > 0.005f || std::fabs(interleaved[2 * frame + 1]) > 0.005f;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        if (!loud(frame))
+            continue;
+        if (spans.empty() || frame - spans.back().second > gap)
+            spans.emplace_back(frame, frame);
+        spans.back().second = frame;
+    }
+    std::vector<Burst> bursts;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const std::size_t from = i == 0 ? 0 : (spans[i - 1].second + spans[i].first) / 2;
+        const std::size_t to = i + 1 == spans.size() ? frames : (spans[i].second + spans[i + 1].first) / 2;
+        bursts.push_back(Burst::of(std::vector<float>(interleaved.begin() + std::ptrdiff_t(2 * from),
+                                                      interleaved.begin() + std::ptrdiff_t(2 * to))));
+    }
+    return bursts;
+}
+
+// The last seconds of a recording so far.
+std::vector<float> recordedTail(const std::filesystem::path& file, double seconds)
+{
+    constexpr std::streamoff frameBytes = 2 * sizeof(float);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff end = std::max<std::streamoff>(0, in.tellg()) / frameBytes * frameBytes;
+    const std::streamoff start = std::max<std::streamoff>(0, end - std::streamoff(seconds * MonitorRecording::rate) * frameBytes);
+    std::vector<float> values(std::size_t(end - start) / sizeof(float));
+    in.seekg(start);
+    in.read(reinterpret_cast<char*>(values.data()), std::streamsize(values.size() * sizeof(float)));
+    return values;
+}
+
 // A slouch raises the veil on both monitors, a window per monitor covering it, and sitting up
-// lifts it: the windows go.
-TEST(VeilOnTheDesktop, aSlouchRaisesTheVeilOnBothMonitorsAndSittingUpLiftsIt)
+// lifts it: the windows go. Every slouch plays the chime on the sink, whole.
+TEST(VeilOnTheDesktop, aSlouchRaisesTheVeilOnBothMonitorsChimesWholeAndSittingUpLiftsIt)
 {
     const std::vector<QRect> monitors = DesktopRig::monitors();
     ASSERT_EQ(monitors.size(), 2u) << "run under the launcher's realdesktop mode";
+    const std::string output = DesktopRig::sinkDescription();
+    ASSERT_FALSE(output.empty()) << "no null sink";
     DesktopRig rig;
-    rig.seedOnboardedAndCalibrated();
-    // Strict and quick: a 10-degree drop held 3 s is a slouch; the veil at its firm speed.
+    // The baseline of the output that plays: none borrowed from another, none to learn anew.
+    rig.seedOnboardedAndCalibrated(output);
+    // Strict and quick: a 10-degree drop held 3 s is a slouch; the veil at its firm speed; the
+    // chime at half volume, once a slouch.
     rig.seedDefaults({{"nulva.sensitivity", "custom"},
                       {"nulva.customThreshold", 10.0},
                       {"nulva.customHold", 3.0},
-                      {"nulva.veilSpeed", "firm"}});
-    rig.startWearing(rig.replayOf({{4}, {10, 30}, {60}}));
+                      {"nulva.veilSpeed", "firm"},
+                      {"nulva.slouchSound", true},
+                      {"nulva.slouchSoundChoice", "nulvaTone"},
+                      {"nulva.slouchSoundVolume", 0.5},
+                      {"nulva.slouchSoundRepeat", "once"}});
+    const std::filesystem::path sink = rig.data().parent_path() / "sink.raw";
+    MonitorRecording recording(DesktopRig::sinkMonitor(), sink);
+    ASSERT_TRUE(recording.isRunning());
+    ASSERT_TRUE(spinUntil([&] { return recording.frames() > 0; })) << "parec records";
+
+    std::vector<DesktopRig::Hold> holds = {{4}, {10, 30}, {6}};
+    for (int i = 0; i < shortSlouches; ++i)
+    {
+        holds.push_back({4, 28});
+        holds.push_back({1.5});
+    }
+    holds.push_back({30});
+    rig.startWearing(rig.replayOf(holds));
     ASSERT_TRUE(rig.waitForLog("state upright")) << rig.primaryLog();
 
     // The veil comes down over the screens...
@@ -70,17 +143,28 @@ TEST(VeilOnTheDesktop, aSlouchRaisesTheVeilOnBothMonitorsAndSittingUpLiftsIt)
         return curtainsOnEveryMonitor(grab, monitors);
     })) << "no curtain on one of the monitors";
 
-    // The chime of this slouch belongs here: recorded from the null sink's monitor
-    // (DesktopRig::sinkMonitor(), with tests/platform/backends/MonitorRecording.h) from before
-    // the slouch, and measured whole once the veil is up.
-
     // ...and goes up again when the wearer sits up.
     ASSERT_TRUE(rig.waitForLog("veil up")) << rig.primaryLog();
     EXPECT_TRUE(spinUntil([&] { return TrayDisplay::shownWindowsNamed(veilTitle).empty(); })) << "the veil stayed";
 
+    // The last cue played out: a burst, then silence longer than the cut between cues.
+    const int slouches = 1 + shortSlouches;
+    ASSERT_TRUE(rig.waitForLog("state slouching", slouches)) << rig.primaryLog();
+    EXPECT_TRUE(spinUntil([&] {
+        const Burst last = Burst::of(recordedTail(sink, 2.5));
+        return last.heard() && double(last.frames - std::size_t(last.last)) > 0.5 * MonitorRecording::rate;
+    })) << "the last cue was never heard";
     const ProgramRig::Result ended = rig.stopPrimary(SIGTERM);
     EXPECT_FALSE(ended.crashed) << rig.primaryLog();
     EXPECT_EQ(ended.status, 0) << rig.primaryLog();
+    recording.stop();
+
+    EXPECT_EQ(rig.logCount("state slouching"), std::size_t(slouches)) << rig.primaryLog();
+    EXPECT_EQ(rig.logCount("slouch sound failed"), 0u) << rig.primaryLog();
+    const std::vector<Burst> bursts = burstsOf(recording.samples());
+    EXPECT_EQ(bursts.size(), std::size_t(slouches));
+    for (std::size_t i = 0; i < bursts.size(); ++i)
+        EXPECT_TRUE(isWholeChimeAtHalfVolume(bursts[i])) << "cue " << i + 1;
 }
 
 } // namespace

@@ -93,14 +93,14 @@ void ProgramRig::seedDefaults(const nlohmann::json& values)
     std::ofstream(folder / "defaults.json") << defaults.dump(4);
 }
 
-void ProgramRig::seedOnboardedAndCalibrated()
+void ProgramRig::seedOnboardedAndCalibrated(const std::string& device)
 {
-    // The demo wearer holds its head 4.4 degrees down when upright; "-" is a route without a name.
-    const std::string table = R"({"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}})";
+    // The demo wearer holds its head 4.4 degrees down when upright.
+    const nlohmann::json table = {{device, {{"pitch", -4.4}, {"roll", 0.0}, {"date", 800000000.0}}}};
     seedDefaults({
         {"nulva.onboardingCompleted", true},
-        {"nulva.calibration.devices", {{"$data", base64(table)}}},
-        {"nulva.calibration.lastDevice", "-"},
+        {"nulva.calibration.devices", {{"$data", base64(table.dump())}}},
+        {"nulva.calibration.lastDevice", device},
     });
 }
 

@@ -34,8 +34,8 @@ public:
     // an earlier seed wrote.
     void seedDefaults(const nlohmann::json& values);
     // Settings as a first launch finds them: onboarding done and a calibrated upright
-    // matching the demo wearer's.
-    void seedOnboardedAndCalibrated();
+    // matching the demo wearer's, kept for device (an output's name; "-" a route without one).
+    void seedOnboardedAndCalibrated(const std::string& device = "-");
 
     // Runs the program to its end.
     Result run(const QStringList& arguments, int limitMs = 60000);

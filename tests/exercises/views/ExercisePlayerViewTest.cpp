@@ -87,6 +87,32 @@ TEST_F(ExercisePlayerViewTest, SpacePausesAndResumesOnceEvenWithAButtonFocused)
     EXPECT_EQ(phase(), Phase::finished);
 }
 
+// A tooltip repeats the text only where the lines cut it, also in a language written without
+// spaces, whose lines break between letters.
+TEST(TextLinesTest, OnlyACutTextHasATooltip)
+{
+    struct Case {
+        const char* text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"Turn your head slowly to the left.", false},
+        {"ゆっくりと頭を左に向けてください。", false},
+        {"Turn your head slowly to the left, hold it there, breathe out and come back to the middle before "
+         "you turn it slowly to the right and hold it there too.",
+         true},
+        {"ゆっくりと頭を左に向けて、そのまま止めて、息を吐いてから真ん中に戻り、今度はゆっくりと右に向けて、"
+         "そこでも同じように止めてください。",
+         true},
+    };
+    for (const Case& c : cases) {
+        TextLines lines(QFont(), ThemeColor::primaryText, 2);
+        lines.resize(200, 60);
+        lines.setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(lines.toolTip().isEmpty(), !c.cut) << c.text << " in " << lines.lines().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 TEST(ExercisePlayerEscapeTest, EscapeEndsTheRoutineAndGoesHomeLeavingThePopoverOpen)
 {
     const struct {

@@ -177,13 +177,14 @@ TEST(PlayerLooksTest, EveryPageInBothAppearances)
         EXPECT_GT(inkPixels(finished, areaOf(summary->summary(), f.window), colour(ThemeColor::secondaryText)), 100);
         FinishedLoadCard* card = summary->loadCard();
         ASSERT_NE(card->card().before, card->card().after);
-        // The figures at the trailing edge, each in its band's colour: after in the last quarter, before in the
-        // one ahead of it.
+        // The figures at the trailing edge, each in its band's colour as text takes it (made to read on the
+        // card): after in the last quarter, before in the one ahead of it.
+        const auto textColour = [dark](ThemeColor role) { return Theme::textColor(role, dark); };
         const QRect cardArea = areaOf(card, f.window);
         const int quarter = cardArea.width() / 4;
         const QRect after(cardArea.right() - quarter, cardArea.top(), quarter, cardArea.height());
-        EXPECT_GT(inkPixels(finished, after, colour(card->card().afterColor)), 300) << "after";
-        EXPECT_GT(inkPixels(finished, after.translated(-quarter, 0), colour(card->card().beforeColor)), 300) << "before";
+        EXPECT_GT(inkPixels(finished, after, textColour(card->card().afterColor)), 300) << "after";
+        EXPECT_GT(inkPixels(finished, after.translated(-quarter, 0), textColour(card->card().beforeColor)), 300) << "before";
         const QPoint button = areaOf(summary->doneButton(), f.window).topLeft() + QPoint(12, 6);
         EXPECT_LT(colourGap(pixelAt(finished, button), colour(ThemeColor::green)), 30) << "the green Done";
     }

@@ -69,5 +69,24 @@ TEST_F(UnavailableBackendsTest, AudioReadsFailAndTheRetriesAreNotLogged)
     EXPECT_EQ(countStartingWith(log, "no pulseaudio server"), 1u);
 }
 
+// Each attempt costs a connection and two wakes: the next one comes 5 s after the first
+// failure, then twice as long after each failure in a row, up to a minute. Ten minutes without
+// a server cost a dozen attempts, not one every 5 s.
+TEST_F(UnavailableBackendsTest, AudioRetriesBackOffToOneAMinute)
+{
+    PulseAudioOutputDevices devices;
+    // The one timer here is the retry, set once libpulse's thread reported the failure.
+    auto retryWaiting = [&] { return loop.activeTimers() == 1; };
+    ASSERT_TRUE(waitUntil(loop, retryWaiting));
+    for (int second = 0; second < 600; ++second) {
+        loop.advance(1);
+        ASSERT_TRUE(waitUntil(loop, retryWaiting)) << "at " << second << " s";
+    }
+    // At 0, 5, 15, 35, 75, 135 s, then every minute (a second later each, for the report).
+    EXPECT_GE(devices.attempts(), 12u);
+    EXPECT_LE(devices.attempts(), 14u);
+    EXPECT_EQ(countStartingWith(log, "no pulseaudio server"), 1u);
+}
+
 } // namespace
 } // namespace platform

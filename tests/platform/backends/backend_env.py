@@ -46,6 +46,9 @@ offers (one per action, "#Title (summary) [id,ACTION]") to the file NULVA_TEST_D
 file NULVA_TEST_DMENU_CHOICE names (the test writes it first; without it nothing is picked).
 `dunstctl action` sends a notification's default action.
 
+Modes combine with "+", each one's services started in the order named: "desktop+pulseaudio" is a
+desktop with a sound server, as most are.
+
 In every mode the caller's buses, display and sound server are hidden, and HOME and the XDG folders
 point into the private folder. Xvfb picks its display number itself (-displayfd) and the buses listen
 on sockets in the private folder, so parallel tests never race for either. Every service started here
@@ -315,8 +318,10 @@ class Environment:
             ['pactl', 'info'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0)
 
     def null_sink(self):
-        """A null sink as the default sink; its monitor records what is played."""
-        self.run_tool('pactl', ['pactl', 'load-module', 'module-null-sink', f'sink_name={SINK}'])
+        """A null sink as the default sink; its monitor records what is played, sample for sample in
+        the format MonitorRecording reads."""
+        self.run_tool('pactl', ['pactl', 'load-module', 'module-null-sink', f'sink_name={SINK}', 'format=float32le',
+                                'rate=44100', 'channels=2'])
         self.run_tool('pactl', ['pactl', 'set-default-sink', SINK])
         self.env['NULVA_TEST_SINK_MONITOR'] = SINK + '.monitor'
 
@@ -495,17 +500,18 @@ def run(command, env):
 
 
 def main():
-    if len(sys.argv) < 4 or sys.argv[2] != '--' or sys.argv[1] not in MODES:
+    modes = sys.argv[1].split('+') if len(sys.argv) > 1 else []
+    if len(sys.argv) < 4 or sys.argv[2] != '--' or not modes or any(m not in MODES for m in modes):
         print(__doc__, file=sys.stderr)
         return 2
     mode, command = sys.argv[1], sys.argv[3:]
     for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(number, _on_signal)
     try:
-        with tempfile.TemporaryDirectory(prefix=f'nulva-{mode}-') as folder:
+        with tempfile.TemporaryDirectory(prefix=f'nulva-{"-".join(modes)}-') as folder:
             environment = Environment(folder)
             try:
-                for step in MODES[mode]:
+                for step in (step for m in modes for step in MODES[m]):
                     step(environment)
                 return run(command, environment.env)
             except StartupError as error:

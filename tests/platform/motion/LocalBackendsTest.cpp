@@ -633,6 +633,91 @@ TEST(UdpMotionManager, AFloodFromAnotherPortCannotCrowdOutTheTracker)
     manager.stopConnectionStatusUpdates();
 }
 
+// While relaxed, a head that has held still for a second is read every quarter second; the
+// read that finds it moved brings back the batch interval, so a movement is seen at most a
+// quarter second after it came. Taking the relaxation back cuts a long wait short.
+TEST(UdpMotionManager, AStillHeadIsReadEveryQuarterSecondWhileRelaxed)
+{
+    UdpRig rig;
+    auto& [loop, logs, manager, recorder] = rig;
+    Sender sender(manager.boundPort());
+    manager.setRelaxed(true);
+    sender.send(datagram(0, 0, 0));
+    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == 1; }));
+    // A tracker at 60 Hz, each datagram in the socket before the loop's time passes it.
+    auto track = [&](double seconds, const std::function<double(int)>& pitch) {
+        for (int i = 0; i < int(std::lround(seconds * 60)); ++i) {
+            sender.send(datagram(0, pitch(i), 0));
+            loop.advance(1.0 / 60);
+        }
+    };
+    auto still = [](int) { return 0.0; };
+    auto batchesOver = [&](double seconds, const std::function<double(int)>& pitch) {
+        const auto before = manager.counters().batches;
+        track(seconds, pitch);
+        return manager.counters().batches - before;
+    };
+
+    track(1.5, still);
+    EXPECT_NEAR(double(batchesOver(2, still)), 8, 1) << "every quarter second";
+
+    // Moved by a degree: seen at the next read, and read every batch interval again.
+    const std::size_t before = recorder.samples.size();
+    const double movedAt = loop.uptime();
+    double seenAt = 0;
+    for (int i = 0; i < 60 && seenAt == 0; ++i) {
+        sender.send(datagram(0, 1, 0));
+        loop.advance(1.0 / 60);
+        if (recorder.samples.size() > before && std::abs(recorder.samples.back().pitch * degrees + 1) < 1e-9)
+            seenAt = loop.uptime();
+    }
+    ASSERT_GT(seenAt, 0);
+    EXPECT_LE(seenAt - movedAt, LocalMotionManager::stillReadInterval + 1.0 / 60);
+    auto moving = [](int i) { return i % 2 ? 2.0 : 0.0; };
+    EXPECT_NEAR(double(batchesOver(1, moving)), 25, 1);
+
+    // Still again, then not relaxed: the next read comes within a batch interval.
+    track(1.5, still);
+    ASSERT_NEAR(double(batchesOver(1, still)), 4, 1);
+    manager.setRelaxed(false);
+    const auto batches = manager.counters().batches;
+    sender.send(datagram(0, 0, 0));
+    loop.advance(UdpMotionManager::batchInterval);
+    EXPECT_EQ(manager.counters().batches, batches + 1);
+    EXPECT_NEAR(double(batchesOver(1, still)), 25, 1);
+    manager.stopConnectionStatusUpdates();
+}
+
+// The handler may replace the stream while it runs: the running one lives until it returns,
+// and the next sample goes to the new one.
+TEST(LocalMotionManager, AHandlerMayReplaceTheStreamWhileItRuns)
+{
+    VirtualRunLoop loop;
+    DemoMotionManager manager;
+    std::vector<std::string> calls;
+    manager.startConnectionStatusUpdates();
+    manager.startDeviceMotionUpdates([&manager, &calls, name = std::string(64, 'a')](
+                                         const std::optional<DeviceMotion>&, const std::optional<std::string>&) {
+        manager.startDeviceMotionUpdates([&calls, name = std::string(64, 'b')](const std::optional<DeviceMotion>&,
+                                                                              const std::optional<std::string>&) {
+            calls.push_back(name);
+        });
+        manager.stopDeviceMotionUpdates();
+        manager.startDeviceMotionUpdates([&calls, name = std::string(64, 'c')](const std::optional<DeviceMotion>&,
+                                                                              const std::optional<std::string>&) {
+            calls.push_back(name);
+        });
+        // Still its own captures: they must not have gone with the replaced handler.
+        calls.push_back(name);
+    });
+    loop.advance(DemoMotionManager::sampleInterval * 2.5);
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::string(64, 'a'));
+    for (std::size_t i = 1; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i], std::string(64, 'c'));
+    manager.stopConnectionStatusUpdates();
+}
+
 TEST(UdpMotionManager, NothingArrivesAfterStop)
 {
     VirtualRunLoop loop;

@@ -262,15 +262,20 @@ TEST(NulvaSwitchTest, TrackKnobKeyboardAndAccessibility)
     EXPECT_EQ(toggle.size(), QSize(34, 20));
     EXPECT_EQ(toggle.knobRect(), QRectF(2, 2, 16, 16));
     EXPECT_EQ(pixelOf(toggle, 30, 10), themedRgb(ThemeColor::track));
-    EXPECT_EQ(pixelOf(toggle, 17, 0), themedRgb(ThemeColor::border));
+    // The rim and the green as marks: at least 3:1 on a raised surface.
+    const QRgb rim = Theme::markColor(ThemeColor::border, &toggle).rgb();
+    const QRgb green = Theme::markColor(ThemeColor::green, &toggle).rgb();
+    EXPECT_GE(Theme::contrastRatio(QColor(rim), Theme::color(ThemeColor::surfaceRaised, false)), 3.0);
+    EXPECT_GE(Theme::contrastRatio(QColor(green), Theme::color(ThemeColor::surfaceRaised, false)), 3.0);
+    EXPECT_EQ(pixelOf(toggle, 17, 0), rim);
     toggle.show();
     toggle.setFocus();
     QTest::keyClick(&toggle, Qt::Key_Space);
     test::settle(&toggle);
     EXPECT_TRUE(toggle.isChecked());
     EXPECT_EQ(toggle.knobRect(), QRectF(16, 2, 16, 16));
-    EXPECT_EQ(pixelOf(toggle, 4, 10), themedRgb(ThemeColor::green));
-    EXPECT_EQ(pixelOf(toggle, 17, 0), themedRgb(ThemeColor::green)); // no border when on
+    EXPECT_EQ(pixelOf(toggle, 4, 10), green);
+    EXPECT_EQ(pixelOf(toggle, 17, 0), green); // no border when on
     EXPECT_EQ(pixelOf(toggle, 24, 10), themedRgb(ThemeColor::knob));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&toggle);
     ASSERT_NE(accessible, nullptr);
@@ -290,7 +295,7 @@ TEST(NulvaSwitchTest, DisabledAtFortyFivePercent)
     toggle->setChecked(true);
     toggle->setEnabled(false);
     const QColor background = Theme::color(ThemeColor::background, false);
-    const QColor green = Theme::color(ThemeColor::green, false);
+    const QColor green = Theme::markColor(ThemeColor::green, toggle);
     const QColor drawn = QColor::fromRgb(pixelOf(host, 4, 10));
     EXPECT_NEAR(drawn.red(), 0.45 * green.red() + 0.55 * background.red(), 2);
     EXPECT_NEAR(drawn.green(), 0.45 * green.green() + 0.55 * background.green(), 2);
