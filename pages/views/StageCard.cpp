@@ -380,6 +380,19 @@ StageCard::StageCard(StageCardServices services, QWidget* parent)
 StageCard::~StageCard()
 {
     m_lifetime.end();
+    setLive(false);
+}
+
+void StageCard::setLive(bool live)
+{
+    // A minimised window may tell its show without a hide first: count each showing once.
+    if (live == m_live)
+        return;
+    m_live = live;
+    if (live)
+        m_services.mirror.viewShown();
+    else
+        m_services.mirror.viewHidden();
 }
 
 StageCardModel StageCard::model() const
@@ -503,6 +516,7 @@ bool StageCard::eventFilter(QObject* watched, QEvent* event)
 void StageCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    setLive(true);
     refreshStatusLine();
     if (!m_refresh.isActive())
         m_refresh = platform::RunLoop::main().scheduleRepeating(StageCardModel::statusRefreshSeconds,
@@ -512,6 +526,7 @@ void StageCard::showEvent(QShowEvent* event)
 void StageCard::hideEvent(QHideEvent* event)
 {
     m_refresh.cancel();
+    setLive(false);
     QWidget::hideEvent(event);
 }
 

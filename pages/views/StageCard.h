@@ -98,6 +98,8 @@ private:
     // The drop as the card writes it: whole degrees, none when it is not a number.
     static std::optional<double> shownDegrees(const std::optional<double>& drop);
     Inputs inputs() const;
+    // While shown, the card shows the live head: the mirror keeps the reads prompt.
+    void setLive(bool live);
     void refresh();
     void refreshStage();
     QString statusLineText() const;
@@ -120,6 +122,7 @@ private:
     CalibrationStatus::Case m_shownCalibration = CalibrationStatus::Case::idle;
     std::optional<Inputs> m_worked;
     std::uint64_t m_looks = 0;
+    bool m_live = false;
     platform::TimerToken m_refresh;
     std::vector<platform::AnyCancellable> m_subscriptions;
     platform::Lifetime m_lifetime;

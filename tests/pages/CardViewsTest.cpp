@@ -19,6 +19,7 @@
 #include "PageViewRig.h"
 #include "app/NulvaEnvironment.h"
 #include "exercises/HeadMirror.h"
+#include "posture/MotionHub.h"
 #include "exercises/views/HeadStageView.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/Calibrator.h"
@@ -285,6 +286,27 @@ TEST_F(StageCardTest, TheHeadFollowsTheWearerOnlyWhileShown)
     const auto hidden = card->stageView()->frameCount();
     EXPECT_EQ(framesAfter(2), hidden) << "nothing is drawn while hidden";
     EXPECT_EQ(card->stageView()->stage().pose, card->stage().pose) << "the stage still follows";
+}
+
+// A still head is read in stretched reads, but not while the card shows it live: its first
+// movement shows at once.
+TEST_F(StageCardTest, WhileShownTheHeadIsReadPromptly)
+{
+    rig.startTracking();
+    rig.stream(4, -9.5);
+    settle();
+    MotionHub& hub = rig.env().hub();
+    EXPECT_FALSE(hub.isRelaxed()) << "shown";
+    window->hide();
+    rig.stream(3, -9.5);
+    EXPECT_TRUE(hub.isRelaxed()) << "hidden, a still head rests";
+    window->show();
+    settle();
+    EXPECT_FALSE(hub.isRelaxed()) << "shown again";
+    window->hide();
+    window.reset();
+    rig.stream(1, -9.5);
+    EXPECT_TRUE(hub.isRelaxed()) << "a card that goes leaves no viewer behind";
 }
 
 class NeckLoadCardTest : public ::testing::Test {
