@@ -34,3 +34,13 @@ switches() {
 pss_kb() {
     awk '/^Pss:/ { print $2 }' "/proc/$1/smaps_rollup"
 }
+
+# What each mapped file adds to the process's PSS, in MB, largest first; anonymous memory (heap,
+# stacks, unnamed mappings) as one line.
+pss_by_mapping() {
+    awk '
+        /^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6 && $6 ~ /^\//) ? $6 : "anonymous"; sub(/.*\//, "", name) }
+        /^Pss:/ { kb[name] += $2 }
+        END { for (n in kb) if (kb[n] >= 100) printf "%8.2f  %s\n", kb[n] / 1024, n }
+    ' "/proc/$1/smaps" | sort -rg
+}

@@ -29,6 +29,9 @@
 #   home, home2x  --motion=demo, started as by hand so that the popover opens on its home page
 #             (the head moving), at device pixel ratio 1 and 2
 #
+# PSS_BY_LIBRARY=1 also prints, for each case, what each mapped file (and all anonymous memory)
+# adds to PSS; run one case alone so that nothing else shares the libraries.
+#
 # MONITORS=1 adds the veil's rise and lift on two 1920 x 1080 monitors with a compositor: the CPU
 # share at rest, while the veil rises and while it stands, and PSS before, up and after.
 #
@@ -313,6 +316,10 @@ measure_case() {
     cpu1=$(cpu_ns "$nulva")
     sw1=$(switches "$nulva")
     pss=$(pss_kb "$nulva")
+    if [ -n "${PSS_BY_LIBRARY:-}" ]; then
+        echo "PSS by mapping, $label (MB, from 0.1):" >&2
+        pss_by_mapping "$nulva" >&2
+    fi
     rss=$(awk '/^Rss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$nulva/status")
     if [ "$label" = veil ] && ! grep -q 'veil down' "$home/nulva.log"; then
