@@ -13,25 +13,10 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/scene/SceneRenderer.h"
 #include "platform/scene/Transaction.h"
+#include "tests/support/ImageChecksum.h"
 
 namespace nulva {
 namespace {
-
-std::uint64_t pictureChecksum(const platform::Image& image)
-{
-    // FNV-1a over the size and the bytes.
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto mix = [&hash](std::uint8_t byte) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    };
-    for (const int side : {image.width(), image.height()})
-        for (int shift = 0; shift < 32; shift += 8)
-            mix(std::uint8_t(side >> shift));
-    for (std::size_t i = 0; i < image.byteCount(); ++i)
-        mix(image.data()[i]);
-    return hash;
-}
 
 struct StageState {
     const char* name;
@@ -94,9 +79,9 @@ TEST_P(HeadPictures, AreTheSameBytesAsBefore)
     const std::vector<platform::Image> images = drawStage(c.state, c.pictures);
     for (std::size_t i = 0; i < images.size(); ++i) {
         const StagePicture& want = c.pictures[i];
-        EXPECT_EQ(pictureChecksum(images[i]), want.checksum)
+        EXPECT_EQ(test::imageChecksum(images[i]), want.checksum)
             << want.width << "x" << want.height << " at " << want.samples << " samples: 0x" << std::hex
-            << pictureChecksum(images[i]);
+            << test::imageChecksum(images[i]);
     }
 }
 

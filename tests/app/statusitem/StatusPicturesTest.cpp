@@ -10,25 +10,10 @@
 #include "app/statusitem/StatusHeadRenderer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "tests/support/ImageChecksum.h"
 
 namespace nulva {
 namespace {
-
-std::uint64_t trayChecksum(const platform::Image& image)
-{
-    // FNV-1a over the size and the bytes.
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto mix = [&hash](std::uint8_t byte) {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    };
-    for (const int side : {image.width(), image.height()})
-        for (int shift = 0; shift < 32; shift += 8)
-            mix(std::uint8_t(side >> shift));
-    for (std::size_t i = 0; i < image.byteCount(); ++i)
-        mix(image.data()[i]);
-    return hash;
-}
 
 struct TrayState {
     const char* name;
@@ -66,7 +51,7 @@ TEST_P(StatusPictures, AreTheSameBytesAsBefore)
     const StatusHeadLook look{s.fill, s.grey ? StatusHeadRenderer::greyRim() : StatusHeadRenderer::tint(s.fill),
                               s.faded, s.faint};
     const platform::Image& image = renderer.render(s.pose, look);
-    EXPECT_EQ(trayChecksum(image), s.checksum) << "0x" << std::hex << trayChecksum(image);
+    EXPECT_EQ(test::imageChecksum(image), s.checksum) << "0x" << std::hex << test::imageChecksum(image);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +102,7 @@ TEST(StatusPicturesKeptHead, RecomposedIsTheFreshPicture)
         R fresh(3);
         if (step.facing)
             fresh.followFacing(*step.facing);
-        EXPECT_EQ(trayChecksum(recomposed), trayChecksum(fresh.render(pose, step.look))) << step.name;
+        EXPECT_EQ(test::imageChecksum(recomposed), test::imageChecksum(fresh.render(pose, step.look))) << step.name;
     }
     platform::Bundle::setMain(previous);
 }
