@@ -9,12 +9,14 @@ took() {
     printf '%dm%02ds' $((seconds / 60)) $((seconds % 60))
 }
 
-# Unity batches: each library and test program compiles in a few large units. No benchmarks
-# or previews here; the fuzz targets' kept inputs are replayed as tests.
+# Unity batches of 16: each library and test program compiles in a few large units; line tables
+# only (sanitizer reports keep their files and lines). No benchmarks or previews here; the fuzz
+# targets' kept inputs are replayed as tests.
 build=${NULVA_TEST_BUILD_DIR:-build-test}
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNULVA_SANITIZE=ON \
-    -DCMAKE_UNITY_BUILD=ON -DNULVA_BUILD_BENCH=OFF >/dev/null
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DNULVA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 built=$(took "$start")
 

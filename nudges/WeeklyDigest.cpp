@@ -24,7 +24,7 @@ namespace {
 
 constexpr int daysSummed = 7;
 
-platform::Date now()
+platform::Date loopNow()
 {
     return platform::RunLoop::main().now();
 }
@@ -52,10 +52,10 @@ void WeeklyDigest::start()
     if (isStarted())
         return;
     m_timer = platform::RunLoop::main().scheduleRepeatingCoalesced(checkInterval,
-                                                                   m_lifetime.whileAlive([this] { check(now()); }));
+                                                                   m_lifetime.whileAlive([this] { check(loopNow()); }));
     m_wakeObserver = m_services.session.addObserver(platform::SessionEvent::didWake,
-                                                    m_lifetime.whileAlive([this] { check(now()); }));
-    m_launchCheck = platform::RunLoop::main().postAfter(launchDelay, m_lifetime.whileAlive([this] { check(now()); }));
+                                                    m_lifetime.whileAlive([this] { check(loopNow()); }));
+    m_launchCheck = platform::RunLoop::main().postAfter(launchDelay, m_lifetime.whileAlive([this] { check(loopNow()); }));
 }
 
 void WeeklyDigest::stop()

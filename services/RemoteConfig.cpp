@@ -21,7 +21,7 @@ void postToMainLoop(std::function<void()> step)
     });
 }
 
-RemoteConfig::Dependencies programDependencies()
+RemoteConfig::Dependencies remoteConfigDependencies()
 {
     ExitGuard::arm();
     RemoteConfig::Dependencies dependencies;
@@ -37,7 +37,7 @@ RemoteConfig::Dependencies programDependencies()
 } // namespace
 
 RemoteConfig::RemoteConfig()
-    : RemoteConfig(programDependencies())
+    : RemoteConfig(remoteConfigDependencies())
 {
 }
 

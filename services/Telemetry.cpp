@@ -11,7 +11,7 @@ namespace ravozozerir {
 
 namespace {
 
-Telemetry::Dependencies programDependencies()
+Telemetry::Dependencies telemetryDependencies()
 {
     ExitGuard::arm();
     Telemetry::Dependencies dependencies;
@@ -43,7 +43,7 @@ bool appendValue(std::string& out, const TelemetryValue::Storage& value)
 } // namespace
 
 Telemetry::Telemetry()
-    : Telemetry(programDependencies())
+    : Telemetry(telemetryDependencies())
 {
 }
 

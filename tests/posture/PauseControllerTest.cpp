@@ -24,7 +24,7 @@ using platform::Calendar;
 using platform::Date;
 using Duration = PauseController::Duration;
 
-class RecordingTelemetry : public TelemetrySink {
+class PauseTelemetry : public TelemetrySink {
 public:
     void track(const std::string& name, const Properties& properties) override
     {
@@ -45,7 +45,7 @@ protected:
     platform::VirtualRunLoop loop;
     platform::CapturingLogSink log;
     platform::UserDefaults defaults;
-    RecordingTelemetry telemetry;
+    PauseTelemetry telemetry;
 
     std::optional<Date> stored() const { return defaults.date(PauseController::pausedUntilKey); }
 };

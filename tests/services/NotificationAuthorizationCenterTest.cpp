@@ -13,7 +13,7 @@
 namespace {
 
 using namespace ravozozerir;
-using Status = platform::NotificationAuthorizationStatus;
+using NoticeStatus = platform::NotificationAuthorizationStatus;
 
 // The platform side: the status it holds, and requests it answers at once, when told,
 // never, or from another thread. The user's answer to a prompt sets the held status.
@@ -61,11 +61,11 @@ public:
         auto replies = std::move(pending);
         pending.clear();
         for (auto& reply : replies)
-            reply(current == Status::authorized);
+            reply(current == NoticeStatus::authorized);
     }
 
-    std::atomic<Status> current{Status::notDetermined};
-    Status afterPrompt = Status::authorized;
+    std::atomic<NoticeStatus> current{NoticeStatus::notDetermined};
+    NoticeStatus afterPrompt = NoticeStatus::authorized;
     Answer answer = Answer::atOnce;
     std::vector<GrantReply> pending;
     int statusReads = 0;
@@ -95,7 +95,7 @@ protected:
         options.refreshOnActivation = onActivation;
         options.refreshOnInit = onInit;
         auto center = NotificationAuthorizationCenter::make(options);
-        subscription = center->status().publisher().sink([this](Status status) { published.push_back(status); });
+        subscription = center->status().publisher().sink([this](NoticeStatus status) { published.push_back(status); });
         return center;
     }
 
@@ -104,33 +104,33 @@ protected:
     platform::AppPort* previous = nullptr;
     platform::FakeSystemSettingsOpener opener;
     std::shared_ptr<FakeProbe> probe = std::make_shared<FakeProbe>();
-    std::vector<Status> published;
+    std::vector<NoticeStatus> published;
     platform::AnyCancellable subscription;
 };
 
 TEST_F(NotificationCenterTest, constructionNeverWaitsAndTheInitialRefreshPublishesOnlyChanges)
 {
-    probe->current = Status::denied;
+    probe->current = NoticeStatus::denied;
     auto center = makeCenter(false, true);
-    EXPECT_EQ(center->status().value(), Status::notDetermined);
+    EXPECT_EQ(center->status().value(), NoticeStatus::notDetermined);
     EXPECT_EQ(probe->statusReads, 0);
     loop.drain();
-    EXPECT_EQ(center->status().value(), Status::denied);
+    EXPECT_EQ(center->status().value(), NoticeStatus::denied);
 
     center->refresh();
     center->refresh();
     EXPECT_EQ(probe->statusReads, 3);
-    EXPECT_EQ(published, (std::vector<Status>{Status::notDetermined, Status::denied})) << "equal reads publish nothing";
+    EXPECT_EQ(published, (std::vector<NoticeStatus>{NoticeStatus::notDetermined, NoticeStatus::denied})) << "equal reads publish nothing";
 }
 
 TEST_F(NotificationCenterTest, activationLooksTwiceUnlessGranted)
 {
     struct Case {
-        Status status;
+        NoticeStatus status;
         int reads;
     };
-    for (const Case& c : {Case{Status::denied, 2}, Case{Status::notDetermined, 2}, Case{Status::authorized, 1},
-                          Case{Status::provisional, 1}, Case{Status::ephemeral, 2}}) {
+    for (const Case& c : {Case{NoticeStatus::denied, 2}, Case{NoticeStatus::notDetermined, 2}, Case{NoticeStatus::authorized, 1},
+                          Case{NoticeStatus::provisional, 1}, Case{NoticeStatus::ephemeral, 2}}) {
         probe->current = c.status;
         probe->statusReads = 0;
         auto center = makeCenter(true, false);
@@ -147,7 +147,7 @@ TEST_F(NotificationCenterTest, activationLooksTwiceUnlessGranted)
 
 TEST_F(NotificationCenterTest, aCentreGoneBeforeTheSecondLookIsNotTouched)
 {
-    probe->current = Status::denied;
+    probe->current = NoticeStatus::denied;
     auto center = makeCenter(true, false);
     app.becomeActive();
     loop.drain();
@@ -161,25 +161,25 @@ TEST_F(NotificationCenterTest, concurrentRequestsShareOnePlatformRequest)
 {
     probe->answer = FakeProbe::Answer::held;
     auto center = makeCenter();
-    std::vector<Status> first;
-    std::vector<Status> second;
+    std::vector<NoticeStatus> first;
+    std::vector<NoticeStatus> second;
     center->requestAuthorization(platform::NotificationAuthorizationOption::alert, 2.0,
-                                 [&](Status s) { first.push_back(s); });
+                                 [&](NoticeStatus s) { first.push_back(s); });
     loop.advance(0.5);
     center->requestAuthorization(platform::NotificationAuthorizationOption::badge, 2.0,
-                                 [&](Status s) { second.push_back(s); });
+                                 [&](NoticeStatus s) { second.push_back(s); });
     EXPECT_EQ(probe->requests, 1);
     EXPECT_EQ(probe->lastOptions, platform::NotificationAuthorizationOption::alert) << "the joiner's options are unused";
 
     loop.advance(1.0);
     probe->answerPending();
     loop.drain();
-    EXPECT_EQ(first, (std::vector<Status>{Status::authorized}));
-    EXPECT_EQ(second, (std::vector<Status>{Status::authorized}));
+    EXPECT_EQ(first, (std::vector<NoticeStatus>{NoticeStatus::authorized}));
+    EXPECT_EQ(second, (std::vector<NoticeStatus>{NoticeStatus::authorized}));
     loop.advance(5);
     EXPECT_EQ(first.size(), 1u) << "the time-out finds the call answered";
 
-    center->requestAuthorization(0, 2.0, [](Status) {});
+    center->requestAuthorization(0, 2.0, [](NoticeStatus) {});
     EXPECT_EQ(probe->requests, 2) << "a finished request is not joined";
 }
 
@@ -187,10 +187,10 @@ TEST_F(NotificationCenterTest, aTimeoutReturnsTheFreshStatusAndTheRequestRunsOnT
 {
     probe->answer = FakeProbe::Answer::held;
     auto center = makeCenter();
-    std::vector<Status> answers;
-    center->requestAuthorization(0, 2.0, [&](Status s) { answers.push_back(s); });
+    std::vector<NoticeStatus> answers;
+    center->requestAuthorization(0, 2.0, [&](NoticeStatus s) { answers.push_back(s); });
     loop.advance(2.0);
-    EXPECT_EQ(answers, (std::vector<Status>{Status::notDetermined}));
+    EXPECT_EQ(answers, (std::vector<NoticeStatus>{NoticeStatus::notDetermined}));
     EXPECT_EQ(probe->statusReads, 1) << "the time-out read the status once";
 
     std::weak_ptr<NotificationAuthorizationCenter> weak = center;
@@ -198,7 +198,7 @@ TEST_F(NotificationCenterTest, aTimeoutReturnsTheFreshStatusAndTheRequestRunsOnT
     EXPECT_FALSE(weak.expired()) << "the running request keeps the centre";
     probe->answerPending();
     loop.drain();
-    EXPECT_EQ(published.back(), Status::authorized);
+    EXPECT_EQ(published.back(), NoticeStatus::authorized);
     EXPECT_EQ(answers.size(), 1u);
     EXPECT_TRUE(weak.expired()) << "released once the request ended";
 }
@@ -208,9 +208,9 @@ TEST_F(NotificationCenterTest, eachCallTimesOutOnItsOwnClock)
     probe->answer = FakeProbe::Answer::held;
     auto center = makeCenter();
     std::vector<std::pair<int, double>> answers;
-    center->requestAuthorization(0, 2.0, [&](Status) { answers.emplace_back(1, loop.uptime()); });
+    center->requestAuthorization(0, 2.0, [&](NoticeStatus) { answers.emplace_back(1, loop.uptime()); });
     loop.advance(1.0);
-    center->requestAuthorization(0, 2.0, [&](Status) { answers.emplace_back(2, loop.uptime()); });
+    center->requestAuthorization(0, 2.0, [&](NoticeStatus) { answers.emplace_back(2, loop.uptime()); });
     loop.advance(5);
     const double start = 1000.0;
     EXPECT_EQ(answers, (std::vector<std::pair<int, double>>{{1, start + 2.0}, {2, start + 3.0}}));
@@ -220,27 +220,27 @@ TEST_F(NotificationCenterTest, answersFromAnotherThreadAreUsedOnTheRunLoop)
 {
     probe->answer = FakeProbe::Answer::otherThread;
     auto center = makeCenter();
-    std::vector<Status> answers;
-    center->requestAuthorization(0, 2.0, [&](Status s) { answers.push_back(s); });
+    std::vector<NoticeStatus> answers;
+    center->requestAuthorization(0, 2.0, [&](NoticeStatus s) { answers.push_back(s); });
     for (int i = 0; i < 2000 && loop.pendingTasks() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     loop.drain();
-    EXPECT_EQ(answers, (std::vector<Status>{Status::authorized}));
-    EXPECT_EQ(center->status().value(), Status::authorized);
+    EXPECT_EQ(answers, (std::vector<NoticeStatus>{NoticeStatus::authorized}));
+    EXPECT_EQ(center->status().value(), NoticeStatus::authorized);
 }
 
 TEST_F(NotificationCenterTest, requestAndRequestStatusDoNotShareAndReadAfterAsking)
 {
-    probe->afterPrompt = Status::ephemeral;
+    probe->afterPrompt = NoticeStatus::ephemeral;
     auto center = makeCenter();
     std::vector<bool> granted;
-    std::vector<Status> statuses;
+    std::vector<NoticeStatus> statuses;
     center->request(0, [&](bool g) { granted.push_back(g); });
-    center->requestStatus(0, [&](Status s) { statuses.push_back(s); });
+    center->requestStatus(0, [&](NoticeStatus s) { statuses.push_back(s); });
     loop.drain();
     EXPECT_EQ(probe->requests, 2);
     EXPECT_EQ(granted, (std::vector<bool>{false})) << "ephemeral does not count as granted";
-    EXPECT_EQ(statuses, (std::vector<Status>{Status::ephemeral}));
+    EXPECT_EQ(statuses, (std::vector<NoticeStatus>{NoticeStatus::ephemeral}));
 }
 
 TEST_F(NotificationCenterTest, pollingIsCountedAndRefreshesEveryTwoSeconds)
@@ -293,10 +293,10 @@ TEST(NotificationDisplayStateTest, thePlatformsAnswerWinsOverTheFlags)
         {0, false, false, State::idle},      {9, false, true, State::denied},    {-1, true, false, State::requesting},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(resolveNotificationDisplayState(static_cast<Status>(c.status), c.requesting, c.requested), c.expected)
+        EXPECT_EQ(resolveNotificationDisplayState(static_cast<NoticeStatus>(c.status), c.requesting, c.requested), c.expected)
             << c.status << c.requesting << c.requested;
-    EXPECT_FALSE(NotificationAuthorizationCenter::isGranted(Status::ephemeral));
-    EXPECT_TRUE(NotificationAuthorizationCenter::isGranted(Status::provisional));
+    EXPECT_FALSE(NotificationAuthorizationCenter::isGranted(NoticeStatus::ephemeral));
+    EXPECT_TRUE(NotificationAuthorizationCenter::isGranted(NoticeStatus::provisional));
 }
 
 } // namespace
