@@ -79,6 +79,29 @@ QSize LoadTrack::sizeHint() const
     return {160, NeckLoadCardModel::trackAreaHeight};
 }
 
+QImage LoadTrack::knobShadow(const QSizeF& knobSize, qreal ratio)
+{
+    // A soft shadow: black fading out round the knob, 1 point down (a light colour would make
+    // it a halo on the dark card). Drawn once: Qt shares a radial gradient's fill out to its
+    // painting threads at every paint.
+    const QRectF shade(QPointF(0, 0), knobSize + QSizeF(4, 4));
+    const QRectF knob(QPointF(2, 1), knobSize);
+    QImage image((shade.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor shadow = Theme::black(knobShadowOpacity);
+    QRadialGradient soft(knob.center() + QPointF(0, 1), knob.width() / 2 + 2);
+    soft.setColorAt((knob.width() / 2 - 2) / (knob.width() / 2 + 2), shadow);
+    shadow.setAlphaF(0);
+    soft.setColorAt(1, shadow);
+    painter.setBrush(soft);
+    painter.drawEllipse(shade);
+    return image;
+}
+
 void LoadTrack::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -109,15 +132,12 @@ void LoadTrack::paintEvent(QPaintEvent*)
                                  0.0);
     const QRectF knob(knobX, (height() - LoadTrackGeometry::knobSide) / 2, LoadTrackGeometry::knobSide,
                       LoadTrackGeometry::knobSide);
-    // A soft shadow: black fading out round the knob, 1 point down (a light colour would make
-    // it a halo on the dark card).
-    QColor shadow = Theme::black(knobShadowOpacity);
-    QRadialGradient soft(knob.center() + QPointF(0, 1), knob.width() / 2 + 2);
-    soft.setColorAt((knob.width() / 2 - 2) / (knob.width() / 2 + 2), shadow);
-    shadow.setAlphaF(0);
-    soft.setColorAt(1, shadow);
-    painter.setBrush(soft);
-    painter.drawEllipse(knob.adjusted(-2, -1, 2, 3));
+    // The knob's shadow, laid on whole device pixels as it was drawn.
+    const QRectF shade = knob.adjusted(-2, -1, 2, 3);
+    const qreal ratio = devicePixelRatioF();
+    if (m_shadow.isNull() || m_shadow.devicePixelRatio() != ratio)
+        m_shadow = knobShadow(knob.size(), ratio);
+    painter.drawImage(QPointF(std::round(shade.x() * ratio) / ratio, std::round(shade.y() * ratio) / ratio), m_shadow);
 
     painter.setBrush(Theme::color(ThemeColor::knob, this));
     painter.drawEllipse(knob);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "platform/combine/Combine.h"
@@ -33,8 +34,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static QImage knobShadow(const QSizeF& knobSize, qreal ratio);
+
     double m_load = 0;
     AnimatedValue m_fraction;
+    QImage m_shadow;
 };
 
 // The neck load as the engine publishes it: caption with its help, the band pill (which
