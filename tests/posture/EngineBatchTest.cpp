@@ -136,6 +136,21 @@ double wakesPerSecond(const Played& run, int from, int to)
 // and minutes that differ by at most one second for each change of state in them (a batch
 // may land just after a tick). This holds at the usual pace and when a still head is read
 // every quarter second.
+// Each of the reference's minutes is in the day, its counts off by at most the changes of
+// state within that minute (a change may fall either side of a sample's second).
+void expectSameMinutes(const DayLog& day, const DayLog& reference, const std::map<std::string, int>& changes)
+{
+    for (const auto& [key, bucket] : reference.minutes) {
+        SCOPED_TRACE("minute " + key);
+        const auto found = day.minutes.find(key);
+        ASSERT_NE(found, day.minutes.end());
+        const int allowed = changes.count(key) ? changes.at(key) : 0;
+        EXPECT_LE(std::abs(found->second.upright - bucket.upright), allowed);
+        EXPECT_LE(std::abs(found->second.drifting - bucket.drifting), allowed);
+        EXPECT_LE(std::abs(found->second.slouching - bucket.slouching), allowed);
+    }
+}
+
 TEST(EngineBatchTest, ABatchedStreamIsJudgedLikeOneSampleAtATime)
 {
     using PS = PostureState;
@@ -190,15 +205,7 @@ TEST(EngineBatchTest, ABatchedStreamIsJudgedLikeOneSampleAtATime)
         EXPECT_EQ(batched.day->slouchEpisodes, single.day->slouchEpisodes);
 
         ASSERT_EQ(batched.day->minutes.size(), single.day->minutes.size());
-        for (const auto& [key, bucket] : single.day->minutes) {
-            SCOPED_TRACE("minute " + key);
-            const auto found = batched.day->minutes.find(key);
-            ASSERT_NE(found, batched.day->minutes.end());
-            const auto changes = single.changes.count(key) ? single.changes.at(key) : 0;
-            EXPECT_LE(std::abs(found->second.upright - bucket.upright), changes);
-            EXPECT_LE(std::abs(found->second.drifting - bucket.drifting), changes);
-            EXPECT_LE(std::abs(found->second.slouching - bucket.slouching), changes);
-        }
+        expectSameMinutes(*batched.day, *single.day, single.changes);
 
         // A moving head is read every batch interval; a still one every quarter second, unless
         // the detector times a hold.
@@ -366,15 +373,7 @@ TEST(EngineBatchTest, TheUdpReaderIsJudgedLikeItsSamplesOneAtATime)
     ASSERT_TRUE(single.day);
     EXPECT_EQ(udp.day->slouchEpisodes, 1);
     EXPECT_EQ(single.day->slouchEpisodes, 1);
-    for (const auto& [key, bucket] : single.day->minutes) {
-        SCOPED_TRACE("minute " + key);
-        const auto found = udp.day->minutes.find(key);
-        ASSERT_NE(found, udp.day->minutes.end());
-        const auto changes = single.changes.count(key) ? single.changes.at(key) : 0;
-        EXPECT_LE(std::abs(found->second.upright - bucket.upright), changes);
-        EXPECT_LE(std::abs(found->second.drifting - bucket.drifting), changes);
-        EXPECT_LE(std::abs(found->second.slouching - bucket.slouching), changes);
-    }
+    expectSameMinutes(*udp.day, *single.day, single.changes);
 }
 
 } // namespace
