@@ -46,6 +46,7 @@ std::variant<IntentRequest, CommandLineError> parseIntent(std::span<const std::s
     request.name = *name;
     bool lengthGiven = false;
     bool jsonGiven = false;
+    bool notifyGiven = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (request.name == IntentName::pause && (argument == "--length" || argument.starts_with(lengthPrefix))) {
@@ -69,10 +70,16 @@ std::variant<IntentRequest, CommandLineError> parseIntent(std::span<const std::s
             if (std::exchange(jsonGiven, true))
                 return CommandLineError{"--json given twice"};
             request.json = true;
+        } else if (request.name == IntentName::today && argument == "--notify") {
+            if (std::exchange(notifyGiven, true))
+                return CommandLineError{"--notify given twice"};
+            request.notify = true;
         } else {
             return CommandLineError{"unexpected argument " + shown(argument) + " for intent " + shown(arguments[0])};
         }
     }
+    if (request.json && request.notify)
+        return CommandLineError{"--json and --notify: the answer goes to one place"};
     return request;
 }
 
@@ -127,7 +134,7 @@ std::string usageText()
     return "usage: nulva [--motion=demo|udp|udp:PORT|replay:FILE] [--log-stderr] [--ui-test] [URL...]\n"
            "       nulva intent pause [--length thirtyMinutes|oneHour|untilTomorrow]\n"
            "       nulva intent resume | start-neck-break | calibrate\n"
-           "       nulva intent today [--json]\n";
+           "       nulva intent today [--json | --notify]\n";
 }
 
 } // namespace nulva

@@ -23,12 +23,15 @@ struct IntentRequest {
     IntentName name = IntentName::today;
     PauseLength length = defaultPauseLength;
     bool json = false;
+    // today: the answer as a desktop notification (the desktop entry's action, whose output
+    // nobody sees) instead of on standard output.
+    bool notify = false;
 };
 
 // What the program was asked to do:
 //   nulva [--motion=CHOICE] [--ui-test] [--launched-at-login] [--log-stderr] [URL...]
 //   nulva intent pause [--length thirtyMinutes|oneHour|untilTomorrow]
-//   nulva intent resume | start-neck-break | calibrate | today [--json]
+//   nulva intent resume | start-neck-break | calibrate | today [--json | --notify]
 struct CommandLine {
     bool help = false;
     std::string motion = "udp";

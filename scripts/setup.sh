@@ -17,13 +17,17 @@ packages=(
     clang libclang-rt-14-dev
     libxi-dev libxtst-dev libpugixml-dev dunst desktop-file-utils xdg-utils zlib1g-dev
     xfce4-panel xfconf
+    appstream dpkg-dev file
 )
 
+# One query for all of them: what is installed, by name; anything else is missing.
+declare -A installed=()
+while read -r name status; do
+    [ "$status" = installed ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$pkg")
-    fi
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
 done
 
 if ((${#missing[@]})); then

@@ -9,8 +9,12 @@
 #include <QDBusServiceWatcher>
 #include <QEventLoop>
 #include <QProcess>
+#include <QUrl>
 
 #include "app/views/BusService.h"
+#include "platform/appkit/qt/ApplicationIcon.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace nulva {
@@ -40,6 +44,17 @@ bool isRunning(QDBusConnection& bus)
     return reply.isValid() && reply.value();
 }
 
+// The options given before "intent" (a motion source, say): the Nulva an intent starts is the
+// one its caller runs, so the demo's entry starts the demo and a tracker's entry a tracker.
+QStringList optionsBeforeIntent()
+{
+    QStringList options;
+    const std::vector<std::string>& arguments = platform::ProcessInfo::arguments();
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "intent"; ++i)
+        options << QString::fromStdString(arguments[i]);
+    return options;
+}
+
 // Starts this program, detached from the caller's terminal, and waits for it to own the
 // name. A watcher, not a sleep: the loop wakes when the name appears or the limit passes.
 bool startNulva(QDBusConnection& bus)
@@ -51,6 +66,7 @@ bool startNulva(QDBusConnection& bus)
 
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments(optionsBeforeIntent());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -89,6 +105,24 @@ int failure(const QDBusMessage& reply, std::ostream& err)
     return exitUnavailable;
 }
 
+// The answer where a user started from the desktop's menu sees it. The server's own error, or
+// empty when it took the notification.
+QString notify(QDBusConnection& bus, const QString& body)
+{
+    QString icon = QString::fromLatin1(platform::applicationIconName);
+    if (const auto file = platform::applicationIconFile(platform::Bundle::main().resourceDir(), 128))
+        icon = QUrl::fromLocalFile(QString::fromStdString(file->string())).toString();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("studio.quorvale.Nulva")}};
+    call << QStringLiteral("Nulva") << 0u << icon << QStringLiteral("Nulva") << body << QStringList() << hints << -1;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, IntentClient::notifyTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return {};
+    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
+}
+
 } // namespace
 
 int IntentClient::run(const IntentRequest& request, std::ostream& out, std::ostream& err)
@@ -122,10 +156,17 @@ int IntentClient::run(const IntentRequest& request, std::ostream& out, std::ostr
     case IntentName::today: {
         const int value = values.size() > 0 ? values.at(0).toInt() : 0;
         const std::string dialog = values.size() > 1 ? values.at(1).toString().toStdString() : std::string();
-        if (request.json)
+        if (request.notify) {
+            if (const QString error = notify(bus, QString::fromStdString(dialog)); !error.isEmpty()) {
+                err << "nulva: the answer could not be shown as a notification: " << error.toStdString() << "\n";
+                out << value << "\n" << dialog << "\n";
+                return exitUnavailable;
+            }
+        } else if (request.json) {
             out << nlohmann::json{{"value", value}, {"dialog", dialog}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-        else
+        } else {
             out << value << "\n" << dialog << "\n";
+        }
         break;
     }
     case IntentName::startNeckBreak:

@@ -66,6 +66,7 @@
 #include "platform/foundation/SystemClockWatcher.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/qt/QtRunLoop.h"
+#include "platform/login/AutostartEntry.h"
 #include "platform/motion/MotionManagerChoice.h"
 #include "platform/notifications/qt/FreedesktopNotificationCenter.h"
 #include "platform/portal/qt/PortalSettings.h"
@@ -220,6 +221,9 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         return 0;
     }
     UnfinishedWrites::removeAll();
+    // Login starts the Nulva the user runs now (an install after a build tree's); the demo never.
+    if (line.motion != "demo")
+        platform::AutostartEntry::mainApp().followRunningProgram();
 
     platform::QtAppPort appPort;
     platform::AppPort::setShared(&appPort);

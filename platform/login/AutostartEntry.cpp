@@ -10,6 +10,8 @@
 
 #include "platform/appkit/UrlOpener.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Xdg.h"
 #include "platform/login/DesktopEntry.h"
 
@@ -35,25 +37,39 @@ bool isExecutableFile(const std::filesystem::path& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+const Logger& loginLogger()
+{
+    static const Logger* log = new Logger("studio.quorvale.Nulva", "login");
+    return *log;
+}
+
 // The program of an Exec line: an absolute path, or a name looked up on $PATH.
-bool programExists(const std::string& program)
+std::optional<std::filesystem::path> resolveProgram(const std::string& program)
 {
     if (program.empty())
-        return false;
-    if (program.find('/') != std::string::npos)
-        return program.front() == '/' && isExecutableFile(program);
+        return std::nullopt;
+    if (program.find('/') != std::string::npos) {
+        if (program.front() == '/' && isExecutableFile(program))
+            return std::filesystem::path(program);
+        return std::nullopt;
+    }
     const char* path = std::getenv("PATH");
     std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
     while (!folders.empty()) {
         const auto colon = folders.find(':');
         const std::string_view folder = folders.substr(0, colon);
         if (!folder.empty() && isExecutableFile(std::filesystem::path(folder) / program))
-            return true;
+            return std::filesystem::path(folder) / program;
         if (colon == std::string_view::npos)
             break;
         folders.remove_prefix(colon + 1);
     }
-    return false;
+    return std::nullopt;
+}
+
+bool programExists(const std::string& program)
+{
+    return resolveProgram(program).has_value();
 }
 
 // A path that an Exec line can carry and the file system can start.
@@ -123,11 +139,19 @@ std::filesystem::path AutostartEntry::entryPath() const
 
 std::string AutostartEntry::entryText(const std::filesystem::path& executable) const
 {
+    return entryText(executable, {launchedAtLoginArgument});
+}
+
+std::string AutostartEntry::entryText(const std::filesystem::path& executable,
+                                      const std::vector<std::string>& arguments) const
+{
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Name=" + DesktopEntry::escapeString(m_options.name) + "\n";
-    text += "Exec=" + DesktopEntry::quoteExecArgument(executable.string()) + " " + launchedAtLoginArgument + "\n";
-    text += "X-GNOME-Autostart-enabled=true\n";
+    text += "Exec=" + DesktopEntry::quoteExecArgument(executable.string());
+    for (const std::string& argument : arguments)
+        text += " " + DesktopEntry::quoteExecArgument(argument);
+    text += "\nX-GNOME-Autostart-enabled=true\n";
     return text;
 }
 
@@ -165,6 +189,39 @@ void AutostartEntry::registerApp()
     const FileResult written = writeFileAtomically(entryPath(), entryText(*executable));
     if (!written)
         throw LoginItemError(LoginItemError::posixDomain, EIO, written.error);
+}
+
+bool AutostartEntry::followRunningProgram()
+{
+    const ReadResult read = readRegularFile(entryPath(), maxEntryBytes);
+    if (!read.ok)
+        return false;
+    const auto entry = DesktopEntry::parse(read.bytes);
+    // A damaged or foreign file, or one switched off, is the user's to mend.
+    if (!entry || entry->value("Type") != std::optional<std::string>("Application") ||
+        entry->booleanValue("Hidden") == std::optional<bool>(true) ||
+        entry->booleanValue("X-GNOME-Autostart-enabled") == std::optional<bool>(false))
+        return false;
+    const auto exec = entry->value("Exec");
+    const auto arguments = exec ? DesktopEntry::splitExec(*exec) : std::nullopt;
+    if (!arguments || arguments->empty())
+        return false;
+    const auto executable = m_options.executablePath();
+    if (!isUsableExecutable(executable))
+        return false;
+    std::error_code error;
+    if (const auto named = resolveProgram(arguments->front());
+        named && std::filesystem::equivalent(*named, *executable, error))
+        return false;
+
+    const std::vector<std::string> kept(arguments->begin() + 1, arguments->end());
+    if (const FileResult written = writeFileAtomically(entryPath(), entryText(*executable, kept)); !written) {
+        loginLogger().error("login item names another program, and could not be written anew: " + written.error);
+        return false;
+    }
+    loginLogger().notice("login item named another program; it starts this one now: " +
+                         quotedForLog(executable->string()));
+    return true;
 }
 
 void AutostartEntry::unregisterApp()

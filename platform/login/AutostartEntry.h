@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -66,12 +67,18 @@ public:
     void registerApp();
     // Removes the entry; an absent entry is not an error. Throws LoginItemError on I/O errors.
     void unregisterApp();
+    // When the entry is switched on (present, neither hidden nor disabled) but its Exec starts
+    // another program than this one (a build tree's, before an install), writes it anew for
+    // this one, keeping the other arguments. Logs what it did; throws nothing. Returns whether
+    // it wrote.
+    bool followRunningProgram();
     // Opens the autostart folder in the file manager.
     void openSystemSettings();
 
     std::filesystem::path entryPath() const;
     // The entry's text for an executable path.
     std::string entryText(const std::filesystem::path& executable) const;
+    std::string entryText(const std::filesystem::path& executable, const std::vector<std::string>& arguments) const;
 
 private:
     Options m_options;

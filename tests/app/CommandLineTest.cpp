@@ -50,6 +50,7 @@ TEST(CommandLineTest, Intents)
         IntentName name;
         PauseLength length;
         bool json;
+        bool notify = false;
     } rows[] = {
         {{"intent", "pause"}, IntentName::pause, PauseLength::oneHour, false},
         {{"intent", "pause", "--length", "thirtyMinutes"}, IntentName::pause, PauseLength::thirtyMinutes, false},
@@ -59,6 +60,8 @@ TEST(CommandLineTest, Intents)
         {{"intent", "calibrate"}, IntentName::calibrate, PauseLength::oneHour, false},
         {{"intent", "today", "--json"}, IntentName::today, PauseLength::oneHour, true},
         {{"--log-stderr", "intent", "today"}, IntentName::today, PauseLength::oneHour, false},
+        {{"intent", "today", "--notify"}, IntentName::today, PauseLength::oneHour, false, true},
+        {{"--motion=demo", "intent", "today", "--notify"}, IntentName::today, PauseLength::oneHour, false, true},
     };
     for (const auto& row : rows) {
         const auto parsed = parse(row.args);
@@ -68,6 +71,7 @@ TEST(CommandLineTest, Intents)
         EXPECT_EQ(intent->name, row.name);
         EXPECT_EQ(intent->length, row.length);
         EXPECT_EQ(intent->json, row.json);
+        EXPECT_EQ(intent->notify, row.notify);
     }
 }
 
@@ -83,6 +87,9 @@ TEST(CommandLineTest, RefusedArgumentsGiveAMessage)
         {"intent", "pause", "--length=OneHour"},
         {"intent", "today", "--length", "oneHour"},
         {"intent", "resume", "--json"},
+        {"intent", "pause", "--notify"},
+        {"intent", "today", "--json", "--notify"},
+        {"intent", "today", "--notify", "--notify"},
         {"intent", "today", "extra"},
         // An option given twice: which one was meant is not for us to guess.
         {"intent", "pause", "--length", "oneHour", "--length", "thirtyMinutes"},

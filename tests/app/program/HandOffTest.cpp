@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -125,18 +126,22 @@ TEST_F(HandOffTest, IntentsAnswerThroughTheRunningInstance)
 }
 
 // The intent's own start of Nulva finds onboarding done (it cannot do onboarding for the user)
-// and answers; the instance it started runs on until told to stop.
+// and answers; the instance it started runs on until told to stop, with the options given
+// before "intent" (the demo's desktop entry starts the demo).
 TEST_F(HandOffTest, WithoutAPrimaryAnIntentStartsOneAndIsAnswered)
 {
     ProgramRig rig;
     rig.seedDefaults({{"nulva.onboardingCompleted", true}});
-    const auto today = rig.run({"intent", "today"});
+    const auto today = rig.run({"--motion=demo", "intent", "today"});
     EXPECT_EQ(today.status, 0) << today.err;
     EXPECT_EQ(today.out.substr(0, 2), "0\n") << today.out;
 
     ASSERT_TRUE(isRunning());
     const auto pid = QDBusConnection::sessionBus().interface()->servicePid(serviceName);
     ASSERT_TRUE(pid.isValid());
+    std::string commandLine = readFile("/proc/" + std::to_string(pid.value()) + "/cmdline");
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    EXPECT_EQ(commandLine.substr(commandLine.find(' ') + 1), "--motion=demo ");
     ::kill(pid_t(pid.value()), SIGTERM);
     EXPECT_TRUE(spinUntil([] { return !isRunning(); }, 60s));
     EXPECT_TRUE(spinUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }, 60s));

@@ -156,6 +156,57 @@ TEST_F(LoginItemTest, withoutAUsableProgramPathRegisteringIsNotFound)
     EXPECT_FALSE(std::filesystem::exists(entry()));
 }
 
+// A switched-on entry that starts another program (a build tree's, before an install; one since
+// removed) is written anew for the running one, keeping its other arguments; one that starts this
+// program (by a link too), one switched off and one that is not an entry are left as they are.
+TEST_F(LoginItemTest, aSwitchedOnEntryFollowsTheRunningProgram)
+{
+    const std::filesystem::path other = scratch.write("build/app/nulva", "#!/bin/sh\n");
+    std::filesystem::permissions(other, std::filesystem::perms::owner_all);
+    const std::filesystem::path link = scratch.path() / "bin-link";
+    std::filesystem::create_symlink(executable, link);
+    const std::string self = DesktopEntry::quoteExecArgument(executable.string());
+    const std::string head = "[Desktop Entry]\nType=Application\nName=Nulva\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::optional<std::string> followedExec;
+    } rows[] = {
+        {"another program", head + "Exec=" + other.string() + " --launched-at-login\n",
+         self + " --launched-at-login"},
+        {"a removed program, with the user's own argument",
+         head + "Exec=/nonexistent/nulva --launched-at-login --motion=udp:5000\nX-GNOME-Autostart-enabled=true\n",
+         self + " --launched-at-login --motion=udp:5000"},
+        {"this program", head + "Exec=" + self + " --launched-at-login\n", std::nullopt},
+        {"this program through a link", head + "Exec=" + link.string() + " --launched-at-login\n", std::nullopt},
+        {"hidden", head + "Exec=" + other.string() + "\nHidden=true\n", std::nullopt},
+        {"switched off", head + "Exec=" + other.string() + "\nX-GNOME-Autostart-enabled=false\n", std::nullopt},
+        {"no Exec", head, std::nullopt},
+        {"not an entry", "Exec=" + other.string() + "\n", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        scratch.write("config/autostart/studio.quorvale.Nulva.desktop", row.text);
+        platform::CapturingLogSink logs;
+        EXPECT_EQ(service->followRunningProgram(), row.followedExec.has_value());
+        const std::string now = nulva::test::readFile(entry());
+        if (!row.followedExec) {
+            EXPECT_EQ(now, row.text);
+            EXPECT_TRUE(logs.messages("login").empty());
+            continue;
+        }
+        const auto parsed = DesktopEntry::parse(now);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->value("Exec"), row.followedExec);
+        EXPECT_EQ(service->status(), LoginItemStatus::enabled);
+        EXPECT_EQ(logs.messages("login").size(), 1u);
+        EXPECT_FALSE(service->followRunningProgram()) << "a second start writes again";
+    }
+    std::filesystem::remove(entry());
+    EXPECT_FALSE(service->followRunningProgram());
+    EXPECT_FALSE(std::filesystem::exists(entry())) << "an entry the user removed came back";
+}
+
 TEST_F(LoginItemTest, throughTheLibraryErrorsBecomeItsOwn)
 {
     auto previous = ravozozerir::LaunchAtLogin::setBackend(std::make_shared<ravozozerir::AutostartLoginBackend>(*service));
