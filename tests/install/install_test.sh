@@ -71,14 +71,14 @@ cd "$root"
 "$usr/bin/nulva" --motion=demo --log-stderr 2>"$root/nulva.log" &
 pid=$!
 for _ in $(seq 300); do
-    grep -q 'onboarding' "$root/nulva.log" && break
+    grep -q 'onboarding window shown' "$root/nulva.log" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 kill -TERM "$pid" 2>/dev/null || true
 wait "$pid" || true
 pid=
-grep -q 'onboarding' "$root/nulva.log" || {
+grep -q 'onboarding window shown' "$root/nulva.log" || {
     cat "$root/nulva.log"
     fail "the installed nulva did not come to its welcome window"
 }

@@ -28,6 +28,8 @@ protected:
         // folders are scratch ones, so that a Nulva installed on this machine does not count.
         rig.unsetEnvironment("XDG_DATA_HOME");
         rig.setEnvironment(QStringLiteral("XDG_DATA_DIRS"), QString::fromStdString(systemData.path().string()));
+        // A link nothing handles fails rather than going to a web browser.
+        rig.setEnvironment(QStringLiteral("BROWSER"), QStringLiteral("false"));
         bin.write("app/nulva", "#!/bin/sh\nprintf '%s\\n' \"$XDG_CONFIG_HOME\" \"$XDG_DATA_HOME\" \"$@\" >\"" +
                                    (calls / "call.new").string() + "\"\nmv \"" + (calls / "call.new").string() +
                                    "\" \"" + (calls / "call").string() + "\"\n");
