@@ -54,7 +54,7 @@ appstreamcli validate --no-net "$usr/share/metainfo/studio.quorvale.Nulva.metain
     fail "the metainfo is not valid"
 }
 update-desktop-database "$usr/share/applications"
-grep -qx 'x-scheme-handler/nulva=studio.quorvale.Nulva.desktop' "$usr/share/applications/mimeinfo.cache" ||
+grep -q '^x-scheme-handler/nulva=\(.*;\)\?studio.quorvale.Nulva.desktop;' "$usr/share/applications/mimeinfo.cache" ||
     fail "no handler for nulva://"
 
 # A user's session of its own, no bus, no display; nothing points at the build tree.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/appkit/RecordingUrlOpener.h"
+#include "platform/foundation/Log.h"
 #include "platform/login/AutostartEntry.h"
 #include "platform/login/DesktopEntry.h"
 #include "services/AutostartLoginBackend.h"
