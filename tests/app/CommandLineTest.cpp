@@ -175,7 +175,9 @@ TEST(DesktopEntryTest, CarriesTheSchemeAndTheFiveShortcuts)
         ASSERT_NE(group, entry->groups().end()) << shortcut.action;
         EXPECT_EQ(group->second.at("Name"), std::string(shortcut.phraseLiteral) + NulvaShortcuts::applicationName);
         const std::string exec = group->second.at("Exec");
-        EXPECT_EQ(exec, std::string("nulva intent ") + shortcut.command);
+        // From the menu nobody sees standard output: today's answer comes as a notification.
+        const bool notifies = std::string_view(shortcut.action) == "today";
+        EXPECT_EQ(exec, std::string("nulva intent ") + shortcut.command + (notifies ? " --notify" : ""));
 
         // The action's command line is one the program accepts.
         auto words = platform::DesktopEntry::splitExec(exec);
