@@ -22,6 +22,7 @@ ours() {
 }
 
 # write DATA PREFIX: the entry with Exec lines PREFIX ... into DATA/applications, with the icons.
+# What is already in place as it would be written is left alone (a second run starts sooner).
 write() {
     local data=$1 prefix=$2 apps="$1/applications"
     mkdir -p "$apps"
@@ -29,12 +30,23 @@ write() {
         -e "s|^Exec=nulva %u|Exec=$prefix %u|" \
         -e '/^Actions=/a X-Nulva-Run-Command=true' \
         "$source/resources/$id" >"$apps/.$id.new"
+    if cmp -s "$apps/.$id.new" "$apps/$id" && { [ ! -d "$icons" ] ||
+        cmp -s "$icons/scalable/apps/studio.quorvale.Nulva.svg" "$data/icons/hicolor/scalable/apps/studio.quorvale.Nulva.svg"; }; then
+        rm -f "$apps/.$id.new"
+        return 0
+    fi
     mv -f "$apps/.$id.new" "$apps/$id"
     update-desktop-database "$apps" 2>/dev/null || true
     if [ -d "$icons" ]; then
         mkdir -p "$data/icons/hicolor"
         cp -R "$icons/." "$data/icons/hicolor/"
     fi
+}
+
+# handle CONFIG: the entry as the nulva:// handler in CONFIG/mimeapps.list.
+handle() {
+    grep -qx "x-scheme-handler/nulva=$id" "$1/mimeapps.list" 2>/dev/null ||
+        XDG_CONFIG_HOME="$1" xdg-mime default "$id" x-scheme-handler/nulva || true
 }
 
 forget() {
@@ -46,7 +58,7 @@ if [ -n "$demo" ]; then
     mkdir -p "$demo/config" "$demo/data"
     # Unquoted: xdg-open's own reader of Exec lines takes no quotes (so no spaces in the path).
     write "$demo/data" "env XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data $nulva --motion=demo"
-    XDG_CONFIG_HOME="$demo/config" xdg-mime default "$id" x-scheme-handler/nulva || true
+    handle "$demo/config"
     # An earlier run command put the demo's entry into the user's folder too.
     if ours "$userData/applications/$id" && grep -q "XDG_CONFIG_HOME=$demo/config " "$userData/applications/$id"; then
         forget "$userData"
@@ -68,4 +80,4 @@ for data in "${systemData[@]}"; do
     fi
 done
 write "$userData" "$nulva"
-xdg-mime default "$id" x-scheme-handler/nulva || true
+handle "${XDG_CONFIG_HOME:-$HOME/.config}"
