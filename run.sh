@@ -36,9 +36,10 @@ replay:*)
     mkdir -p "$replay/config" "$replay/data"
     export XDG_CONFIG_HOME="$replay/config" XDG_DATA_HOME="$replay/data"
     ;;
-*)
+udp | udp:*)
     # A tracker is the user: their own folders, and their entry (unless an installed Nulva owns it).
     ./scripts/register-desktop.sh "$nulva"
     ;;
 esac
+# Any other choice is Nulva's to refuse.
 exec "$nulva" "$@"
