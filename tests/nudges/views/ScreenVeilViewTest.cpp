@@ -113,9 +113,12 @@ TEST(ScreenVeilViewTest, APillStandingThroughALanguageSwitchSpeaksTheNewOne)
         EXPECT_EQ(pill.size(), view->hintSize());
         // Past where the English pill ended, the German one is drawn and shaped.
         const QPoint beyond(pill.right() - pill.height(), pill.center().y());
-        EXPECT_GT(qAlpha(drawn(*view).pixel(beyond)), 200);
+        const QImage image = drawn(*view);
+        EXPECT_GT(qAlpha(image.pixel(beyond)), 200);
         if (opaque)
             EXPECT_TRUE(view->shape().contains(beyond));
+        else
+            image.save(QStringLiteral(NULVA_TEST_OUTPUT "/veil-view-relabelled.png"));
     }
     bundle.setLanguage(before);
 }
