@@ -288,8 +288,8 @@ TEST_F(StatsViewTest, HeaderRangePickerFootnoteAndBack)
     EXPECT_EQ(router.route().value(), PopoverRoute::home);
 }
 
-// A click, the keyboard's Space and an assistive tool's Press or Toggle: each way of choosing
-// a segment chooses its range, not only the segment's look.
+// A click, the keyboard's Space and an assistive tool's Toggle (what a checkable segment offers):
+// each way of choosing a segment chooses its range, not only the segment's look.
 TEST_F(StatsViewTest, EveryWayOfChoosingASegmentChoosesItsRange)
 {
     const auto accessible = [](QAbstractButton* button, const QString& action) {
@@ -308,8 +308,6 @@ TEST_F(StatsViewTest, EveryWayOfChoosingASegmentChoosesItsRange)
              button->setFocus();
              QTest::keyClick(button, Qt::Key_Space);
          }},
-        {"accessible Press",
-         [&](QAbstractButton* button) { accessible(button, QAccessibleActionInterface::pressAction()); }},
         {"accessible Toggle",
          [&](QAbstractButton* button) { accessible(button, QAccessibleActionInterface::toggleAction()); }},
     };
