@@ -56,6 +56,8 @@ TEST(PopoverPlaceOnTheDesktop, afterOnboardingsFinishItHangsFromTheTray)
                                           screen.right() + 1 - popover->width()))
         << "centred on the tray, inside the screen; the tray at " << tray->x() << "," << tray->y() << " "
         << tray->width() << "x" << tray->height();
+    // The picture once the popover has drawn itself.
+    rig.letRun(1500);
     grabRoot(QStringLiteral(NULVA_DESKTOP_ARTEFACTS "/popover-after-onboarding.png"));
 
     // The item's first click closes it.
