@@ -5,6 +5,7 @@
 #include "nudges/NotificationRemoval.h"
 #include "nudges/ShownLoad.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/BundleLanguage.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/TelemetrySink.h"
 #include "services/NotificationAuthorizationCenter.h"
@@ -34,6 +35,13 @@ void BreakNotifier::attach()
 {
     m_attached = true;
     m_center.setDelegate(this);
+    registerCategories();
+    m_languageWatch = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::bundleLanguageChangedNotification, [this](const platform::Notification&) { registerCategories(); });
+}
+
+void BreakNotifier::registerCategories()
+{
     const platform::Bundle& bundle = platform::Bundle::main();
     platform::NotificationCategory breakCategory{
         breakCategoryIdentifier,
@@ -41,13 +49,17 @@ void BreakNotifier::attach()
             {startActionIdentifier, bundle.localizedString("notification.break.start"), true},
             {laterActionIdentifier, bundle.localizedString("notification.break.later"), false},
         },
+        bundle.localizedString("notification.break.default"),
     };
-    m_center.setNotificationCategories({std::move(breakCategory), {weeklyCategoryIdentifier, {}}});
+    platform::NotificationCategory weeklyCategory{
+        weeklyCategoryIdentifier, {}, bundle.localizedString("notification.weekly.default")};
+    m_center.setNotificationCategories({std::move(breakCategory), std::move(weeklyCategory)});
 }
 
 void BreakNotifier::detach()
 {
     m_attached = false;
+    m_languageWatch.reset();
     ++m_generation;
     m_center.removeDeliveredNotifications({breakNotificationIdentifier});
     m_center.removePendingNotificationRequests({breakNotificationIdentifier});

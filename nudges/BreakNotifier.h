@@ -7,6 +7,7 @@
 #include "nudges/BreakNotifying.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/notifications/UserNotificationCenter.h"
 
 namespace ravozozerir {
@@ -23,7 +24,7 @@ inline constexpr const char* startActionIdentifier = "START";
 inline constexpr const char* laterActionIdentifier = "LATER";
 
 // The program's side of the notification centre while the App UI is installed: registers
-// the break and weekly categories, posts the break notification the scheduler asks for,
+// the break and weekly categories (again in the new language when it changes), posts the break notification the scheduler asks for,
 // and routes the user's answers to the delegate's callbacks. Main thread only.
 class BreakNotifier final : public BreakNotifying, private platform::UserNotificationCenterDelegate {
 public:
@@ -51,6 +52,7 @@ public:
 private:
     void didReceive(const platform::NotificationResponse& response, std::function<void()> completion) override;
     void route(const platform::NotificationResponse& response);
+    void registerCategories();
 
     ravozozerir::NotificationAuthorizationCenter& m_authorization;
     platform::UserNotificationCenter& m_center;
@@ -59,6 +61,7 @@ private:
     bool m_attached = false;
     std::uint64_t m_generation = 0;
     platform::Logger m_log;
+    platform::ObserverToken m_languageWatch;
 
     // Posts waiting for the permission and queued answers check this first.
     platform::Lifetime m_lifetime;

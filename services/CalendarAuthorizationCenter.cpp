@@ -112,47 +112,16 @@ void CalendarAuthorizationCenter::requestStatus(std::function<void(Status)> comp
 
 void CalendarAuthorizationCenter::requestAccess(double timeout, std::function<void(Status)> completion)
 {
-    std::shared_ptr<InFlight> flight = m_inFlightRequest;
-    const bool starts = !flight;
-    if (starts) {
-        flight = std::make_shared<InFlight>();
-        m_inFlightRequest = flight;
-    }
-
-    auto waiter = std::make_shared<Waiter>();
-    waiter->completion = std::move(completion);
-    flight->waiters.push_back(waiter);
-    std::weak_ptr<CalendarAuthorizationCenter> weak = weak_from_this();
-    std::weak_ptr<Waiter> weakWaiter = waiter;
-    waiter->timeout = platform::RunLoop::main().postAfter(timeout, [weak, weakWaiter] {
-        auto waiting = weakWaiter.lock();
-        if (!waiting || waiting->fired)
-            return;
-        waiting->fired = true;
-        auto center = weak.lock();
-        if (!center) {
-            waiting->completion(Status::notDetermined);
-            return;
-        }
-        center->refresh();
-        waiting->completion(center->m_status.value());
-    });
-
-    if (starts) {
-        // The request holds the centre until it ends; a time-out does not stop it.
-        auto self = shared_from_this();
-        requestStatus([self, flight](Status answer) {
-            if (self->m_inFlightRequest == flight)
-                self->m_inFlightRequest.reset();
-            for (const auto& each : flight->waiters) {
-                if (each->fired)
-                    continue;
-                each->fired = true;
-                each->timeout.cancel();
-                each->completion(answer);
-            }
+    auto self = shared_from_this();
+    m_request.join<CalendarAuthorizationCenter>(
+        timeout, std::move(completion), weak_from_this(),
+        [](CalendarAuthorizationCenter& center, std::function<void(Status)> reply) {
+            center.refresh();
+            reply(center.m_status.value());
+        },
+        [self](std::function<void(Status)> finish) {
+            self->requestStatus([self, finish](Status answer) { finish(answer); });
         });
-    }
 }
 
 void CalendarAuthorizationCenter::startPolling()

@@ -12,6 +12,7 @@
 #include "services/CalendarAuthorizationProbing.h"
 #include "services/CalendarDisplayState.h"
 #include "services/PermissionRefreshDriver.h"
+#include "services/SharedAuthorizationRequest.h"
 
 namespace ravozozerir {
 
@@ -56,15 +57,6 @@ public:
     static bool isGranted(Status status);
 
 private:
-    struct Waiter {
-        std::function<void(Status)> completion;
-        bool fired = false;
-        platform::TimerToken timeout;
-    };
-    struct InFlight {
-        std::vector<std::shared_ptr<Waiter>> waiters;
-    };
-
     explicit CalendarAuthorizationCenter(Options options);
     void resetIfKnown();
     void refreshAfterActivation();
@@ -73,7 +65,7 @@ private:
     std::shared_ptr<CalendarAuthorizationProbing> m_probe;
     double m_retryDelay;
     std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
-    std::shared_ptr<InFlight> m_inFlightRequest;
+    SharedAuthorizationRequest<Status> m_request;
     std::unique_ptr<PermissionRefreshDriver> m_pollDriver;
     std::map<std::uint64_t, platform::TimerToken> m_retries;
     std::uint64_t m_nextRetry = 1;

@@ -129,55 +129,18 @@ void NotificationAuthorizationCenter::refreshAfterActivation()
 void NotificationAuthorizationCenter::requestAuthorization(unsigned options, double timeout,
                                                            std::function<void(Status)> completion)
 {
-    std::shared_ptr<InFlight> flight = m_inFlightRequest;
-    const bool starts = !flight;
-    if (starts) {
-        flight = std::make_shared<InFlight>();
-        m_inFlightRequest = flight;
-    }
-
-    auto waiter = std::make_shared<Waiter>();
-    waiter->completion = std::move(completion);
-    flight->waiters.push_back(waiter);
-    std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
-    std::weak_ptr<Waiter> weakWaiter = waiter;
-    waiter->timeout = platform::RunLoop::main().postAfter(timeout, [weak, weakWaiter] {
-        auto waiting = weakWaiter.lock();
-        if (!waiting || waiting->fired)
-            return;
-        waiting->fired = true;
-        auto center = weak.lock();
-        if (!center) {
-            waiting->completion(Status::notDetermined);
-            return;
-        }
-        center->refresh([center, waiting] { waiting->completion(center->m_status.value()); });
-    });
-
-    if (starts) {
-        // The request holds the centre until it ends; a time-out does not stop it.
-        auto self = shared_from_this();
-        m_probe->requestAuthorization(options, [self, flight](bool) {
-            performOnMain([self, flight] { self->finishRequest(flight); });
-        });
-    }
-}
-
-void NotificationAuthorizationCenter::finishRequest(const std::shared_ptr<InFlight>& flight)
-{
     auto self = shared_from_this();
-    refresh([self, flight] {
-        const Status answer = self->m_status.value();
-        if (self->m_inFlightRequest == flight)
-            self->m_inFlightRequest.reset();
-        for (const auto& waiter : flight->waiters) {
-            if (waiter->fired)
-                continue;
-            waiter->fired = true;
-            waiter->timeout.cancel();
-            waiter->completion(answer);
-        }
-    });
+    m_request.join<NotificationAuthorizationCenter>(
+        timeout, std::move(completion), weak_from_this(),
+        [](NotificationAuthorizationCenter& center, std::function<void(Status)> reply) {
+            auto alive = center.shared_from_this();
+            center.refresh([alive, reply] { reply(alive->m_status.value()); });
+        },
+        [self, options](std::function<void(Status)> finish) {
+            self->m_probe->requestAuthorization(options, [self, finish](bool) {
+                performOnMain([self, finish] { self->refresh([self, finish] { finish(self->m_status.value()); }); });
+            });
+        });
 }
 
 void NotificationAuthorizationCenter::request(unsigned options, std::function<void(bool)> completion)

@@ -14,6 +14,7 @@
 #include "services/NotificationAuthorizationProbing.h"
 #include "services/NotificationDisplayState.h"
 #include "services/PermissionRefreshDriver.h"
+#include "services/SharedAuthorizationRequest.h"
 
 namespace platform {
 class SystemSettingsOpener;
@@ -69,19 +70,9 @@ public:
     static bool isGranted(Status status);
 
 private:
-    struct Waiter {
-        std::function<void(Status)> completion;
-        bool fired = false;
-        platform::TimerToken timeout;
-    };
-    struct InFlight {
-        std::vector<std::shared_ptr<Waiter>> waiters;
-    };
-
     explicit NotificationAuthorizationCenter(Options options);
     void start(bool refreshOnActivation, bool refreshOnInit);
     void refreshAfterActivation();
-    void finishRequest(const std::shared_ptr<InFlight>& flight);
     void assign(Status status);
 
     platform::Published<Status> m_status{Status::notDetermined};
@@ -91,7 +82,7 @@ private:
     platform::SystemSettingsOpener* m_settings;
     double m_retryDelay;
     std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
-    std::shared_ptr<InFlight> m_inFlightRequest;
+    SharedAuthorizationRequest<Status> m_request;
     std::unique_ptr<PermissionRefreshDriver> m_pollDriver;
     std::map<std::uint64_t, platform::TimerToken> m_retries;
     std::uint64_t m_nextRetry = 1;

@@ -12,6 +12,7 @@
 
 #include "nudges/VeilLayout.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/BundleLanguage.h"
 #include "ui/theme/Theme.h"
 
 namespace nulva {
@@ -63,6 +64,8 @@ ScreenVeilView::ScreenVeilView(bool opaque, QWidget* parent)
     QObject::connect(m_move, &QVariantAnimation::finished, this, [this] { update(); });
     QObject::connect(m_fade, &QVariantAnimation::valueChanged, this,
                      [this](const QVariant& value) { presentHint(value.toDouble()); });
+    m_languageWatch = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::bundleLanguageChangedNotification, [this](const platform::Notification&) { relabel(); });
 }
 
 ScreenVeilView::~ScreenVeilView()
@@ -125,6 +128,18 @@ const VeilHint& ScreenVeilView::hint() const
         m_hint.emplace(text, devicePixelRatioF());
     }
     return *m_hint;
+}
+
+void ScreenVeilView::relabel()
+{
+    const QRect old = hintRect();
+    m_hint.reset();
+    if (m_hintOpacity > 0) {
+        update(old);
+        update(hintRect());
+    }
+    if (m_opaque)
+        reshape();
 }
 
 QSize ScreenVeilView::hintSize() const

@@ -7,6 +7,7 @@
 
 #include "nudges/VeilWindowPort.h"
 #include "nudges/views/VeilHint.h"
+#include "platform/foundation/NotificationCenter.h"
 
 class QPainter;
 class QVariantAnimation;
@@ -61,6 +62,8 @@ private:
     void present(double coverage);
     void presentHint(double opacity);
     void reshape();
+    // The language changed: the pill is laid out again in the new one, where it stands.
+    void relabel();
     const VeilHint& hint() const;
     QRect hintRectAt(double coverage) const;
 
@@ -72,8 +75,9 @@ private:
     double m_hintTarget = 0;
     QVariantAnimation* m_move;
     QVariantAnimation* m_fade;
-    // Made at first use and kept: the pill keeps its size while the window lives.
+    // Made at first use and kept until the language changes.
     mutable std::optional<VeilHint> m_hint;
+    platform::ObserverToken m_languageWatch;
 };
 
 } // namespace nulva

@@ -18,6 +18,8 @@ ScoreRing::ScoreRing(double lineWidth, bool showsLabel, QFont labelFont, QWidget
     , m_arc(this, 0.0, [this] { update(); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Without a score, the "-" shown.
+    setAccessibleName(QString::fromStdString(m_model.label()));
 }
 
 void ScoreRing::setScore(std::optional<double> score)

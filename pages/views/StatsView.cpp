@@ -367,7 +367,11 @@ StatsView::StatsView(PopoverRouter& router, HistoryStore& history, RecentDaysLoa
         m_group->addButton(segment, int(each));
         segments->addWidget(segment);
     }
-    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { selectRange(StatsRange(id)); });
+    // Not only clicks: the keyboard and an accessible Toggle check a segment without one.
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            m_state.select(StatsRange(id));
+    });
     m_content->addWidget(m_rangeRow);
     m_body->setObjectName(QStringLiteral("stats.body"));
     m_content->addWidget(m_body);

@@ -8,8 +8,10 @@
 #include <system_error>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BundleLanguage.h"
 #include "platform/foundation/JsonDepth.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
 
 namespace platform {
@@ -302,7 +304,10 @@ std::vector<std::string> Bundle::localizations() const
 
 void Bundle::setLanguage(const std::string& language)
 {
+    if (language == m_language)
+        return;
     m_language = language;
+    NotificationCenter::defaultCenter().post(bundleLanguageChangedNotification);
 }
 
 std::string Bundle::localizedString(const std::string& key) const

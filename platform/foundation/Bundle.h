@@ -47,6 +47,7 @@ public:
     std::vector<std::string> localizations() const;
     // The language the lookups use ("en" unless set).
     const std::string& language() const { return m_language; }
+    // A change is posted as bundleLanguageChangedNotification (BundleLanguage.h).
     void setLanguage(const std::string& language);
 
     // Looks key up in the current language's table, then English; a missing key gives the key.

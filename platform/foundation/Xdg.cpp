@@ -59,9 +59,9 @@ std::filesystem::path applicationSupport()
     return dataHome();
 }
 
-std::vector<std::filesystem::path> applicationFolders()
+std::vector<std::filesystem::path> dataFolders()
 {
-    std::vector<std::filesystem::path> folders{dataHome() / "applications"};
+    std::vector<std::filesystem::path> folders{dataHome()};
     const char* value = std::getenv("XDG_DATA_DIRS");
     const std::string dirs = value && *value ? value : "/usr/local/share:/usr/share";
     std::size_t start = 0;
@@ -69,10 +69,36 @@ std::vector<std::filesystem::path> applicationFolders()
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
         const std::filesystem::path dir(dirs.substr(start, end - start));
         if (dir.is_absolute())
-            folders.push_back(dir / "applications");
+            folders.push_back(dir);
         start = end + 1;
     }
     return folders;
+}
+
+std::vector<std::filesystem::path> applicationFolders()
+{
+    std::vector<std::filesystem::path> folders = dataFolders();
+    for (std::filesystem::path& folder : folders)
+        folder /= "applications";
+    return folders;
+}
+
+bool hicolorHasIcon(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return false;
+    for (const std::filesystem::path& folder : dataFolders()) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator size(folder / "icons" / "hicolor", error), end;
+             !error && size != end; size.increment(error)) {
+            for (const char* suffix : {".png", ".svg"}) {
+                std::error_code missing;
+                if (std::filesystem::is_regular_file(size->path() / "apps" / (name + suffix), missing))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace platform::xdg

@@ -40,6 +40,9 @@ struct NotificationAction {
 struct NotificationCategory {
     std::string identifier;
     std::vector<NotificationAction> actions;
+    // What a click on the notification itself does, in words, for desktops that list the
+    // click beside the buttons (in a menu of the notification's actions, say).
+    std::string defaultActionTitle;
 
     bool operator==(const NotificationCategory&) const = default;
 };

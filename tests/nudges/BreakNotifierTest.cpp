@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "nudges/BreakNotifier.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/notifications/FakeUserNotificationCenter.h"
@@ -45,6 +46,31 @@ TEST(BreakNotifierTest, AttachingRegistersBothCategoriesAndTakesTheAnswers)
     EXPECT_EQ(rig.center.categories[0].actions,
               (std::vector<platform::NotificationAction>{{"START", "Start", true}, {"LATER", "Later", false}}));
     EXPECT_TRUE(rig.center.categories[1].actions.empty());
+    // A click on either says what it does where the desktop lists it.
+    EXPECT_EQ(rig.center.categories[0].defaultActionTitle, "Start the neck break");
+    EXPECT_EQ(rig.center.categories[1].defaultActionTitle, "Show the week");
+}
+
+// A language switch registers the buttons again in the new language; once detached, not.
+TEST(BreakNotifierTest, TheButtonsFollowTheLanguage)
+{
+    platform::Bundle& bundle = platform::Bundle::main();
+    const std::string before = bundle.language();
+    bundle.setLanguage("en");
+    NotifierRig rig;
+    rig.attach();
+    bundle.setLanguage("de");
+    EXPECT_EQ(rig.center.calls, (Calls{"setCategories NULVA_BREAK,NULVA_WEEKLY"}));
+    ASSERT_EQ(rig.center.categories.size(), 2u);
+    EXPECT_EQ(rig.center.categories[0].actions[0].title, bundle.localizedString("notification.break.start", "de"));
+    EXPECT_EQ(rig.center.categories[0].defaultActionTitle, bundle.localizedString("notification.break.default", "de"));
+    EXPECT_EQ(rig.center.categories[1].defaultActionTitle, bundle.localizedString("notification.weekly.default", "de"));
+
+    rig.notifier->detach();
+    rig.center.calls.clear();
+    bundle.setLanguage("fr");
+    EXPECT_TRUE(rig.center.calls.empty());
+    bundle.setLanguage(before);
 }
 
 TEST(BreakNotifierTest, ThePostShowsTheLoadAsAWholePercentOfAtMostAll)

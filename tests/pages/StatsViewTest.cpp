@@ -2,6 +2,7 @@
 // draws for today, a week and a month.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QTest>
 #include <QButtonGroup>
 #include <QCoreApplication>
 
@@ -282,6 +286,52 @@ TEST_F(StatsViewTest, HeaderRangePickerFootnoteAndBack)
 
     back->click();
     EXPECT_EQ(router.route().value(), PopoverRoute::home);
+}
+
+// A click, the keyboard's Space and an assistive tool's Toggle (what a checkable segment offers):
+// each way of choosing a segment chooses its range, not only the segment's look.
+TEST_F(StatsViewTest, EveryWayOfChoosingASegmentChoosesItsRange)
+{
+    const auto accessible = [](QAbstractButton* button, const QString& action) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(face && face->actionInterface());
+        ASSERT_TRUE(face->actionInterface()->actionNames().contains(action));
+        face->actionInterface()->doAction(action);
+    };
+    const struct {
+        const char* way;
+        std::function<void(QAbstractButton*)> choose;
+    } ways[] = {
+        {"click", [](QAbstractButton* button) { button->click(); }},
+        {"Space",
+         [](QAbstractButton* button) {
+             button->setFocus();
+             QTest::keyClick(button, Qt::Key_Space);
+         }},
+        {"accessible Toggle",
+         [&](QAbstractButton* button) { accessible(button, QAccessibleActionInterface::toggleAction()); }},
+    };
+    for (const auto& way : ways) {
+        open(StatsRange::today);
+        loader.counts.clear();
+        way.choose(view->rangeButton(StatsRange::month));
+        EXPECT_TRUE(view->rangeButton(StatsRange::month)->isChecked()) << way.way;
+        EXPECT_FALSE(view->rangeButton(StatsRange::today)->isChecked()) << way.way;
+        EXPECT_EQ(loader.counts, std::vector<int>{30}) << way.way << ": the month is asked for";
+        EXPECT_EQ(view->state().range(), StatsRange::month) << way.way;
+        window.reset();
+    }
+}
+
+// The ring's accessible name is the text it shows, "-" before any score.
+TEST(ScoreRingTest, TheAccessibleNameIsTheTextShown)
+{
+    ScoreRing ring(4, true, Theme::captionFont());
+    EXPECT_EQ(ring.accessibleName(), "-");
+    ring.setScore(0.8);
+    EXPECT_EQ(ring.accessibleName(), "80%");
+    ring.setScore(std::nullopt);
+    EXPECT_EQ(ring.accessibleName(), "-");
 }
 
 } // namespace

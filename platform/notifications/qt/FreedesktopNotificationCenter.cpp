@@ -14,6 +14,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Xdg.h"
 
 namespace platform {
 
@@ -216,8 +217,11 @@ void FreedesktopNotificationCenter::notify(NotificationRequest request, const st
     const NotificationContent& content = request.content;
     QStringList actions;
     if (has(capabilities, "actions")) {
-        actions << QString::fromLatin1(defaultNotificationActionIdentifier) << QString();
-        if (const NotificationCategory* kind = category(content.categoryIdentifier)) {
+        const NotificationCategory* kind = category(content.categoryIdentifier);
+        // Servers that list the actions in a menu show this label for the click.
+        actions << QString::fromLatin1(defaultNotificationActionIdentifier)
+                << (kind ? qt(kind->defaultActionTitle) : QString());
+        if (kind) {
             for (const NotificationAction& action : kind->actions)
                 actions << qt(action.identifier) << qt(action.title);
         }
@@ -230,8 +234,8 @@ void FreedesktopNotificationCenter::notify(NotificationRequest request, const st
         hints.insert(QStringLiteral("suppress-sound"), true);
 
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
-    message << QString::fromLatin1(applicationName) << shownId(request.identifier) << qt(m_applicationIcon) << qt(content.title)
-            << bodyText(content.body, capabilities) << actions << hints << -1;
+    message << QString::fromLatin1(applicationName) << shownId(request.identifier) << qt(applicationIcon())
+            << qt(content.title) << bodyText(content.body, capabilities) << actions << hints << -1;
     auto* watcher = new QDBusPendingCallWatcher(m_connection->asyncCall(message, answerTimeoutMs));
     QObject::connect(
         watcher, &QDBusPendingCallWatcher::finished, watcher,
@@ -256,6 +260,14 @@ void FreedesktopNotificationCenter::notify(NotificationRequest request, const st
             }
             completion(std::nullopt);
         });
+}
+
+std::string FreedesktopNotificationCenter::applicationIcon() const
+{
+    // Asked at every notification: an install since the start counts.
+    if (m_iconFile.empty() || xdg::hicolorHasIcon(iconName))
+        return iconName;
+    return m_iconFile;
 }
 
 void FreedesktopNotificationCenter::close(std::uint32_t id)

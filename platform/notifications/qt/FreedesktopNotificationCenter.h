@@ -38,7 +38,8 @@ public:
     static constexpr const char* applicationName = "Nulva";
     static constexpr const char* desktopEntry = "studio.quorvale.Nulva";
     static constexpr const char* standardSoundName = "message-new-instant";
-    // The application's icon in the desktop's icon theme: what app_icon names until told a file.
+    // The application's icon in the hicolor theme: what app_icon names wherever a data folder's
+    // theme holds it.
     static constexpr const char* iconName = "studio.quorvale.Nulva";
 
     // On the session bus.
@@ -63,8 +64,11 @@ public:
     // Nothing waits for later delivery; a request still on its way is withdrawn as above.
     void removePendingNotificationRequests(const std::vector<std::string>& identifiers) override;
 
-    // What every Notify gives as app_icon: an icon name or a file:// URI.
-    void setApplicationIcon(std::string icon) { m_applicationIcon = std::move(icon); }
+    // The file:// URI that Notify gives as app_icon when no data folder's hicolor theme holds
+    // iconName (a program run from its build folder, say).
+    void setApplicationIcon(std::string file) { m_iconFile = std::move(file); }
+    // What the next Notify gives as app_icon.
+    std::string applicationIcon() const;
 
     // The server's id of the notification shown under identifier; 0 when none.
     std::uint32_t shownId(const std::string& identifier) const;
@@ -90,7 +94,7 @@ private:
 
     std::unique_ptr<QDBusConnection> m_connection;
     Logger m_log;
-    std::string m_applicationIcon = iconName;
+    std::string m_iconFile;
     bool m_deniedLogged = false;
     UserNotificationCenterDelegate* m_delegate = nullptr;
     std::vector<NotificationCategory> m_categories;

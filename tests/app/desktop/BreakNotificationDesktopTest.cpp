@@ -43,7 +43,7 @@ TEST_P(BreakStartOnTheDesktop, startOpensThePlayer)
 {
     if (GetParam()) {
         const std::vector<std::string> offered =
-            DesktopRig::pickNotificationAction("#" + DesktopRig::localized("notification.break.start") + " ");
+            DesktopRig::pickNotificationAction("#" + DesktopRig::localized("notification.break.start") + " (");
         EXPECT_FALSE(offered.empty()) << "no context menu";
     } else {
         ASSERT_TRUE(DesktopRig::clickNotification());
@@ -59,18 +59,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, BreakStartOnTheDesktop, testing::Values(true, fal
 
 using BreakNotificationOnTheDesktop = DueBreakOnTheDesktop;
 
-// The notification offers Start and Later; Later withdraws it and holds suggestions back.
+// The notification offers Start and Later, and its click by a name of its own (dunst lists it
+// in the same menu); Later withdraws it and holds suggestions back.
 TEST_F(BreakNotificationOnTheDesktop, laterHoldsItBack)
 {
     const std::string start = DesktopRig::localized("notification.break.start");
     const std::string later = DesktopRig::localized("notification.break.later");
-    const std::vector<std::string> offered = DesktopRig::pickNotificationAction("#" + later + " ");
+    const std::string click = DesktopRig::localized("notification.break.default");
+    const std::vector<std::string> offered = DesktopRig::pickNotificationAction("#" + later + " (");
     const auto offers = [&](const std::string& label) {
         return std::any_of(offered.begin(), offered.end(),
-                           [&](const std::string& line) { return line.rfind("#" + label + " ", 0) == 0; });
+                           [&](const std::string& line) { return line.rfind("#" + label + " (", 0) == 0; });
     };
     EXPECT_TRUE(offers(start)) << "offered: " << testing::PrintToString(offered);
     EXPECT_TRUE(offers(later)) << "offered: " << testing::PrintToString(offered);
+    EXPECT_TRUE(offers(click)) << "offered: " << testing::PrintToString(offered);
 
     ASSERT_TRUE(rig.waitForLog("break due=false")) << rig.primaryLog();
     EXPECT_TRUE(spinUntil([] { return DesktopRig::shownNotifications() == 0; })) << "the suggestion stayed";

@@ -14,6 +14,8 @@
 #include "nudges/views/QtVeilWindowFactory.h"
 #include "nudges/views/ScreenVeilView.h"
 #include "nudges/views/ScreenVeilWindow.h"
+#include "nudges/views/VeilHint.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "tests/nudges/VeilRig.h"
 #include "tests/nudges/views/VeilWindowsOnScreen.h"
@@ -87,6 +89,38 @@ TEST(ScreenVeilViewTest, GeometryFollowsTheCoverageOnA900HighScreen)
     EXPECT_EQ(view->hintRect().top(), 450 + 28);
     view->applyCoverage(0.06, VeilAnimation{});
     EXPECT_EQ(view->hintRect().bottom() + 1, height - 24);
+}
+
+// A language switch while the veil stands lays the pill out again in the new language, measured
+// anew: drawn whole, and in the shape of an opaque window.
+TEST(ScreenVeilViewTest, APillStandingThroughALanguageSwitchSpeaksTheNewOne)
+{
+    platform::Bundle& bundle = platform::Bundle::main();
+    const std::string before = bundle.language();
+    for (const bool opaque : {false, true}) {
+        SCOPED_TRACE(opaque ? "opaque" : "translucent");
+        bundle.setLanguage("en");
+        const auto view = makeView(opaque);
+        view->applyCoverage(0.5, VeilAnimation{});
+        const QSize english = view->hintSize();
+
+        bundle.setLanguage("de");
+        const QString german = QString::fromStdString(bundle.localizedString("veil.hint"));
+        EXPECT_EQ(view->hintSize(), VeilHint(german, view->devicePixelRatioF()).size());
+        ASSERT_GT(view->hintSize().width(), english.width() + 2 * english.height())
+            << "the German hint is the longer";
+        const QRect pill = view->hintRect();
+        EXPECT_EQ(pill.size(), view->hintSize());
+        // Past where the English pill ended, the German one is drawn and shaped.
+        const QPoint beyond(pill.right() - pill.height(), pill.center().y());
+        const QImage image = drawn(*view);
+        EXPECT_GT(qAlpha(image.pixel(beyond)), 200);
+        if (opaque)
+            EXPECT_TRUE(view->shape().contains(beyond));
+        else
+            image.save(QStringLiteral(NULVA_TEST_OUTPUT "/veil-view-relabelled.png"));
+    }
+    bundle.setLanguage(before);
 }
 
 TEST(ScreenVeilViewTest, DrawsAMovedShadeARedEdgeAndTheHint)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/notifications/qt/FreedesktopNotificationCenter.h"
 #include "tests/platform/qt/NotificationMock.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/qt/SpinUntil.h"
 
 // Under backend_env.py notifications (python-dbusmock's notification daemon) and bare (no
@@ -51,8 +53,8 @@ protected:
         mock.clearCalls();
         center.setDelegate(&delegate);
         center.setNotificationCategories({
-            {"NULVA_BREAK", {{"START", "Start", true}, {"LATER", "Later", false}}},
-            {"NULVA_WEEKLY", {}},
+            {"NULVA_BREAK", {{"START", "Start", true}, {"LATER", "Later", false}}, "Start the break"},
+            {"NULVA_WEEKLY", {}, "Show the week"},
         });
     }
 
@@ -105,8 +107,8 @@ TEST_F(FreedesktopNotificationsTest, TheBreakGoesOutWithItsTextsButtonsAndHintsA
     EXPECT_EQ(first[1].toUInt(), 0u);
     EXPECT_EQ(first[3].toString(), QStringLiteral("Time for a break"));
     EXPECT_EQ(first[4].toString(), QStringLiteral("Your neck load is at 80%."));
-    const QStringList buttons = actions() ? QStringList{"default", "", "START", "Start", "LATER", "Later"}
-                                          : QStringList{};
+    const QStringList buttons =
+        actions() ? QStringList{"default", "Start the break", "START", "Start", "LATER", "Later"} : QStringList{};
     EXPECT_EQ(first[5].toStringList(), buttons);
     const QVariantMap hints = first[6].toMap();
     EXPECT_EQ(hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("studio.quorvale.Nulva"));
@@ -117,18 +119,33 @@ TEST_F(FreedesktopNotificationsTest, TheBreakGoesOutWithItsTextsButtonsAndHintsA
     EXPECT_EQ(calls[1][4].toString(), QStringLiteral("Your neck load is at 90%."));
 }
 
-// The server shows the program's icon beside the text: a theme name, or the file the program has.
+// The server shows the program's icon beside the text: by its theme name where a data folder's
+// hicolor theme holds it (installed, or put there since the start), else the file the program has.
 TEST_F(FreedesktopNotificationsTest, EveryNotificationCarriesTheApplicationsIcon)
 {
-    ASSERT_EQ(add(breakRequest()), std::nullopt);
-    center.setApplicationIcon("file:///opt/nulva/share/nulva/icons/hicolor/128x128/apps/studio.quorvale.Nulva.png");
-    ASSERT_EQ(add({"nulva.weekly", {"Your week", "-", "NULVA_WEEKLY", platform::NotificationSound::none}}),
-              std::nullopt);
-    const auto calls = mock.calls(QStringLiteral("Notify"));
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0][2].toString(), QStringLiteral("studio.quorvale.Nulva"));
-    EXPECT_EQ(calls[1][2].toString(),
-              QStringLiteral("file:///opt/nulva/share/nulva/icons/hicolor/128x128/apps/studio.quorvale.Nulva.png"));
+    const nulva::test::TempFolder home;
+    const nulva::test::TempFolder system;
+    const nulva::test::ScopedEnv dataHome("XDG_DATA_HOME", home.path().string());
+    const nulva::test::ScopedEnv dataDirs("XDG_DATA_DIRS", "relative/share:" + system.path().string());
+    const std::string file = "file:///opt/nulva/share/nulva/icons/hicolor/128x128/apps/studio.quorvale.Nulva.png";
+    const auto sentIcon = [&] {
+        mock.clearCalls();
+        EXPECT_EQ(add(breakRequest()), std::nullopt);
+        const auto calls = mock.calls(QStringLiteral("Notify"));
+        return calls.size() == 1 ? calls[0][2].toString().toStdString() : "(no Notify)";
+    };
+
+    EXPECT_EQ(sentIcon(), "studio.quorvale.Nulva") << "no file to send instead";
+    center.setApplicationIcon(file);
+    // Another program's icon, and ours in a folder that is not an icon size, are not ours.
+    home.write("icons/hicolor/48x48/apps/org.example.Other.png", "png");
+    home.write("icons/studio.quorvale.Nulva.png", "png");
+    EXPECT_EQ(sentIcon(), file);
+    system.write("icons/hicolor/scalable/apps/studio.quorvale.Nulva.svg", "<svg/>");
+    EXPECT_EQ(sentIcon(), "studio.quorvale.Nulva") << "installed system-wide";
+    std::filesystem::remove_all(system / "icons");
+    home.write("icons/hicolor/64x64/apps/studio.quorvale.Nulva.png", "png");
+    EXPECT_EQ(sentIcon(), "studio.quorvale.Nulva") << "in the user's data folder";
 }
 
 TEST_F(FreedesktopNotificationsTest, TheWeeklySummaryIsSilentWithOnlyItsClick)
@@ -138,7 +155,7 @@ TEST_F(FreedesktopNotificationsTest, TheWeeklySummaryIsSilentWithOnlyItsClick)
               std::nullopt);
     const auto calls = mock.calls(QStringLiteral("Notify"));
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0][5].toStringList(), (actions() ? QStringList{"default", ""} : QStringList{}));
+    EXPECT_EQ(calls[0][5].toStringList(), (actions() ? QStringList{"default", "Show the week"} : QStringList{}));
     const QVariantMap hints = calls[0][6].toMap();
     EXPECT_TRUE(hints.value(QStringLiteral("suppress-sound")).toBool());
     EXPECT_FALSE(hints.contains(QStringLiteral("sound-name")));

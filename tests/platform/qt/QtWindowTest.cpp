@@ -135,20 +135,43 @@ TEST(QtPopoverPlacementTest, hangsBelowTheAnchorOrAboveWhenThereIsNoRoomInsideTh
         << "kept inside at the right edge";
 }
 
+// Best clue first: a click, the tray's area, then the panel's end nearest the place last
+// known, else its far end.
 TEST(QtTrayAnchorTest, theFallbackIsNeverAbsent)
 {
     using platform::QtTrayAnchorSource;
+    using Clues = QtTrayAnchorSource::Clues;
     const ScreenInfo topPanel{{0, 0, 1920, 1080}, {0, 32, 1920, 1048}};
     const ScreenInfo bottomPanel{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}};
     const ScreenInfo noPanel{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}};
     const ScreenInfo leftDock{{0, 0, 1920, 1080}, {64, 0, 1856, 1080}};
-    EXPECT_EQ(QtTrayAnchorSource::fallbackAnchor(Point{500, 10}, topPanel), (Rect{488, -2, 24, 24}))
-        << "the last click wins";
-    EXPECT_EQ(QtTrayAnchorSource::fallbackAnchor(std::nullopt, topPanel), (Rect{1896, 0, 24, 32}));
-    EXPECT_EQ(QtTrayAnchorSource::fallbackAnchor(std::nullopt, bottomPanel), (Rect{1896, 1040, 24, 40}));
-    EXPECT_EQ(QtTrayAnchorSource::fallbackAnchor(std::nullopt, noPanel), (Rect{1256, 0, 24, 1}));
-    EXPECT_EQ(QtTrayAnchorSource::fallbackAnchor(std::nullopt, leftDock), (Rect{0, 1056, 64, 24}));
-    EXPECT_EQ(QtTrayAnchorSource::fallbackAnchor(std::nullopt, std::nullopt), (Rect{0, 0, 24, 24}));
+    const ScreenInfo rightMonitorTopPanel{{1920, 0, 1920, 1080}, {1920, 28, 1920, 1052}};
+    const Rect tray{0, 0, 28, 28};
+    const struct {
+        const char* name;
+        Clues clues;
+        std::optional<ScreenInfo> screen;
+        Rect anchor;
+    } cases[] = {
+        {"the last click wins", {Point{500, 10}, tray, Point{20, 20}}, topPanel, {488, -2, 24, 24}},
+        {"the tray's area before any click", {std::nullopt, tray, Point{14, 14}}, topPanel, tray},
+        {"top panel, nothing known: far end", {}, topPanel, {1896, 0, 24, 32}},
+        {"top panel, last seen at its start", {std::nullopt, std::nullopt, Point{40, 10}}, topPanel, {0, 0, 24, 32}},
+        {"top panel, last seen past its middle", {std::nullopt, std::nullopt, Point{1200, 10}}, topPanel,
+         {1896, 0, 24, 32}},
+        {"bottom panel, nothing known", {}, bottomPanel, {1896, 1040, 24, 40}},
+        {"bottom panel, last seen at its start", {std::nullopt, std::nullopt, Point{10, 1060}}, bottomPanel,
+         {0, 1040, 24, 40}},
+        {"no panel", {}, noPanel, {1256, 0, 24, 1}},
+        {"left dock, nothing known: its foot", {}, leftDock, {0, 1056, 64, 24}},
+        {"left dock, last seen at its head", {std::nullopt, std::nullopt, Point{30, 100}}, leftDock,
+         {0, 0, 64, 24}},
+        {"the second monitor's panel start", {std::nullopt, std::nullopt, Point{1950, 14}}, rightMonitorTopPanel,
+         {1920, 0, 24, 28}},
+        {"no screen at all", {}, std::nullopt, {0, 0, 24, 24}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtTrayAnchorSource::fallbackAnchor(c.clues, c.screen), c.anchor) << c.name;
 }
 
 } // namespace

@@ -301,6 +301,8 @@ const std::vector<Place>& places()
              w.rig.env().calibration().save(HeadAttitude{0, 0, 0});
              w.run(2);
              w.rig.env().engine().neck().load = 0.8;
+             // Rising: the forecast says when it overloads.
+             w.rig.env().engine().neck().trend = 0.03;
              w.rig.env().engine().publishLoad(true);
              w.rig.env().breaks().setDue(true);
              return w.popover();
@@ -366,6 +368,17 @@ const std::vector<Place>& places()
         {"settings-permissions", [](Walk& w) -> QWidget& { return w.settings(SettingsTab::permissions); }},
         {"settings-about", [](Walk& w) -> QWidget& { return w.settings(SettingsTab::about); }},
         {"settings-quiet-chooser", [](Walk& w) -> QWidget& { return w.chooser(); }},
+        // The head tracker gone: what the popover, the posture pane and onboarding say then.
+        {"home-no-tracker",
+         [](Walk& w) -> QWidget& {
+             w.closeSettings();
+             w.wearing = false;
+             w.rig.motion->reportDisconnected();
+             w.run(1);
+             w.router.go(PopoverRoute::home);
+             return w.popover();
+         }},
+        {"settings-posture-no-tracker", [](Walk& w) -> QWidget& { return w.settings(SettingsTab::posture); }},
         {"onboarding-welcome",
          [](Walk& w) -> QWidget& {
              w.closeSettings();
