@@ -18,6 +18,10 @@ namespace nulva {
 namespace {
 
 constexpr double pi = std::numbers::pi;
+// The glow's middle stop, as a share of its radius, and its strength there as a share of the
+// centre's: within it the glow is as bright as it always was, and from there it fades out.
+constexpr float glowKnee = 0.7f;
+constexpr float glowKneeShare = 0.55f;
 const char* const breatheKey = "breathe";
 const char* const demoKey = "demo";
 
@@ -153,11 +157,12 @@ void HeadRig::redrawBackdrop()
     const platform::Color base = backdropColor(m_backdrop, m_isDark);
     const platform::Color glow = tintColor(m_tint.value_or(HeadTint::upright), m_isDark);
     const float strength = m_isFaded ? 0.12f : (m_isDark ? 0.30f : 0.24f);
-    // Centred a little above the middle; the outer circle takes in the whole picture.
+    // Centred a little above the middle, and gone before the nearest edge: on a page of the
+    // backdrop's own colour no edge of the picture shows.
     const glm::vec2 center(0.5f, 0.5f - 0.18f * 0.5f);
-    const float radius = std::sqrt(0.5f * 0.5f + (1 - center.y) * (1 - center.y));
+    const float radius = std::min({center.x, 1 - center.x, center.y, 1 - center.y});
     m_scene.setBackground(platform::SceneBackground::radialGlow(
-        base, glow, center, radius, {{0, strength}, {0.45f, 0.45f * strength}, {1.0f, 0}}));
+        base, glow, center, radius, {{0, strength}, {glowKnee, glowKneeShare * strength}, {1.0f, 0}}));
 }
 
 void HeadRig::setTint(HeadTint tint, bool isDark, bool isFaded, bool animated)

@@ -283,6 +283,11 @@ void StatusItemController::refresh(bool force)
             tooltip += "\n" + text;
         }
     }
+    // A host that squeezes the picture into a square slot leaves the value too small to read.
+    if (chip) {
+        const std::string name = localized("statusText." + std::string(rawValue(settings.statusText.value())));
+        tooltip += "\n" + platform::Bundle::main().localizedFormat("status.value %@ %@", {name, chip->text});
+    }
     if (force || label != m_drawnLabel) {
         m_ports.item->setAccessibilityLabel(label);
         m_drawnLabel = label;

@@ -7,6 +7,7 @@
 
 #include "platform/portal/qt/PortalSettings.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemedToolTips.h"
 
 namespace nulva {
 
@@ -67,6 +68,7 @@ QPalette makePalette(bool dark)
 QtAppearanceHost::QtAppearanceHost(platform::PortalSettings* portal)
     : m_portal(portal)
 {
+    ThemedToolTips::install();
 }
 
 QtAppearanceHost::~QtAppearanceHost()

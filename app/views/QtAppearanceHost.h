@@ -19,7 +19,8 @@ namespace nulva {
 // The appearance on Qt: a light or dark palette on each top-level window (automatic: the
 // desktop's scheme), never on the tray's own windows (class names containing "StatusBar");
 // a window that becomes active takes the applied look if it does not have it yet; the
-// portal reports the desktop's theme changes. Main thread only.
+// portal reports the desktop's theme changes; tooltips take the theme's look too
+// (ThemedToolTips). Main thread only.
 class QtAppearanceHost final : public AppearanceHost {
 public:
     // portal may be null: the desktop's theme then never changes.

@@ -27,22 +27,14 @@ QColor qColor(const platform::Color& color)
                             std::clamp(color.b, 0.0f, 1.0f), std::clamp(color.a, 0.0f, 1.0f));
 }
 
-// The desktop's interface font, bold, at size points (the picture's units). Qt 6.4 has no
-// switch for tabular figures; the common interface fonts draw their digits at one width anyway.
-QFont chipFont(int size)
+// The desktop's interface font, bold, 12 points (the picture's units). Qt 6.4 has no switch
+// for tabular figures; the common interface fonts draw their digits at one width anyway.
+QFont chipFont()
 {
     QFont font = QGuiApplication::font();
-    font.setPixelSize(size);
+    font.setPixelSize(chipFontSize);
     font.setBold(true);
     return font;
-}
-
-double textWidth(const std::string& text, int size)
-{
-    const QString wrapped = QString::fromStdString(text);
-    if (QGuiApplication::instance())
-        return QFontMetricsF(chipFont(size)).horizontalAdvance(wrapped);
-    return 0.6 * size * wrapped.size();
 }
 
 // The top right corner of a square of side points.
@@ -83,18 +75,12 @@ void drawBadge(QPainter& painter, const StatusBadgeMode& badge, double side)
 
 } // namespace
 
-int chipFontSize(const std::string& widest, double side)
+double chipWidth(const std::string& widest)
 {
-    int size = chipLargestFont;
-    while (size > chipSmallestFont && textWidth(widest, size) + 2 * chipPadding > side)
-        --size;
-    return size;
-}
-
-double chipWidth(const std::string& widest, double side)
-{
-    const double width = std::ceil(textWidth(widest, chipFontSize(widest, side))) + 2 * chipPadding;
-    return std::clamp(width, chipHeight, side);
+    const QString text = QString::fromStdString(widest);
+    const double width = QGuiApplication::instance() ? QFontMetricsF(chipFont()).horizontalAdvance(text)
+                                                     : 0.6 * chipFontSize * text.size();
+    return std::ceil(width) + 2 * chipPadding;
 }
 
 platform::Image compose(const platform::Image& head, double scale, const std::optional<StatusValueChip>& chip,
@@ -104,8 +90,10 @@ platform::Image compose(const platform::Image& head, double scale, const std::op
         scale = 1;
     const double side = head.width() / scale;
     const double height = head.height() / scale;
+    const double pill = chip ? chipWidth(chip->widest) : 0;
+    const int width = chip ? static_cast<int>(std::ceil((side + chipGap + pill) * scale)) : head.width();
 
-    QImage canvas(head.width(), head.height(), QImage::Format_RGBA8888_Premultiplied);
+    QImage canvas(width, head.height(), QImage::Format_RGBA8888_Premultiplied);
     canvas.fill(Qt::transparent);
     canvas.setDevicePixelRatio(scale);
     {
@@ -119,13 +107,12 @@ platform::Image compose(const platform::Image& head, double scale, const std::op
             painter.drawImage(QPointF(0, 0), headImage);
         }
         if (chip) {
-            const double width = chipWidth(chip->widest, side);
-            const QRectF rect((side - width) / 2, height - chipHeight, width, chipHeight);
+            const QRectF rect(side + chipGap, (height - chipHeight) / 2, pill, chipHeight);
             painter.setPen(Qt::NoPen);
             painter.setBrush(qColor(StatusHeadRenderer::mint()));
             painter.drawRoundedRect(rect, chipHeight / 2, chipHeight / 2);
             if (QGuiApplication::instance()) {
-                painter.setFont(chipFont(chipFontSize(chip->widest, side)));
+                painter.setFont(chipFont());
                 painter.setPen(qColor(chip->ink));
                 painter.drawText(rect, Qt::AlignCenter, QString::fromStdString(chip->text));
             }

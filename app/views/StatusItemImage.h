@@ -9,27 +9,25 @@
 
 namespace nulva {
 
-// The tray picture drawn with Qt at the head's scale. A tray never tells the item its slot's
-// width (a StatusNotifierItem's host scales whatever it gets into a square, as Qt's XEmbed icon
-// does), so the picture stays the head's square: the head fills it, the value lies on a pill
-// across the head's lower part, and the badge sits on the top right corner. Needs a
-// QGuiApplication for the value's font.
+// The tray picture drawn with Qt at the head's scale: the head at the origin, the value on a
+// mint pill 3 points to its right (the picture widens by that much), and the badge on the
+// head's top right corner, inside its square, so that a host that squeezes the picture into a
+// square slot keeps the mark. Needs a QGuiApplication for the value's font.
 namespace StatusItemImage {
 
-// Points, in the head's 28-point square.
-inline constexpr double chipHeight = 12;
-inline constexpr double chipPadding = 2.5;
-// The value's font shrinks from the largest size until the widest value fits the square.
-inline constexpr int chipLargestFont = 11;
-inline constexpr int chipSmallestFont = 7;
+// Points.
+inline constexpr double chipGap = 3;
+inline constexpr double chipHeight = 18;
+inline constexpr int chipFontSize = 12;
+inline constexpr double chipPadding = 5;
 inline constexpr double badgeSide = 10;
 
-// Points: the pill's font size and width for widest in a square of side points, the same
-// whatever the value shown, so that the pill keeps its size while the value changes.
-int chipFontSize(const std::string& widest, double side);
-double chipWidth(const std::string& widest, double side);
+// Points: the width of widest in the value's font, rounded up, plus the padding on both sides;
+// the same whatever the value shown, so that the pill keeps its size while the value changes.
+double chipWidth(const std::string& widest);
 
-// head is square at scale pixels per point; the result has the same size and scale.
+// head is square at scale pixels per point; the result has its height and scale, and is as wide
+// as the head and the pill beside it.
 platform::Image compose(const platform::Image& head, double scale, const std::optional<StatusValueChip>& chip,
                         const StatusBadgeMode& badge);
 

@@ -82,19 +82,19 @@ void AngleDial::paintEvent(QPaintEvent*)
     // under it, so they are kept as a picture.
     const qreal ratio = devicePixelRatioF();
     const Arcs arcs{size() * ratio, ratio, m_axis, m_target, track, band};
-    if (!(arcs == m_arcs)) {
-        m_arcs = arcs;
-        m_arcsPicture = QPixmap(arcs.pixels);
-        m_arcsPicture.setDevicePixelRatio(ratio);
-        m_arcsPicture.fill(Qt::transparent);
-        QPainter picture(&m_arcsPicture);
-        picture.setRenderHint(QPainter::Antialiasing);
-        strokeArc(picture, geometry, AngleDialGeometry::track(m_axis), track);
-        strokeArc(picture, geometry, AngleDialGeometry::band(m_axis, m_target), band);
-    }
+    const QPixmap& kept = m_arcsPicture.get(arcs, [&] {
+        QPixmap picture(arcs.pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter arcsPainter(&picture);
+        arcsPainter.setRenderHint(QPainter::Antialiasing);
+        strokeArc(arcsPainter, geometry, AngleDialGeometry::track(m_axis), track);
+        strokeArc(arcsPainter, geometry, AngleDialGeometry::band(m_axis, m_target), band);
+        return picture;
+    });
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(0, 0, m_arcsPicture);
+    painter.drawPixmap(0, 0, kept);
 
     const AngleDialGeometry::Point knob = geometry.point(m_axis, m_knob.value());
     const QPointF centre(knob.x, knob.y);

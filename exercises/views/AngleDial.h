@@ -5,6 +5,7 @@
 
 #include "exercises/AngleDialGeometry.h"
 #include "ui/theme/AnimatedValue.h"
+#include "ui/theme/KeptPicture.h"
 
 namespace nulva {
 
@@ -59,8 +60,7 @@ private:
     double m_target = 0;
     bool m_holding = false;
     AnimatedValue m_knob;
-    Arcs m_arcs;
-    QPixmap m_arcsPicture;
+    KeptPicture<Arcs, QPixmap> m_arcsPicture;
 };
 
 } // namespace nulva

@@ -10,6 +10,7 @@
 #include "ui/theme/MonospacedDigits.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 
 namespace nulva {
 
@@ -25,6 +26,7 @@ constexpr int figureSize = 18;
 FinishedLoadCard::FinishedLoadCard(QWidget* parent)
     : QWidget(parent)
 {
+    ThemeGround::set(this, ThemeColor::surface);
     setObjectName(QStringLiteral("player.finished.load"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -123,9 +123,12 @@ void HeadStageView::frameRendered(double now)
     m_drawnPose = pose;
 
     const QImage& frame = shownFrame();
-    if (m_cornerRadius > 0 && (m_mask.size() != frame.size() || m_mask.devicePixelRatio() != frame.devicePixelRatio()))
-        m_mask = cornerMask(frame.size(), frame.devicePixelRatio(), m_cornerRadius);
-    shapeFrame(frame, m_cornerRadius > 0 ? m_mask : QImage(), m_shaped);
+    if (m_cornerRadius <= 0) {
+        shapeFrame(frame, QImage(), m_shaped);
+        return;
+    }
+    const std::pair key(frame.size(), frame.devicePixelRatio());
+    shapeFrame(frame, m_mask.get(key, [&] { return cornerMask(key.first, key.second, m_cornerRadius); }), m_shaped);
 }
 
 int HeadStageView::samplesAt(qreal devicePixelRatio)

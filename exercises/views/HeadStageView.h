@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QImage>
 
@@ -10,6 +11,7 @@
 #include "exercises/StageApplier.h"
 #include "platform/scene/qt/SceneView.h"
 #include "ui/style/ThemeColor.h"
+#include "ui/theme/KeptPicture.h"
 
 namespace nulva {
 
@@ -101,7 +103,8 @@ private:
     // The head moved (a demonstration, a glide) between the last two frames.
     bool m_headMoves = false;
     HeadPose m_drawnPose;
-    QImage m_mask;
+    // The rounded corners' mask, for the frame's size in pixels and its scale.
+    KeptPicture<std::pair<QSize, qreal>, QImage> m_mask;
     QImage m_shaped;
     std::optional<ThemeColor> m_underlay;
 };

@@ -112,15 +112,15 @@ void StatusPuck::paintEvent(QPaintEvent*)
         const QColor surface = Theme::color(ThemeColor::surface, this);
         const QColor background = Theme::color(ThemeColor::background, this);
         const qreal ratio = devicePixelRatioF();
-        if (m_disc.size() != size() * ratio || m_disc.devicePixelRatio() != ratio || m_discColors != std::pair(surface, background)) {
-            m_discColors = {surface, background};
-            m_disc = QPixmap(size() * ratio);
-            m_disc.setDevicePixelRatio(ratio);
-            m_disc.fill(Qt::transparent);
-            QPainter disc(&m_disc);
+        const DiscKey key{size() * ratio, ratio, surface, background};
+        painter.drawPixmap(0, 0, m_disc.get(key, [&] {
+            QPixmap picture(key.pixels);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter disc(&picture);
             RaisedDisc::paint(disc, this, centre, 1, surface);
-        }
-        painter.drawPixmap(0, 0, m_disc);
+            return picture;
+        }));
     } else {
         RaisedDisc::paint(painter, this, centre, scale, Theme::color(ThemeColor::surface, this));
     }

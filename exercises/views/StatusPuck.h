@@ -8,6 +8,7 @@
 #include "exercises/PlayerControlValues.h"
 #include "platform/foundation/RunLoop.h"
 #include "ui/theme/AnimatedValue.h"
+#include "ui/theme/KeptPicture.h"
 
 class QPainter;
 
@@ -62,8 +63,16 @@ private:
     PlayerControlValues::PuckContent m_fromNumber;
     AnimatedValue m_numberChange;
     platform::TimerToken m_popBack;
-    QPixmap m_disc;
-    std::pair<QColor, QColor> m_discColors;
+    // The disc and its shadow at rest, for the size in pixels, the scale and the surface and
+    // background colours.
+    struct DiscKey {
+        QSize pixels;
+        qreal ratio = 0;
+        QColor surface;
+        QColor background;
+        bool operator==(const DiscKey&) const = default;
+    };
+    KeptPicture<DiscKey, QPixmap> m_disc;
 };
 
 } // namespace nulva

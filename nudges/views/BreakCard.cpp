@@ -17,6 +17,7 @@
 #include "ui/theme/NulvaTertiaryButton.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva {
@@ -43,6 +44,7 @@ BreakCard::BreakCard(BreakScheduling& breaks, const platform::Published<double>&
     , m_later(new NulvaTertiaryButton(localized("suggestion.later"), this))
 {
     setObjectName(QStringLiteral("suggestion.card"));
+    ThemeGround::set(this, ThemeColor::greenSoft);
     m_start->setObjectName(QStringLiteral("suggestion.start"));
     m_later->setObjectName(QStringLiteral("suggestion.later"));
     m_title->setText(localized("break.card.title"));

@@ -20,6 +20,7 @@
 #include "ui/theme/SettingRow.h"
 #include "ui/theme/SettingsSection.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva {
@@ -102,6 +103,7 @@ public:
         , m_hover(this, 0.0, [this] { update(); })
         , m_selection(this, 0.0, [this] { applySelection(); })
     {
+        ThemeGround::set(this, ThemeColor::surfaceRaised);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(4, 12, 4, 12);
         layout->setSpacing(4);

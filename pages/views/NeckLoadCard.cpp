@@ -135,9 +135,8 @@ void LoadTrack::paintEvent(QPaintEvent*)
     // The knob's shadow, laid on whole device pixels as it was drawn.
     const QRectF shade = knob.adjusted(-2, -1, 2, 3);
     const qreal ratio = devicePixelRatioF();
-    if (m_shadow.isNull() || m_shadow.devicePixelRatio() != ratio)
-        m_shadow = knobShadow(knob.size(), ratio);
-    painter.drawImage(QPointF(std::round(shade.x() * ratio) / ratio, std::round(shade.y() * ratio) / ratio), m_shadow);
+    const QImage& shadow = m_shadow.get(ratio, [&] { return knobShadow(knob.size(), ratio); });
+    painter.drawImage(QPointF(std::round(shade.x() * ratio) / ratio, std::round(shade.y() * ratio) / ratio), shadow);
 
     painter.setBrush(Theme::color(ThemeColor::knob, this));
     painter.drawEllipse(knob);

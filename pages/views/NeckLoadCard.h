@@ -8,6 +8,7 @@
 #include "platform/combine/Combine.h"
 #include "pages/NeckLoadCardModel.h"
 #include "ui/theme/AnimatedValue.h"
+#include "ui/theme/KeptPicture.h"
 
 namespace nulva {
 
@@ -38,7 +39,8 @@ private:
 
     double m_load = 0;
     AnimatedValue m_fraction;
-    QImage m_shadow;
+    // For the scale; the knob keeps its size.
+    KeptPicture<qreal, QImage> m_shadow;
 };
 
 // The neck load as the engine publishes it: caption with its help, the band pill (which

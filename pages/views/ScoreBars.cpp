@@ -161,7 +161,9 @@ void ScoreBars::paintEvent(QPaintEvent*)
         painter.setOpacity(1.0);
         const QFont& font = column.isEmphasised ? Theme::captionStrongFont() : Theme::captionFont();
         painter.setFont(font);
-        painter.setPen(Theme::textColor(column.isEmphasised ? ThemeColor::primaryText : ThemeColor::tertiaryText, this));
+        // The secondary colour: the month's one- and two-digit labels are too thin for the
+        // tertiary to read at its least contrast on the card.
+        painter.setPen(Theme::textColor(column.isEmphasised ? ThemeColor::primaryText : ThemeColor::secondaryText, this));
         // Centred under the bar, but never past the chart's ends: a month's narrow columns
         // carry labels wider than themselves.
         const QString text = PageStyle::text(column.label);

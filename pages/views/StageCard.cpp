@@ -24,6 +24,7 @@
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/MonospacedDigits.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva {
@@ -333,6 +334,7 @@ StageCard::StageCard(StageCardServices services, QWidget* parent)
     , m_feedbackBox(new RevealBox(m_feedback, RevealBox::Entrance::fade, this))
     , m_statusFade(new StatusFade(m_statusLine, this))
 {
+    ThemeGround::set(this, ThemeColor::surface);
     setObjectName(QStringLiteral("popover.stageCard"));
     m_stageView->setObjectName(QStringLiteral("popover.stage"));
     m_stageView->setFixedHeight(StageCardModel::stageHeight);

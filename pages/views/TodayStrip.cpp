@@ -16,6 +16,7 @@
 #include "ui/theme/PointingHandCursor.h"
 #include "ui/theme/PressableArea.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva {
@@ -29,6 +30,7 @@ public:
         , m_hover(this, 0.0, [this] { update(); })
     {
         setAttribute(Qt::WA_Hover);
+        ThemeGround::set(this, ThemeColor::surfaceRaised);
     }
 
     void setHover(bool on) { m_hover.hoverTo(on ? 1.0 : 0.0); }

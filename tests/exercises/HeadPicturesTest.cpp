@@ -1,7 +1,7 @@
 // The head's pictures, byte for byte: what the popover's stage shows for a table of states,
 // at the stage card's size at device-pixel ratio 1 and 2, with one sample a pixel (moving) and
-// four (still). The checksums were taken from the renderer before it was made faster; a
-// change of any pixel fails here.
+// four (still). The checksums were taken from the renderer before it was made faster, and
+// again when the glow came to fade out inside the picture; a change of any pixel fails here.
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -95,17 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
     States, HeadPictures,
     ::testing::Values(
         StageCase{{"uprightLevel", HeadPose::zero(), HeadTint::upright, false, false, 0},
-                  sizes(0xc4149d8faa195023, 0x2f223d8590e7eef6, 0x890a0c303596add7, 0xe9b12fb47d00c9d1)},
+                  sizes(0xd4b7de11e5692065, 0x3a76e08cbc64cf55, 0xf466ef7a96d3d234, 0xa35987a399c5442c)},
         StageCase{{"driftingTurned", HeadPose{-9.5, 3.2, 12.25, 0, 0, std::nullopt}, HeadTint::drifting, false, false,
                    0.3},
-                  sizes(0x6f818ba48c82cce3, 0x8a74f1d6ee067639, 0x94186a654b40f216, 0x50d70c93b50cf91a)},
+                  sizes(0x7c1d7e319f79ac47, 0x560660ee51915a2e, 0xa36d8f773c5742cc, 0x9544746e327cb2bd)},
         StageCase{{"slouchingDark", HeadPose{-31, -6, -8, 0.4, 0.2, std::nullopt}, HeadTint::slouching, false, true,
                    -0.2},
-                  sizes(0xcbc93c574d214dca, 0x7e12df6bbad3e662, 0x87af8add4a1bf380, 0xbffc783396101cdf)},
+                  sizes(0xe80f82c82c2c523c, 0xd8f113a30640a5e5, 0x80ba4c4bdb1167bb, 0xc3c70f85858fe12a)},
         StageCase{{"pausedFaded", HeadPose::zero(), HeadTint::idle, true, false, 0},
-                  sizes(0xe04e30eb8ec35d8b, 0x593913a89c152808, 0xb65f2c7cfbef3bb7, 0x8b64ba6ed9702dbd)},
+                  sizes(0xd21664d6c84ff76a, 0xb7c4f2379ad61e26, 0xb1e5737021d48278, 0xf1d5e03b07efe037)},
         StageCase{{"shoulderRoll", HeadPose{5, 0, 40, 0, 0, 1.3}, HeadTint::upright, false, true, 0.6},
-                  sizes(0x78bf72dba84f1829, 0x83a5c5bff25bbce9, 0x6e00868ccba77235, 0x15a03fa3f08217a4)}),
+                  sizes(0xb1e984aaeb525e20, 0x039c9abb001b4c4a, 0x848f9be3d0823bee, 0x49ad658b8f002778)}),
     [](const ::testing::TestParamInfo<StageCase>& info) { return info.param.state.name; });
 
 } // namespace

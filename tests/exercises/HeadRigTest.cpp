@@ -118,8 +118,15 @@ TEST_P(HeadRigGlow, StrengthFollowsFadedThenDark)
     const auto& background = rig.scene().background();
     ASSERT_EQ(background.kind, platform::SceneBackground::Kind::radialGlow);
     EXPECT_FLOAT_EQ(background.glowStops.front().alpha, GetParam().strength);
-    EXPECT_FLOAT_EQ(background.glowStops[1].alpha, 0.45f * GetParam().strength);
+    EXPECT_GT(background.glowStops[1].alpha, 0);
+    EXPECT_LT(background.glowStops[1].alpha, GetParam().strength);
     EXPECT_EQ(background.glowStops.back().alpha, 0);
+    // Gone before every edge of the picture: the edges are the backdrop's own colour.
+    for (int i = 0; i <= 100; ++i) {
+        const float t = float(i) / 100;
+        for (const glm::vec2 point : {glm::vec2(t, 0), glm::vec2(t, 1), glm::vec2(0, t), glm::vec2(1, t)})
+            EXPECT_EQ(background.colorAt(point), background.color) << point.x << ", " << point.y;
+    }
     EXPECT_EQ(background.color, HeadRig::backdropColor(HeadBackdrop::elevated, GetParam().dark));
     for (const auto& pod : rig.live().podNodes())
         EXPECT_EQ(pod->isHidden(), GetParam().faded);

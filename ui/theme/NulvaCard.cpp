@@ -5,6 +5,7 @@
 
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 
 namespace nulva {
 
@@ -12,6 +13,7 @@ NulvaCard::NulvaCard(int padding, QWidget* parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
 {
+    ThemeGround::set(this, ThemeColor::surface);
     m_layout->setContentsMargins(padding, padding, padding, padding);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/style/ButtonLook.h"
 #include "ui/theme/ButtonPainting.h"
 #include "ui/theme/ContinuousCorners.h"
+#include "ui/theme/NulvaMenuStyle.h"
 #include "ui/theme/PointingHandCursor.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
@@ -36,6 +37,7 @@ NulvaDropdown::NulvaDropdown(std::vector<Option> options, const QVariant& select
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::TabFocus);
     PointingHandCursor::attach(this);
+    NulvaMenuStyle::apply(m_menu, this);
     rebuildMenu();
 }
 

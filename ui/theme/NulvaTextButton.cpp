@@ -10,6 +10,7 @@
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/PointingHandCursor.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 
 namespace nulva {
 
@@ -29,6 +30,10 @@ NulvaTextButton::NulvaTextButton(ButtonStyle style, const QString& text, QWidget
     setFont(Theme::font(look().font));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     PointingHandCursor::attach(this);
+    // An opaque face is the label's ground; hovered, the least contrasting it reaches.
+    const ButtonLook hovered = ButtonLook::of(style, ButtonState{true, true, false}, false);
+    if (hovered.fill && hovered.fillOpacity >= 1)
+        ThemeGround::set(this, *hovered.fill);
     connect(this, &QAbstractButton::pressed, this, &NulvaTextButton::pressChanged);
     connect(this, &QAbstractButton::released, this, &NulvaTextButton::pressChanged);
 }
@@ -99,6 +104,19 @@ void NulvaTextButton::pressChanged()
         m_press.set(target);
 }
 
+namespace {
+
+// The label reads on the button's own fill where that covers what lies under it, else on the
+// ground the button stands on.
+QColor labelInk(const ButtonLook& look, const QWidget* button)
+{
+    const ThemeColor ground =
+        look.fill && look.fillOpacity >= 1 ? *look.fill : ThemeGround::of(button->parentWidget());
+    return ThemeGround::textColor(look.text, ground, Theme::isDark(button));
+}
+
+} // namespace
+
 void NulvaTextButton::paintEvent(QPaintEvent*)
 {
     const bool enabled = isEnabled();
@@ -114,7 +132,7 @@ void NulvaTextButton::paintEvent(QPaintEvent*)
     ContinuousCorners::paint(painter, shape, rest.cornerRadius,
                              ButtonPainting::mix(ButtonPainting::fill(rest, this), ButtonPainting::fill(hovered, this), hover),
                              ButtonPainting::mix(ButtonPainting::border(rest, this), ButtonPainting::border(hovered, this), hover));
-    painter.setPen(ButtonPainting::mix(Theme::textColor(rest.text, this), Theme::textColor(hovered.text, this), hover));
+    painter.setPen(ButtonPainting::mix(labelInk(rest, this), labelInk(hovered, this), hover));
     painter.setFont(font());
     painter.drawText(shape.adjusted(rest.horizontalPadding, 0, -rest.horizontalPadding, 0), Qt::AlignCenter, text());
 }

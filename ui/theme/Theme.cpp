@@ -9,6 +9,7 @@
 
 #include "ui/style/AppearanceMode.h"
 #include "ui/style/FixedColors.h"
+#include "ui/theme/ThemeGround.h"
 
 namespace nulva {
 
@@ -157,30 +158,32 @@ QColor Theme::readableOn(const QColor& ink, const QColor& ground, double ratio)
     const bool lightGround = relativeLuminanceOf(ground) > 0.18;
     if ((relativeLuminanceOf(ink) > relativeLuminanceOf(ground)) == lightGround)
         return ink;
-    QColor moved = ink;
+    // Judged as drawn: on whole 8-bit channels, which may fall a hair short of the ratio.
+    QColor moved = QColor::fromRgba(ink.rgba());
     for (int step = 1; step <= 100 && contrastRatio(moved, ground) < ratio; ++step) {
         const float t = float(step) / 100;
         const float to = lightGround ? 0.0f : 1.0f;
-        moved = QColor::fromRgbF(ink.redF() + (to - ink.redF()) * t, ink.greenF() + (to - ink.greenF()) * t,
-                                 ink.blueF() + (to - ink.blueF()) * t, ink.alphaF());
+        moved = QColor::fromRgba(QColor::fromRgbF(ink.redF() + (to - ink.redF()) * t, ink.greenF() + (to - ink.greenF()) * t,
+                                                  ink.blueF() + (to - ink.blueF()) * t, ink.alphaF())
+                                     .rgba());
     }
     return moved;
 }
 
 QColor Theme::textColor(ThemeColor role, bool dark)
 {
-    return readableOn(color(role, dark), color(ThemeColor::surfaceRaised, dark), textContrast);
+    return ThemeGround::textColor(role, ThemeColor::surfaceRaised, dark);
 }
 
 QColor Theme::textColor(ThemeColor role, const QWidget* widget)
 {
-    return textColor(role, isDark(widget));
+    return ThemeGround::textColor(role, ThemeGround::of(widget), isDark(widget));
 }
 
 QColor Theme::markColor(ThemeColor role, const QWidget* widget)
 {
     const bool dark = isDark(widget);
-    return readableOn(color(role, dark), color(ThemeColor::surfaceRaised, dark), markContrast);
+    return readableOn(color(role, dark), color(ThemeGround::of(widget), dark), markContrast);
 }
 
 bool Theme::isDark(const QWidget* widget)

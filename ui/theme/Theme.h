@@ -39,10 +39,10 @@ public:
     static constexpr double markContrast = 3.0;
 
     // What a text of role is drawn in: the palette's colour, unless that reads at less than
-    // WCAG's 4.5:1 on a ground of the theme (up to the raised surface, the least contrasting
-    // one text sits on); then it is darkened in the light appearance (lightened in the dark)
-    // just enough, keeping its hue. The palette's state colours and light accent are made for
-    // fills and symbols and are too light to read as small text on a card.
+    // WCAG's 4.5:1 on the ground it stands on (ThemeGround); then it is darkened in the light
+    // appearance (lightened in the dark) just enough, keeping its hue. The palette's state
+    // colours and light accent are made for fills and symbols and are too light to read as
+    // small text on most grounds. Without a widget: on the raised surface.
     static QColor textColor(ThemeColor role, bool dark);
     static QColor textColor(ThemeColor role, const QWidget* widget);
     // The same for the mark of a control's state (a switch's track and rim): 3:1.

@@ -18,6 +18,7 @@
 #include "ui/theme/NulvaCard.h"
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 #include "windows/OnboardingPages.h"
 #include "windows/PostureControls.h"
@@ -58,6 +59,7 @@ HeadphoneRow::HeadphoneRow(const WindowServices& services, QWidget* parent)
     , m_spinner(new ActivitySpinner)
     , m_check(headphoneSymbol("checkmark.circle.fill", 16, ThemeColor::accent, QSize(18, 18)))
 {
+    ThemeGround::set(this, ThemeColor::surface);
     setObjectName(QStringLiteral("onboarding.airpods"));
     setMaximumWidth(calibrateContentWidth);
     setMinimumWidth(calibrateContentWidth);

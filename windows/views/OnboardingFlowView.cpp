@@ -15,6 +15,7 @@
 #include "ui/theme/NulvaScrollBarStyle.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "windows/OnboardingPages.h"
 #include "windows/views/Bindings.h"
 #include "windows/views/CalibrateStep.h"
@@ -35,6 +36,7 @@ public:
     explicit OnboardingFooterBar(QWidget* centre)
         : m_centre(centre)
     {
+        ThemeGround::set(this, ThemeColor::surface);
         m_centre->setParent(this);
     }
 

@@ -15,6 +15,7 @@
 #include "ui/theme/NulvaPrimaryButton.h"
 #include "ui/theme/NulvaSecondaryButton.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 #include "windows/views/ActivitySpinner.h"
 #include "windows/views/Bindings.h"
@@ -33,6 +34,7 @@ PermissionCard::PermissionCard(const char* symbol, const QString& name, const QS
     , m_allow(new NulvaPrimaryButton(localized("permissions.action.allow")))
     , m_openSettings(new NulvaSecondaryButton(localized("permissions.openSettings")))
 {
+    ThemeGround::set(this, ThemeColor::surface);
     setObjectName(identifier);
     setAccessibleName(name);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

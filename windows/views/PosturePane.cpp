@@ -23,6 +23,7 @@
 #include "ui/theme/SettingRow.h"
 #include "ui/theme/SettingsSection.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 #include "windows/views/Bindings.h"
 #include "windows/views/ControlGroup.h"
@@ -92,6 +93,7 @@ PosturePreview::PosturePreview(const WindowServices& services, QWidget* parent)
     , m_hint(new ThemedLabel(Theme::captionFont(), ThemeColor::secondaryText))
     , m_rule(new ThemedLabel(Theme::captionFont(), ThemeColor::tertiaryText))
 {
+    ThemeGround::set(this, ThemeColor::surface);
     setObjectName(QStringLiteral("settings.posture.preview"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);

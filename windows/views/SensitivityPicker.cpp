@@ -10,6 +10,7 @@
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/MonospacedDigits.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "windows/SensitivityCards.h"
 #include "windows/views/Bindings.h"
 
@@ -29,6 +30,7 @@ PresetCard::PresetCard(SensitivityPreset preset, QWidget* parent)
     , m_hover(this, 0, [this] { update(); })
     , m_selection(this, 0, [this] { update(); })
 {
+    ThemeGround::set(this, ThemeColor::surfaceRaised);
     setObjectName(QString::fromStdString(presetIdentifier(preset)));
     setText(QString::fromStdString(title(preset)));
     setAccessibleName(text());

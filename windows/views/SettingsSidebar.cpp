@@ -13,6 +13,7 @@
 #include "ui/theme/ContinuousCorners.h"
 #include "ui/theme/Symbols.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "windows/SettingsRouter.h"
 #include "windows/SettingsTabTable.h"
 #include "windows/views/Bindings.h"
@@ -68,6 +69,7 @@ SidebarRow::SidebarRow(SettingsTab tab, QWidget* parent)
     , m_tab(tab)
     , m_hover(this, 0, [this] { update(); })
 {
+    ThemeGround::set(this, ThemeColor::surfaceRaised);
     const SettingsTabRow row = settingsTabRow(tab);
     setObjectName(QString::fromStdString(row.identifier));
     setText(localized(row.titleKey));
@@ -165,6 +167,7 @@ SettingsSidebar::SettingsSidebar(SettingsRouter& router, QWidget* parent)
     , m_tip(new SidebarTipRow(this))
     , m_travel(this, 1, [this] { update(); })
 {
+    ThemeGround::set(this, ThemeColor::surface);
     setObjectName(QStringLiteral("settings.sidebar"));
     setFixedWidth(fixedWidth);
     auto* column = new QVBoxLayout(this);

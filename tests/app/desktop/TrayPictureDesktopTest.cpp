@@ -24,31 +24,24 @@ struct PictureMarks {
 
 const QColor pillMint(221, 245, 232);
 
-// The share of the square that the drawn content spans across and down, and that it covers.
+// Where the drawn content lies in a picture, in pixels, and the share of the square it spans
+// across and down.
 struct Coverage {
+    QRect box;
     double across = 0;
     double down = 0;
-    double covered = 0;
 };
 
 Coverage coverageOf(const QImage& picture)
 {
-    int minX = picture.width(), maxX = -1, minY = picture.height(), maxY = -1, drawn = 0;
+    QRect box;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
-            if (qAlpha(picture.pixel(x, y)) < 32)
-                continue;
-            ++drawn;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
+            if (qAlpha(picture.pixel(x, y)) >= 32)
+                box |= QRect(x, y, 1, 1);
         }
     }
-    if (maxX < 0)
-        return {};
-    return {double(maxX - minX + 1) / picture.width(), double(maxY - minY + 1) / picture.height(),
-            double(drawn) / (picture.width() * picture.height())};
+    return {box, double(box.width()) / picture.width(), double(box.height()) / picture.height()};
 }
 
 QImage ofSide(const std::vector<QImage>& pictures, int side)
@@ -60,21 +53,28 @@ QImage ofSide(const std::vector<QImage>& pictures, int side)
     return {};
 }
 
-// The value's pill covers the square's bottom edge, where the head's disc leaves it clear; the
-// badge, a due dot or a break's pie (faint until the break gets going), turns the ring green at
-// the top right corner, where it is otherwise grey.
+// The head's square is the content's height from its left end; the value's pill follows it
+// after a gap of 3/28 of the head, mint at its left end, at mid-height. The badge, a due dot or
+// a break's pie (faint until the break gets going), turns the ring green at the head's top
+// right corner, where it is otherwise grey.
 bool shows(const QImage& picture, const PictureMarks& marks)
 {
-    const QColor bottom = picture.pixelColor(32, 63);
-    const bool pill = bottom.alpha() == 255 && nearColour(bottom, pillMint, 10);
-    const QColor corner = picture.pixelColor(52, 11);
+    const QRect box = coverageOf(picture).box;
+    if (box.isEmpty())
+        return false;
+    const double head = box.height();
+    const QPoint pillEnd(int(box.left() + head * 33 / 28), box.center().y());
+    const QColor pillColour = picture.pixelColor(pillEnd);
+    const bool pill = box.width() > head * 1.5 && pillColour.alpha() == 255 && nearColour(pillColour, pillMint, 10);
+    const QColor corner = picture.pixelColor(int(box.left() + head * 52 / 64), int(box.top() + head * 11 / 64));
     const bool dot = corner.alpha() == 255 && corner.green() - corner.red() > 45;
     return pill == marks.value && dot == marks.badge;
 }
 
-// The pictures the item exports, 22 and 64 pixels as Qt sends them, each filled by the head,
-// with the value and the break mark where they belong. Left in the build folder as
-// tray-<mode>-<size>.png, with the panel as tray-panel.png.
+// The pictures the item exports, 22 and 64 pixels as Qt sends them: Qt letterboxes a wide
+// picture into the square, so the head with a value beside it spans the square's width and
+// less than half its height, the head alone fills it; the value and the break mark where they
+// belong. Left in the build folder as tray-<mode>-<size>.png, with the panel as tray-panel.png.
 void checkPictures(DesktopRig& rig, const TrayHost::Item& item, const std::string& mode, const PictureMarks& marks)
 {
     SCOPED_TRACE(mode);
@@ -90,8 +90,12 @@ void checkPictures(DesktopRig& rig, const TrayHost::Item& item, const std::strin
         picture.save(QStringLiteral(NULVA_DESKTOP_ARTEFACTS "/tray-%1-%2.png").arg(QString::fromStdString(mode)).arg(side));
         const Coverage coverage = coverageOf(picture);
         EXPECT_GE(coverage.across, 0.9) << side << " px";
-        EXPECT_GE(coverage.down, 0.9) << side << " px";
-        EXPECT_GE(coverage.covered, 0.6) << side << " px";
+        if (marks.value) {
+            EXPECT_GE(coverage.down, 0.3) << side << " px";
+            EXPECT_LE(coverage.down, 0.6) << side << " px";
+        } else {
+            EXPECT_GE(coverage.down, 0.9) << side << " px";
+        }
     }
 }
 
@@ -119,7 +123,7 @@ TEST(TrayPicturesOnTheDesktop, theHeadAloneFillsTheSquare)
     stopCleanly(rig);
 }
 
-TEST(TrayPicturesOnTheDesktop, theScoreLiesAcrossTheHead)
+TEST(TrayPicturesOnTheDesktop, theScoreStandsBesideTheHead)
 {
     DesktopRig rig;
     rig.seedOnboardedAndCalibrated();
@@ -133,7 +137,7 @@ TEST(TrayPicturesOnTheDesktop, theScoreLiesAcrossTheHead)
 }
 
 // The angle with a due break's dot, then with the running break's pie.
-TEST(TrayPicturesOnTheDesktop, theAngleAndTheBreakMarksStayOnTheSquare)
+TEST(TrayPicturesOnTheDesktop, theAngleAndTheBreakMarksStayOnTheHead)
 {
     DesktopRig rig;
     rig.seedOnboardedAndCalibrated();

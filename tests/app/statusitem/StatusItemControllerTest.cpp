@@ -247,6 +247,7 @@ TEST_F(StatusItemControllerTest, TodayIsCoalescedToFiveSeconds)
     rig.loop.drain();
     ASSERT_EQ(rig.item->pictures.size(), 1u);
     EXPECT_EQ(rig.controller().drawnValue()->text, "100%");
+    EXPECT_EQ(rig.controller().drawnTooltip(), "Sitting upright\nToday's score: 100%");
     for (int i = 1; i <= 4; ++i) {
         rig.loop.advance(1);
         addMinute(600 + i, 0, 60);
@@ -362,6 +363,9 @@ TEST_F(StatusItemControllerTest, ChipGoesIntoTheComposite)
     EXPECT_EQ(picture.scale, 3);
     EXPECT_EQ(picture.image.width(), 85) << "the composite";
     EXPECT_EQ(picture.image.height(), 84);
+    // A tray that squeezes the picture into a square leaves the value small: it is in the
+    // tooltip too, named.
+    EXPECT_EQ(rig.controller().drawnTooltip(), "Drifting 13°\nHead angle: 13°");
 
     // Outside tracking the chip goes and the picture is the head alone.
     const std::size_t composites = rig.composites.size();

@@ -93,20 +93,28 @@ QImage qImage(const platform::Image& image)
         .copy();
 }
 
-TEST(StatusItemImage, EveryMarkKeepsTheHeadsSquare)
+// Points: where the pill beside the head starts, and how wide a picture with a value is.
+constexpr double pillLeft = 28 + Image::chipGap;
+double widthWith(const StatusValueChip& chip)
+{
+    return pillLeft + Image::chipWidth(chip.widest);
+}
+
+TEST(StatusItemImage, TheValueWidensThePictureAndLeavesTheHeadWhole)
 {
     for (const auto& chip : {std::optional<StatusValueChip>(), std::optional(angleChip), std::optional(scoreChip)}) {
         for (const StatusBadgeMode& badge :
              {StatusBadgeMode::hidden(), StatusBadgeMode::due(), StatusBadgeMode::progressOf(0.5)}) {
             const auto image = Image::compose(flatHead(), scale, chip, badge);
-            EXPECT_EQ(image.width(), 84);
+            EXPECT_EQ(image.width(), chip ? int(std::ceil(widthWith(*chip) * scale)) : 84);
             EXPECT_EQ(image.height(), 84);
         }
     }
-    // The head is untouched away from the marks.
+    // The head is untouched away from the badge's corner, its lower part (where the ring runs
+    // round the bottom) too.
     const auto image = Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::due());
-    EXPECT_TRUE(near(at(image, 10, 8), headColour));
-    EXPECT_TRUE(near(at(image, 14, 14), headColour));
+    for (const auto& [x, y] : {std::pair{10.0, 8.0}, {14.0, 14.0}, {14.0, 27.5}, {3.0, 22.0}, {25.0, 22.0}, {27.5, 14.0}})
+        EXPECT_TRUE(near(at(image, x, y), headColour)) << x << ", " << y;
 }
 
 TEST(StatusItemImage, DueDotSitsOnTheTopRightCorner)
@@ -148,30 +156,30 @@ TEST(StatusItemImage, ProgressPieRunsClockwiseFromTwelve)
     }
 }
 
-TEST(StatusItemImage, TheValueLiesOnAPillAcrossTheLowerPartAtItsWidestWidth)
+TEST(StatusItemImage, TheValueStandsOnAPillBesideTheHeadAtItsWidestWidth)
 {
-    const double pill = Image::chipWidth("88°", 28);
-    EXPECT_GT(pill, 16);
-    EXPECT_LE(pill, 28);
-    EXPECT_EQ(Image::chipFontSize("88°", 28), Image::chipLargestFont);
-    // The widest score fits too, in a font no larger.
-    EXPECT_LE(Image::chipWidth("100%", 28), 28);
-    EXPECT_LE(Image::chipFontSize("100%", 28), Image::chipFontSize("88°", 28));
-    EXPECT_GE(Image::chipFontSize("100%", 28), Image::chipSmallestFont);
+    // The widest text in the 12-point bold font, and 5 points on either side.
+    const double pill = Image::chipWidth("88°");
+    EXPECT_GT(pill, 25);
+    EXPECT_LT(pill, 40);
+    EXPECT_GT(Image::chipWidth("100%"), pill);
 
     const auto image = Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::hidden());
     const auto shorter = Image::compose(flatHead(), scale, StatusValueChip{"5°", "88°", angleChip.ink},
                                         StatusBadgeMode::hidden());
-    // Mint from end to end, 12 points high at the bottom, centred; the same for any value.
-    const double left = (28 - pill) / 2;
+    ASSERT_EQ(image.width(), shorter.width());
+    constexpr Pixel clear{0, 0, 0, 0};
+    // Mint from end to end, 18 points high, centred on the head's height; the same for any
+    // value; clear in the gap and round it.
     for (const auto* picture : {&image, &shorter}) {
-        EXPECT_TRUE(near(at(*picture, left + 1, 22), mint));
-        EXPECT_TRUE(near(at(*picture, left + pill - 1, 22), mint));
-        EXPECT_TRUE(near(at(*picture, left + 6, 16.5), mint));
-        EXPECT_TRUE(near(at(*picture, left + 6, 27.5), mint));
-        EXPECT_TRUE(near(at(*picture, left - 0.5, 22), headColour));
-        EXPECT_TRUE(near(at(*picture, 14, 15.5), headColour)) << "above the pill";
-        EXPECT_TRUE(near(at(*picture, left + 0.3, 16.3), headColour)) << "rounded corner";
+        EXPECT_TRUE(near(at(*picture, pillLeft + 1, 14), mint));
+        EXPECT_TRUE(near(at(*picture, pillLeft + pill - 1, 14), mint));
+        EXPECT_TRUE(near(at(*picture, pillLeft + 9, 5.5), mint));
+        EXPECT_TRUE(near(at(*picture, pillLeft + 9, 22.5), mint));
+        EXPECT_TRUE(near(at(*picture, 28 + Image::chipGap / 2, 14), clear)) << "the gap";
+        EXPECT_TRUE(near(at(*picture, pillLeft + 9, 4.5), clear)) << "above the pill";
+        EXPECT_TRUE(near(at(*picture, pillLeft + 9, 23.5), clear)) << "below the pill";
+        EXPECT_TRUE(near(at(*picture, pillLeft + 0.4, 5.4), clear)) << "rounded corner";
     }
 }
 
@@ -180,21 +188,22 @@ TEST(StatusItemImage, TheValueIsCentredOnItsPillInItsInk)
     const auto image = qImage(Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::hidden()));
     const InkBox ink = redInk(image);
     ASSERT_FALSE(ink.empty()) << "no ink drawn";
-    EXPECT_NEAR((ink.minX + ink.maxX + 1) / 2.0 / scale, 14, 1.5);
-    EXPECT_NEAR((ink.minY + ink.maxY + 1) / 2.0 / scale, 22, 1.5);
-    EXPECT_GT((ink.maxY - ink.minY + 1) / scale, 6) << "an 11-point bold text";
+    EXPECT_GT(ink.minX / scale, pillLeft) << "ink on the head";
+    EXPECT_NEAR((ink.minX + ink.maxX + 1) / 2.0 / scale, pillLeft + Image::chipWidth("88°") / 2, 1.5);
+    EXPECT_NEAR((ink.minY + ink.maxY + 1) / 2.0 / scale, 14, 1.5);
+    EXPECT_GT((ink.maxY - ink.minY + 1) / scale, 7) << "a 12-point bold text";
 }
 
-// The sizes a StatusNotifierItem's host gets (Qt sends 22 and 64 px): the value and the mark
-// are still there to read in the smallest.
+// A host that gives the item a slot as high as its panel (22 px here) and as wide as the
+// picture: the value and the mark are there to read.
 TEST(StatusItemImage, ValueAndMarkSurviveTheSmallestTraySize)
 {
-    const QImage small = qImage(Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::due()))
-                             .scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage full = qImage(Image::compose(flatHead(), scale, angleChip, StatusBadgeMode::due()));
+    const QImage small = full.scaledToHeight(22, Qt::SmoothTransformation);
     const InkBox ink = redInk(small);
     ASSERT_FALSE(ink.empty()) << "the value is gone at 22 px";
-    EXPECT_GE(ink.maxY - ink.minY + 1, 5) << "too small to read";
-    EXPECT_GE(ink.maxX - ink.minX + 1, 8) << "too narrow to read";
+    EXPECT_GE(ink.maxY - ink.minY + 1, 6) << "too small to read";
+    EXPECT_GE(ink.maxX - ink.minX + 1, 10) << "too narrow to read";
     int dot = 0;
     for (int y = 0; y < 8; ++y) {
         for (int x = 14; x < 22; ++x)
@@ -203,8 +212,8 @@ TEST(StatusItemImage, ValueAndMarkSurviveTheSmallestTraySize)
     EXPECT_GE(dot, 12) << "the due dot is gone at 22 px";
 }
 
-// The real picture with the head model in each mode: the head as rendered, the value across
-// its lower part, the mark on its corner. Left in the build folder for a look.
+// The real picture with the head model in each mode: the head as rendered, the value beside
+// it, the mark on its corner. Left in the build folder for a look.
 TEST(StatusItemImage, ComposesTheRenderedHead)
 {
     platform::VirtualRunLoop loop;
@@ -228,15 +237,23 @@ TEST(StatusItemImage, ComposesTheRenderedHead)
     };
     for (const Mode& mode : modes) {
         const auto image = Image::compose(head, scale, mode.chip, mode.badge);
-        EXPECT_EQ(image.width(), head.width());
+        EXPECT_EQ(image.width(), mode.chip ? int(std::ceil(widthWith(*mode.chip) * scale)) : head.width());
         EXPECT_EQ(image.height(), head.height());
         // The head's upper middle is drawn and left as rendered.
         EXPECT_GT(head.pixel(42, 30)[3], 0);
-        EXPECT_TRUE(near(at(image, 12, 10), at(head, 12, 10), 0)) << mode.name;
+        // The whole head and its ring stay as rendered, but for the badge's corner.
+        int changed = 0;
+        for (int y = 0; y < head.height(); ++y) {
+            for (int x = 0; x < head.width(); ++x) {
+                const bool corner = x >= (28 - Image::badgeSide) * scale && y < Image::badgeSide * scale;
+                changed += !corner && image.pixel(x, y) != head.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(changed, 0) << mode.name;
         const auto path = std::filesystem::path(NULVA_TEST_OUTPUT) / (std::string("statusitem-") + mode.name + ".png");
         EXPECT_TRUE(platform::writePng(image, path).ok) << path;
         const QString small = QString::fromStdString(path.string()).replace(".png", "-22.png");
-        qImage(image).scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(small);
+        qImage(image).scaledToHeight(22, Qt::SmoothTransformation).save(small);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/scene/SceneRenderer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/qt/Pixels.h"
 #include "ui/style/AccessibilityOptions.h"
 #include "ui/theme/Theme.h"
 
@@ -312,6 +313,40 @@ TEST_F(HeadStageViewTest, WithoutAHeadModelTheBackdropAndGlowShowAndOneLoadError
     EXPECT_EQ(test::countStartingWith(logs, "Rarur.glb is missing"), 1u);
     const QImage image = picture(view);
     EXPECT_NE(image.pixelColor(164, 100), image.pixelColor(4, 250)) << "the glow is brighter in the middle";
+}
+
+// The welcome page's head, square-cornered on the window's own colour: its glow fades out inside
+// the picture, so no edge of the picture shows on the page (the shoulders are cut off below). Both appearances side by side in
+// the build folder as head-stage-glow-edge.png, on the page's colour.
+TEST_F(HeadStageViewTest, TheGlowFadesOutInsideThePicture)
+{
+    const QSize size(328, 256);
+    QImage sheet(size.width() * 2 + 48, size.height() + 48, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&sheet);
+    for (const bool dark : {false, true}) {
+        const QColor page = Theme::color(ThemeColor::background, dark);
+        HeadStage stage;
+        stage.camera = HeadCamera::profile;
+        stage.tint = HeadTint::slouching;
+        HeadStageView& view = show(stage, 0, false, dark, size);
+        framesOver(view, 0.05);
+        const QImage image = picture(view);
+        // The top edge and the sides down to the shoulders, which the framing cuts off below.
+        int off = 0;
+        for (int x = 0; x < image.width(); ++x)
+            off += !test::nearColour(image.pixelColor(x, 0), page, 1);
+        for (int y = 0; y < image.height() * 2 / 5; ++y) {
+            for (const int x : {0, image.width() - 1})
+                off += !test::nearColour(image.pixelColor(x, y), page, 1);
+        }
+        EXPECT_EQ(off, 0) << "edge pixels off the page's colour, dark " << dark;
+        EXPECT_FALSE(test::nearColour(image.pixelColor(size.width() / 2, 40), page, 3)) << "the glow shows";
+        const int left = dark ? size.width() + 48 : 0;
+        painter.fillRect(left, 0, size.width() + 48, sheet.height(), page);
+        painter.drawImage(left + 24, 24, image);
+    }
+    painter.end();
+    sheet.save(QStringLiteral(NULVA_TEST_OUTPUT "/head-stage-glow-edge.png"));
 }
 
 // Every tint, faded and not, in both appearances, on one sheet in the build folder for a look;

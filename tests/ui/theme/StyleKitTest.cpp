@@ -34,6 +34,7 @@
 #include "ui/theme/NulvaTextField.h"
 #include "ui/theme/NulvaToggleRow.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 
 namespace nulva {
 namespace {
@@ -262,11 +263,18 @@ TEST(NulvaSwitchTest, TrackKnobKeyboardAndAccessibility)
     EXPECT_EQ(toggle.size(), QSize(34, 20));
     EXPECT_EQ(toggle.knobRect(), QRectF(2, 2, 16, 16));
     EXPECT_EQ(pixelOf(toggle, 30, 10), themedRgb(ThemeColor::track));
-    // The rim and the green as marks: at least 3:1 on a raised surface.
+    // The rim and the green as marks: at least 3:1 on the ground the switch stands on, the
+    // window's or a card's.
+    NulvaCard card(12);
+    auto* carded = new NulvaSwitch(&card);
+    for (const NulvaSwitch* on : {static_cast<const NulvaSwitch*>(&toggle), static_cast<const NulvaSwitch*>(carded)}) {
+        const QColor ground = Theme::color(on == carded ? ThemeColor::surface : ThemeColor::background, false);
+        EXPECT_EQ(Theme::color(ThemeGround::of(on), false), ground);
+        for (const ThemeColor role : {ThemeColor::border, ThemeColor::green})
+            EXPECT_GE(Theme::contrastRatio(Theme::markColor(role, on), ground), 3.0) << int(role);
+    }
     const QRgb rim = Theme::markColor(ThemeColor::border, &toggle).rgb();
     const QRgb green = Theme::markColor(ThemeColor::green, &toggle).rgb();
-    EXPECT_GE(Theme::contrastRatio(QColor(rim), Theme::color(ThemeColor::surfaceRaised, false)), 3.0);
-    EXPECT_GE(Theme::contrastRatio(QColor(green), Theme::color(ThemeColor::surfaceRaised, false)), 3.0);
     EXPECT_EQ(pixelOf(toggle, 17, 0), rim);
     toggle.show();
     toggle.setFocus();

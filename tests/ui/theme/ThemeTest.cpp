@@ -10,6 +10,7 @@
 #include "ui/style/AppearanceMode.h"
 #include "ui/theme/DynamicColor.h"
 #include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva {
@@ -121,6 +122,49 @@ TEST_F(ThemeTest, AStyledWindowKeepsItsOwnAppearance)
     window.setProperty(Theme::darkAppearanceProperty, false);
     setAppliedAppearanceMode(AppearanceMode::dark);
     EXPECT_FALSE(Theme::isDark(child));
+}
+
+// A text reads on the ground it stands on: the window's, a card's, or a hovered card's that a
+// pressable card declares; the walk up stops at the window.
+TEST_F(ThemeTest, TextsAreJudgedOnTheGroundTheyStandOn)
+{
+    QWidget window;
+    auto* onWindow = new ThemedLabel(Theme::captionFont(), ThemeColor::tertiaryText, &window);
+    auto* card = new QWidget(&window);
+    ThemeGround::set(card, ThemeColor::surface);
+    auto* inCard = new ThemedLabel(Theme::captionFont(), ThemeColor::tertiaryText, card);
+    auto* hoverCard = new QWidget(card);
+    ThemeGround::set(hoverCard, ThemeColor::surfaceRaised);
+    auto* onHoverCard = new ThemedLabel(Theme::captionFont(), ThemeColor::tertiaryText, new QWidget(hoverCard));
+    auto* popUp = new QWidget(card, Qt::Popup);
+    auto* inPopUp = new QWidget(popUp);
+    struct Case {
+        const char* name;
+        const QWidget* widget;
+        ThemeColor ground;
+    };
+    const Case cases[] = {
+        {"window", onWindow, ThemeColor::background},
+        {"card", inCard, ThemeColor::surface},
+        {"hovered card", onHoverCard, ThemeColor::surfaceRaised},
+        {"own window", inPopUp, ThemeColor::background},
+    };
+    for (const bool dark : {false, true}) {
+        window.setProperty(Theme::darkAppearanceProperty, dark);
+        for (const Case& c : cases) {
+            EXPECT_EQ(ThemeGround::of(c.widget), c.ground) << c.name;
+            const QColor ink = Theme::textColor(ThemeColor::tertiaryText, c.widget);
+            const QColor ground = Theme::color(c.ground, Theme::isDark(c.widget));
+            EXPECT_GE(Theme::contrastRatio(ink, ground), Theme::textContrast) << c.name << " dark " << dark;
+        }
+    }
+    // On the light window the palette's tertiary already reads and is left as it is; on the
+    // darker card and its hovered fill it is darkened just enough.
+    window.setProperty(Theme::darkAppearanceProperty, false);
+    EXPECT_EQ(Theme::textColor(ThemeColor::tertiaryText, onWindow), Theme::color(ThemeColor::tertiaryText, false));
+    const QColor onRaised = Theme::textColor(ThemeColor::tertiaryText, onHoverCard);
+    EXPECT_LT(onRaised.lightness(), Theme::textColor(ThemeColor::tertiaryText, inCard).lightness());
+    EXPECT_LT(Theme::contrastRatio(onRaised, Theme::color(ThemeColor::surfaceRaised, false)), Theme::textContrast + 0.2);
 }
 
 TEST_F(ThemeTest, StatusTintsIgnoreTheAppearance)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <QAbstractButton>
@@ -17,6 +18,8 @@
 #include "tests/app/views/walk/DrawnText.h"
 #include "tests/support/qt/Pixels.h"
 #include "ui/theme/Symbols.h"
+#include "ui/theme/Theme.h"
+#include "ui/theme/ThemeGround.h"
 #include "ui/theme/ThemedLabel.h"
 
 namespace nulva::test {
@@ -197,6 +200,14 @@ QColor commonestAround(const QImage& image, const QRect& rect)
     return QColor::fromRgb(most->first);
 }
 
+// pen laid over an opaque ground.
+QColor laidOver(const QColor& pen, const QColor& ground)
+{
+    const float a = pen.alphaF();
+    return QColor::fromRgbF(pen.redF() * a + ground.redF() * (1 - a), pen.greenF() * a + ground.greenF() * (1 - a),
+                            pen.blueF() * a + ground.blueF() * (1 - a));
+}
+
 // Runs the painter split (by script or by face) joined again where they follow on one line.
 std::vector<DrawnText> joinedRuns(const std::vector<DrawnText>& texts)
 {
@@ -300,6 +311,9 @@ void ViewWalker::walk(QWidget& window, const std::string& place)
         }
 
         const DrawnByWidget drawn = recordDrawing(*widget);
+        const std::optional<ThemeColor> ground = ThemeGround::declared(widget);
+        const std::optional<QColor> declared =
+            ground ? std::optional(Theme::color(*ground, Theme::isDark(widget))) : std::nullopt;
         const QPoint offset = widget->mapTo(&window, QPoint(0, 0));
         // Less than a pixel past the edge is a fringe of antialiasing, not a cut.
         const QRectF own = QRectF(widget->rect()).adjusted(-1, -1, 1, 1);
@@ -321,6 +335,16 @@ void ViewWalker::walk(QWidget& window, const std::string& place)
             if (contrast < needed) {
                 report(name + ": " + what + " has " + ratio(contrast) + " on " + under.name().toStdString() + " (pen "
                        + run.pen.name().toStdString() + "), needs " + ratio(needed));
+            }
+            // The ground the text's widget says it stands on, which the still picture may not
+            // show: a card's hovered fill.
+            if (declared && !symbol) {
+                const double onDeclared = contrastRatio(laidOver(run.pen, *declared), *declared);
+                if (onDeclared < needed) {
+                    report(name + ": " + what + " has " + ratio(onDeclared) + " on its ground "
+                           + declared->name().toStdString() + " (pen " + run.pen.name().toStdString() + "), needs "
+                           + ratio(needed));
+                }
             }
         }
         if (!widget->isEnabled())

@@ -22,6 +22,8 @@ namespace nulva::test {
 //   draws that carries no words (a shape under words is their ground, a line of two pixels a
 //   rule, and a control painted edge to edge has its commonest colour as ground and the
 //   shapes along its edge as frame). A disabled control is exempt, as WCAG has it.
+//   A text is judged against its ground as drawn, and also against the ground its widget
+//   declares (ThemeGround), which the still picture may not show: a hovered card's.
 // Contrast is read from the drawn pixels: what lies under a text or a mark is the commonest
 // colour just round it; the mark's is its most contrasting pixel (its solid part).
 class ViewWalker {
