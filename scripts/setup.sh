@@ -9,7 +9,7 @@ packages=(
     nlohmann-json3-dev libicu-dev libsystemd-dev
     libglm-dev libtinygltf-dev
     libcurl4-openssl-dev libpulse-dev libsecret-1-dev
-    libx11-dev libxss-dev libxcb-ewmh-dev libxcb-randr0-dev libxext-dev libespeak-ng-dev
+    libx11-dev libxss-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-screensaver0-dev libxcb-dpms0-dev libxext-dev libespeak-ng-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core fonts-noto-cjk
     xvfb xauth x11-utils x11-xserver-utils xcompmgr xdotool imagemagick trayer

@@ -3,12 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include "platform/appkit/AppPort.h"
@@ -21,19 +19,13 @@ namespace ravozozerir::TerminationSignal {
 namespace {
 
 std::atomic<int> g_writeFd{-1};
+int g_readFd = -1;
 bool g_installed = false;
-
-// Whether requests reach the run loop; held while one is handed over, so that stop() returns
-// only when none is on its way. Never destroyed: the reader outlives the program's statics.
-struct Routing {
-    std::mutex mutex;
-    bool on = false;
-};
-
-Routing& routing()
+// Main thread. Held by a leaked box: a token may outlive the program's statics' order.
+platform::TimerToken& watch()
 {
-    static Routing* state = new Routing;
-    return *state;
+    static auto* token = new platform::TimerToken;
+    return *token;
 }
 
 void onSignal(int)
@@ -46,23 +38,30 @@ void onSignal(int)
     errno = saved;
 }
 
-void readRequests(int fd)
+// Takes what the pipe holds; returns the number of signals.
+std::size_t takeBytes()
 {
-    // Named for whoever lists the threads (top -H, a crash report).
-    ::pthread_setname_np(::pthread_self(), "termination");
+    std::size_t signals = 0;
     char bytes[64];
     for (;;) {
-        const ssize_t count = ::read(fd, bytes, sizeof bytes);
+        const ssize_t count = ::read(g_readFd, bytes, sizeof bytes);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            return;
-        std::lock_guard lock(routing().mutex);
-        if (!routing().on)
-            continue;
-        for (ssize_t i = 0; i < count; ++i)
-            platform::RunLoop::main().post([] { platform::AppPort::shared().terminate(); });
+            return signals;
+        signals += static_cast<std::size_t>(count);
     }
+}
+
+void watchPipe()
+{
+    watch() = platform::RunLoop::main().watchReadable(g_readFd, [] {
+        const std::size_t signals = takeBytes();
+        watchPipe();
+        // One request per signal, each on a turn of its own, as a quit may be under way.
+        for (std::size_t i = 0; i < signals; ++i)
+            platform::RunLoop::main().post([] { platform::AppPort::shared().terminate(); });
+    });
 }
 
 void handle(int signal)
@@ -80,24 +79,22 @@ void handle(int signal)
 
 void install()
 {
-    {
-        std::lock_guard lock(routing().mutex);
-        routing().on = true;
+    if (!g_installed) {
+        int fds[2];
+        // Both ends non-blocking: the handler must never wait, nor the loop that reads.
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+            platform::Logger("ravozozerir", "Termination")
+                .error(platform::strprintf("cannot make the signal pipe: %s", std::strerror(errno)));
+            return;
+        }
+        g_readFd = fds[0];
+        g_writeFd.store(fds[1]);
+        handle(SIGTERM);
+        g_installed = true;
     }
-    if (g_installed)
-        return;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        platform::Logger("ravozozerir", "Termination")
-            .error(platform::strprintf("cannot make the signal pipe: %s", std::strerror(errno)));
-        return;
-    }
-    // The reader waits; only the handler's end must never block.
-    ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) & ~O_NONBLOCK);
-    g_writeFd.store(fds[1]);
-    std::thread(readRequests, fds[0]).detach();
-    handle(SIGTERM);
-    g_installed = true;
+    // Signals that came while stopped were absorbed; the watch is on the current main loop.
+    takeBytes();
+    watchPipe();
 }
 
 void route(int signal)
@@ -114,8 +111,7 @@ bool isInstalled()
 
 void stop()
 {
-    std::lock_guard lock(routing().mutex);
-    routing().on = false;
+    watch().cancel();
 }
 
 } // namespace ravozozerir::TerminationSignal

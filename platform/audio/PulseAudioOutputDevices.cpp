@@ -13,8 +13,8 @@
 #include <pulse/introspect.h>
 #include <pulse/proplist.h>
 #include <pulse/subscribe.h>
-#include <pulse/thread-mainloop.h>
 
+#include "platform/audio/PulseAudioClient.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -47,8 +47,8 @@ AudioTransportType transportOf(const pa_proplist* properties)
 
 } // namespace
 
-// The libpulse side. Everything but the constructor, destructor and reconnect() runs on
-// libpulse's thread, with its lock held.
+// The libpulse side, on the shared client's connection. Everything but the constructor,
+// destructor and reconnect() runs on libpulse's thread, with the client's lock held.
 class PulseAudioOutputDevices::Connection {
 public:
     using Report = std::function<void(const Snapshot&)>;
@@ -57,66 +57,93 @@ public:
         : m_report(std::move(report))
         , m_lost(std::move(lost))
         , m_log("studio.quorvale.Nulva", "posture")
-        , m_loop(pa_threaded_mainloop_new())
+        , m_client(PulseAudioClient::shared())
     {
-        connect();
-        if (pa_threaded_mainloop_start(m_loop) < 0)
+        if (!m_client->isRunning()) {
             m_log.error("pulseaudio thread did not start");
+            return;
+        }
+        PulseAudioLock lock(*m_client);
+        m_listener = m_client->addStateListener([this](pa_context* context, int state) {
+            stateIs(context, static_cast<pa_context_state_t>(state));
+        });
+        attach();
     }
 
     ~Connection()
     {
-        pa_threaded_mainloop_lock(m_loop);
-        dropContext();
-        pa_threaded_mainloop_unlock(m_loop);
-        pa_threaded_mainloop_stop(m_loop);
-        pa_threaded_mainloop_free(m_loop);
+        if (!m_client->isRunning())
+            return;
+        PulseAudioLock lock(*m_client);
+        m_client->removeStateListener(m_listener);
+        if (m_context)
+            pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        // The connection lives on: no answer may reach this one.
+        for (pa_operation* operation : m_operations) {
+            pa_operation_cancel(operation);
+            pa_operation_unref(operation);
+        }
     }
 
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Main thread.
+    // Main thread: a new connection unless the current one stands (a cue may have made it).
     void reconnect()
     {
-        pa_threaded_mainloop_lock(m_loop);
-        dropContext();
-        connect();
-        pa_threaded_mainloop_unlock(m_loop);
+        if (!m_client->isRunning())
+            return;
+        PulseAudioLock lock(*m_client);
+        attach();
     }
 
 private:
-    void connect()
+    void attach()
     {
-        ++m_generation;
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Nulva");
-        if (!m_context) {
+        pa_context* context = m_client->context();
+        if (!context) {
             failed("no context");
             return;
         }
-        pa_context_set_state_callback(m_context, &Connection::onState, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            failed(pa_strerror(pa_context_errno(m_context)));
+        stateIs(context, pa_context_get_state(context));
     }
 
-    void dropContext()
+    void stateIs(pa_context* context, pa_context_state_t state)
     {
-        if (!m_context)
-            return;
-        pa_context_set_state_callback(m_context, nullptr, nullptr);
-        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
-        pa_context_disconnect(m_context);
-        pa_context_unref(m_context);
-        m_context = nullptr;
-        m_sinkFound = false;
+        switch (state) {
+        case PA_CONTEXT_READY:
+            // Once per connection: a state told twice (by the listener and by attach) subscribes once.
+            if (m_readyGeneration == m_client->generation())
+                return;
+            m_readyGeneration = m_client->generation();
+            m_context = context;
+            if (m_failureLogged)
+                m_log.info("pulseaudio server reached");
+            m_failureLogged = false;
+            pa_context_set_subscribe_callback(context, &Connection::onEvent, this);
+            if (pa_operation* op = pa_context_subscribe(
+                    context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK),
+                    nullptr, nullptr))
+                pa_operation_unref(op);
+            query();
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            if (context == m_context)
+                m_context = nullptr;
+            failed(pa_strerror(pa_context_errno(context)));
+            break;
+        default:
+            break;
+        }
     }
 
-    // Once per context: the reads fail until a later connection succeeds.
+    // Once per connection: the reads fail until a later connection succeeds.
     void failed(const char* reason)
     {
-        if (m_failedGeneration == m_generation)
+        if (m_failedGeneration == m_client->generation())
             return;
-        m_failedGeneration = m_generation;
+        m_failedGeneration = m_client->generation();
         if (!m_failureLogged) {
             m_failureLogged = true;
             m_log.notice(std::string("no pulseaudio server, output unknown: ") + reason);
@@ -125,34 +152,20 @@ private:
         m_lost();
     }
 
-    void query()
-    {
-        if (pa_operation* op = pa_context_get_server_info(m_context, &Connection::onServerInfo, this))
-            pa_operation_unref(op);
-    }
+    void query() { track(pa_context_get_server_info(m_context, &Connection::onServerInfo, this)); }
 
-    static void onState(pa_context* context, void* userdata)
+    // Keeps a question whose answer comes to this object, to cancel it when this one goes.
+    void track(pa_operation* operation)
     {
-        auto* self = static_cast<Connection*>(userdata);
-        switch (pa_context_get_state(context)) {
-        case PA_CONTEXT_READY: {
-            if (self->m_failureLogged)
-                self->m_log.info("pulseaudio server reached");
-            self->m_failureLogged = false;
-            pa_context_set_subscribe_callback(context, &Connection::onEvent, self);
-            const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK);
-            if (pa_operation* op = pa_context_subscribe(context, mask, nullptr, nullptr))
-                pa_operation_unref(op);
-            self->query();
-            break;
-        }
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            self->failed(pa_strerror(pa_context_errno(context)));
-            break;
-        default:
-            break;
-        }
+        if (!operation)
+            return;
+        std::erase_if(m_operations, [](pa_operation* done) {
+            if (pa_operation_get_state(done) == PA_OPERATION_RUNNING)
+                return false;
+            pa_operation_unref(done);
+            return true;
+        });
+        m_operations.push_back(operation);
     }
 
     static void onEvent(pa_context*, pa_subscription_event_type_t type, uint32_t, void* userdata)
@@ -173,8 +186,7 @@ private:
             self->m_report(Snapshot{true, 0, std::nullopt, AudioTransportType::unknown});
             return;
         }
-        if (pa_operation* op = pa_context_get_sink_info_by_name(context, info->default_sink_name, &Connection::onSinkInfo, self))
-            pa_operation_unref(op);
+        self->track(pa_context_get_sink_info_by_name(context, info->default_sink_name, &Connection::onSinkInfo, self));
     }
 
     // Sink queries answer in the order they were asked, each ending with eol.
@@ -201,13 +213,15 @@ private:
     Report m_report;
     std::function<void()> m_lost;
     Logger m_log;
-    pa_threaded_mainloop* m_loop;
+    std::shared_ptr<PulseAudioClient> m_client;
+    std::uint64_t m_listener = 0;
     pa_context* m_context = nullptr;
-    // Counts contexts, so that each reports its failure once.
-    std::uint64_t m_generation = 0;
+    // The connections (the client's generations) this one has followed and seen fail.
+    std::uint64_t m_readyGeneration = 0;
     std::uint64_t m_failedGeneration = 0;
     bool m_failureLogged = false;
     bool m_sinkFound = false;
+    std::vector<pa_operation*> m_operations;
 };
 
 PulseAudioOutputDevices::PulseAudioOutputDevices()

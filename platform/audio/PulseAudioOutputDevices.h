@@ -12,8 +12,9 @@ namespace platform {
 
 // The default output through a PulseAudio client (PipeWire's pulse server too): the
 // default sink, its description as the name, Bluetooth when its "device.bus" says so.
-// libpulse runs on its own thread; what it learns is handed to the main run loop, where
-// the reads answer from the last state learnt. Without a server every read fails, the
+// It shares the program's one PulseAudio client (PulseAudioClient) with cue playback; what
+// libpulse learns is handed to the main run loop, where the reads answer from the last state
+// learnt. Without a server every read fails, the
 // failure is logged once and the connection is retried, 5 s after the first failure, then
 // twice as long after each failure in a row up to a minute apart.
 class PulseAudioOutputDevices final : public AudioOutputDevices {

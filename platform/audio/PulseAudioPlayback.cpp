@@ -9,9 +9,9 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/volume.h>
 
+#include "platform/audio/PulseAudioClient.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -25,41 +25,13 @@ constexpr pa_usec_t targetLatency = 100 * 1000;
 
 } // namespace
 
-// The libpulse thread, shared by the cues that use it.
-class PulseAudioPlayback::Loop {
-public:
-    Loop()
-        : m_loop(pa_threaded_mainloop_new())
-    {
-        if (m_loop && pa_threaded_mainloop_start(m_loop) == 0)
-            m_running = true;
-    }
-    ~Loop()
-    {
-        if (m_running)
-            pa_threaded_mainloop_stop(m_loop);
-        if (m_loop)
-            pa_threaded_mainloop_free(m_loop);
-    }
-    Loop(const Loop&) = delete;
-    Loop& operator=(const Loop&) = delete;
-
-    bool isRunning() const { return m_running; }
-    pa_mainloop_api* api() { return pa_threaded_mainloop_get_api(m_loop); }
-    void lock() { pa_threaded_mainloop_lock(m_loop); }
-    void unlock() { pa_threaded_mainloop_unlock(m_loop); }
-
-private:
-    pa_threaded_mainloop* m_loop;
-    bool m_running = false;
-};
-
-// One cue: its context and stream. The callbacks run on the libpulse thread with the loop's
-// lock held; the main thread takes the lock for everything it touches.
+// One cue: its stream on the client's connection. The callbacks run on the libpulse thread with
+// the client's lock held; the main thread takes the lock for everything it touches.
 class PulseAudioPlayback::Cue final : public AudioCue {
 public:
-    Cue(std::shared_ptr<Loop> loop, PcmFormat format, std::vector<float> frames, float gain, AudioCueEvents events)
-        : m_loop(std::move(loop))
+    Cue(std::shared_ptr<PulseAudioClient> client, PcmFormat format, std::vector<float> frames, float gain,
+        AudioCueEvents events)
+        : m_client(std::move(client))
         , m_format(format)
         , m_samples(std::move(frames))
         , m_totalFrames(m_samples.size() / std::max<std::uint32_t>(format.channels, 1))
@@ -73,11 +45,11 @@ public:
     ~Cue() override
     {
         m_lifetime.end();
-        if (!m_loop->isRunning())
+        if (!m_client->isRunning())
             return;
-        m_loop->lock();
+        PulseAudioLock lock(*m_client);
+        m_client->removeStateListener(m_listener);
         teardown();
-        m_loop->unlock();
     }
 
     Cue(const Cue&) = delete;
@@ -86,41 +58,40 @@ public:
     // Main thread, once.
     void connect()
     {
-        if (!m_loop->isRunning()) {
+        if (!m_client->isRunning()) {
             report("no audio thread");
             return;
         }
-        m_loop->lock();
-        m_context = pa_context_new(m_loop->api(), "Nulva");
+        PulseAudioLock lock(*m_client);
+        m_listener = m_client->addStateListener([this](pa_context* context, int state) {
+            if (context == m_context)
+                contextIs(static_cast<pa_context_state_t>(state));
+        });
+        m_context = m_client->context();
         if (!m_context) {
             report("no pulseaudio context");
-        } else {
-            pa_context_set_state_callback(m_context, &Cue::onContextState, this);
-            if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-                report(pa_strerror(pa_context_errno(m_context)));
+            return;
         }
-        m_loop->unlock();
+        pa_context_ref(m_context);
+        contextIs(pa_context_get_state(m_context));
     }
 
     std::uint64_t committedFrames() const override
     {
-        if (!m_loop->isRunning())
+        if (!m_client->isRunning())
             return 0;
-        m_loop->lock();
-        const std::uint64_t written = m_written;
-        m_loop->unlock();
-        return written;
+        PulseAudioLock lock(*m_client);
+        return m_written;
     }
 
     void endAt(std::uint64_t frame) override
     {
-        if (!m_loop->isRunning())
+        if (!m_client->isRunning())
             return;
-        m_loop->lock();
+        PulseAudioLock lock(*m_client);
         m_endFrame = std::clamp(frame, m_written, m_endFrame);
         if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY && m_written >= m_endFrame)
             drain();
-        m_loop->unlock();
     }
 
 private:
@@ -139,9 +110,8 @@ private:
             pa_stream_unref(m_stream);
             m_stream = nullptr;
         }
+        // The connection is the client's: only this cue's hold on it ends.
         if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
             pa_context_unref(m_context);
             m_context = nullptr;
         }
@@ -219,17 +189,17 @@ private:
             report(pa_strerror(pa_context_errno(m_context)));
     }
 
-    static void onContextState(pa_context* context, void* userdata)
+    // With the lock held.
+    void contextIs(pa_context_state_t state)
     {
-        auto* self = static_cast<Cue*>(userdata);
-        switch (pa_context_get_state(context)) {
+        switch (state) {
         case PA_CONTEXT_READY:
-            if (!self->m_stream)
-                self->openStream();
+            if (!m_stream && !m_reported)
+                openStream();
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            self->report(pa_strerror(pa_context_errno(context)));
+            report(pa_strerror(pa_context_errno(m_context)));
             break;
         default:
             break;
@@ -267,7 +237,8 @@ private:
         self->report(std::nullopt);
     }
 
-    std::shared_ptr<Loop> m_loop;
+    std::shared_ptr<PulseAudioClient> m_client;
+    std::uint64_t m_listener = 0;
     PcmFormat m_format;
     std::vector<float> m_samples;
     std::uint64_t m_totalFrames;
@@ -293,8 +264,8 @@ PulseAudioPlayback::~PulseAudioPlayback() = default;
 
 std::unique_ptr<AudioCue> PulseAudioPlayback::play(Buffers buffers, float gain, AudioCueEvents events)
 {
-    if (!m_loop)
-        m_loop = std::make_shared<Loop>();
+    if (!m_client)
+        m_client = PulseAudioClient::shared();
     PcmFormat format = buffers.empty() ? PcmFormat{} : buffers.front()->format();
     std::vector<float> frames;
     for (const auto& buffer : buffers) {
@@ -303,7 +274,7 @@ std::unique_ptr<AudioCue> PulseAudioPlayback::play(Buffers buffers, float gain, 
         const std::vector<float> run = buffer->interleaved();
         frames.insert(frames.end(), run.begin(), run.end());
     }
-    auto cue = std::make_unique<Cue>(m_loop, format, std::move(frames), gain, std::move(events));
+    auto cue = std::make_unique<Cue>(m_client, format, std::move(frames), gain, std::move(events));
     cue->connect();
     return cue;
 }

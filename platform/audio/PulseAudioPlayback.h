@@ -6,10 +6,12 @@
 
 namespace platform {
 
-// Cues on the default sink of a PulseAudio server (PipeWire's pulse server too): each cue
-// connects its own context and float playback stream, the gain is the stream's volume, and
-// destroying the cue disconnects both. libpulse runs on one thread of its own, started with
-// the first cue; what it reports reaches the main run loop through post().
+// Cues on the default sink of a PulseAudio server (PipeWire's pulse server too): each cue is a
+// float playback stream on the program's one PulseAudio client (PulseAudioClient, taken with
+// the first cue), the gain is the stream's volume, and destroying the cue disconnects its
+// stream. What libpulse reports reaches the main run loop through post().
+class PulseAudioClient;
+
 class PulseAudioPlayback final : public AudioPlayback {
 public:
     PulseAudioPlayback();
@@ -21,10 +23,9 @@ public:
     std::unique_ptr<AudioCue> play(Buffers buffers, float gain, AudioCueEvents events) override;
 
 private:
-    class Loop;
     class Cue;
 
-    std::shared_ptr<Loop> m_loop;
+    std::shared_ptr<PulseAudioClient> m_client;
 };
 
 } // namespace platform

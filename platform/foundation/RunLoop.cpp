@@ -1,18 +1,9 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <atomic>
-#include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <thread>
 #include <utility>
-
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -48,48 +39,6 @@ void TimerToken::cancel()
 {
     if (auto cancel = std::exchange(m_cancel, nullptr))
         cancel();
-}
-
-TimerToken RunLoop::watchReadable(int fd, Task fn)
-{
-    struct Watch {
-        std::atomic<bool> cancelled{false};
-        int stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        std::thread waiter;
-        ~Watch()
-        {
-            if (stopFd >= 0)
-                ::close(stopFd);
-        }
-    };
-    auto watch = std::make_shared<Watch>();
-    auto task = std::make_shared<Task>(std::move(fn));
-    watch->waiter = std::thread([this, fd, stopFd = watch->stopFd, cancelled = std::weak_ptr<Watch>(watch), task] {
-        ::pthread_setname_np(::pthread_self(), "fd-watch");
-        pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        for (;;) {
-            const int ready = ::poll(fds, stopFd >= 0 ? 2 : 1, -1);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0 || fds[1].revents)
-                return;
-            break;
-        }
-        post([cancelled, task] {
-            // A watch cancelled after its fd became readable must not run.
-            if (auto alive = cancelled.lock(); alive && !alive->cancelled.load())
-                (*task)();
-        });
-    });
-    return TimerToken([watch] {
-        watch->cancelled = true;
-        if (watch->stopFd >= 0) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] auto written = ::write(watch->stopFd, &one, sizeof one);
-        }
-        if (watch->waiter.joinable())
-            watch->waiter.join();
-    });
 }
 
 RunLoop& RunLoop::main()

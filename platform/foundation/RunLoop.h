@@ -52,9 +52,8 @@ public:
     // before it.
     [[nodiscard]] virtual TimerToken scheduleAt(Date date, Task fn) = 0;
     // Runs fn on a later turn once fd has something to read, then watches no more: call again to
-    // watch again. The fd stays open and the caller's. This one waits on a thread of its own per
-    // watch (for loops without a poller of their own); the Qt loop's watch costs no thread.
-    [[nodiscard]] virtual TimerToken watchReadable(int fd, Task fn);
+    // watch again. The fd stays open and the caller's. Main thread; no thread waits for the fd.
+    [[nodiscard]] virtual TimerToken watchReadable(int fd, Task fn) = 0;
 
     virtual bool isMainThread() const = 0;
     virtual const Clock& clock() const = 0;

@@ -5,6 +5,9 @@
 #include <limits>
 #include <thread>
 #include <utility>
+#include <vector>
+
+#include <poll.h>
 
 namespace platform {
 
@@ -32,6 +35,8 @@ VirtualRunLoop::~VirtualRunLoop()
     tasks.clear();
     auto timers = std::move(m_timers);
     timers.clear();
+    auto watches = std::move(m_watches);
+    watches.clear();
 }
 
 void VirtualRunLoop::post(Task fn)
@@ -86,6 +91,41 @@ TimerToken VirtualRunLoop::scheduleAt(Date date, Task fn)
     return addTimer(std::move(timer));
 }
 
+TimerToken VirtualRunLoop::watchReadable(int fd, Task fn)
+{
+    const std::uint64_t id = m_nextId++;
+    m_watches.emplace(id, Watch{fd, std::make_shared<Task>(std::move(fn))});
+    return TimerToken(m_lifetime.whileAlive([this, id] { m_watches.erase(id); }));
+}
+
+std::size_t VirtualRunLoop::runReadableWatches()
+{
+    if (m_watches.empty())
+        return 0;
+    std::vector<std::uint64_t> ids;
+    std::vector<pollfd> fds;
+    for (const auto& [id, watch] : m_watches) {
+        ids.push_back(id);
+        fds.push_back(pollfd{watch.fd, POLLIN, 0});
+    }
+    if (::poll(fds.data(), fds.size(), 0) <= 0)
+        return 0;
+    std::size_t ran = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        // A hang-up or an error reads too (as end of file or the error), as on Qt's poller.
+        if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        auto it = m_watches.find(ids[i]);
+        if (it == m_watches.end())
+            continue; // cancelled by an earlier one's run
+        std::shared_ptr<Task> fn = it->second.fn;
+        m_watches.erase(it);
+        (*fn)();
+        ++ran;
+    }
+    return ran;
+}
+
 bool VirtualRunLoop::isMainThread() const
 {
     return t_isLoopThread;
@@ -103,6 +143,15 @@ std::size_t VirtualRunLoop::activeTimers() const
 }
 
 std::size_t VirtualRunLoop::drain()
+{
+    std::size_t count = runPosted();
+    // Once per drain, so that a watch armed again by its own run cannot hold the drain forever.
+    if (const std::size_t watched = runReadableWatches())
+        count += watched + runPosted();
+    return count;
+}
+
+std::size_t VirtualRunLoop::runPosted()
 {
     std::size_t count = 0;
     for (;;) {

@@ -25,6 +25,9 @@ public:
     // the uptime (the first one a second later when asked past the half second).
     TimerToken scheduleRepeatingCoalesced(double interval, Task fn) override;
     TimerToken scheduleAt(Date date, Task fn) override;
+    // Polled, without waiting, whenever drain() or advance() has run out of work: a watch whose
+    // fd is readable then runs, once. One that its own run arms again waits for the next drain.
+    TimerToken watchReadable(int fd, Task fn) override;
     bool isMainThread() const override;
     const Clock& clock() const override { return m_clock; }
 
@@ -44,6 +47,7 @@ public:
 
     std::size_t pendingTasks() const;
     std::size_t activeTimers() const;
+    std::size_t activeWatches() const { return m_watches.size(); }
     VirtualClock& virtualClock() { return m_clock; }
 
 private:
@@ -55,14 +59,24 @@ private:
         std::shared_ptr<Task> fn;
     };
 
+    struct Watch {
+        int fd = -1;
+        std::shared_ptr<Task> fn;
+    };
+
     TimerToken addTimer(Timer timer);
+    // Runs posted work and due timers until none is left.
+    std::size_t runPosted();
     bool runNextDueTimer(double limitUptime);
+    // Runs the watches whose fds are readable now; returns how many ran.
+    std::size_t runReadableWatches();
     void fireDueWallTimers();
 
     VirtualClock m_clock;
     mutable std::mutex m_mutex;
     std::deque<Task> m_tasks;
     std::map<std::uint64_t, Timer> m_timers;
+    std::map<std::uint64_t, Watch> m_watches;
     std::uint64_t m_nextId = 1;
     RunLoop* m_previous = nullptr;
     Lifetime m_lifetime;

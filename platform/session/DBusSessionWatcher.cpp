@@ -1,22 +1,16 @@
 #include "platform/session/DBusSessionWatcher.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <utility>
 
-#include <pthread.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <systemd/sd-bus.h>
-#include <systemd/sd-event.h>
 #include <systemd/sd-login.h>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/session/LoopBus.h"
 
 namespace platform {
 
@@ -28,8 +22,8 @@ constexpr const char* managerInterface = "org.freedesktop.login1.Manager";
 constexpr const char* sessionInterface = "org.freedesktop.login1.Session";
 constexpr const char* propertiesInterface = "org.freedesktop.DBus.Properties";
 
-// A service that does not answer must not hold the thread for long.
-constexpr std::uint64_t callTimeoutMicroseconds = 2'000'000;
+// A service that does not answer within it is taken as missing.
+constexpr double callTimeoutSeconds = 2.0;
 
 struct ScreenSaverService {
     const char* name;
@@ -44,19 +38,37 @@ constexpr ScreenSaverService screenSavers[] = {
     {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver"},
 };
 
-std::string errorText(const sd_bus_error& error, int code)
+std::string errorText(const sd_bus_error* error)
 {
-    if (error.message)
-        return error.message;
-    return std::strerror(-code);
+    if (error && error->message)
+        return error->message;
+    if (error && error->name)
+        return error->name;
+    return "no answer";
 }
 
-struct BusDeleter {
-    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
-};
-struct EventDeleter {
-    void operator()(sd_event* event) const { sd_event_unref(event); }
-};
+// The session's id: the environment's, this process's own, else logind's "auto" (the caller's
+// session, or the user's graphical one).
+std::string sessionId()
+{
+    if (const char* fromEnvironment = std::getenv("XDG_SESSION_ID"); fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
+    if (char* own = nullptr; sd_pid_get_session(0, &own) >= 0 && own) {
+        std::string id = own;
+        std::free(own);
+        return id;
+    }
+    return "auto";
+}
+
+// A boolean in a Properties.Get answer.
+std::optional<bool> booleanVariant(sd_bus_message* reply)
+{
+    int value = 0;
+    if (!reply || sd_bus_message_enter_container(reply, 'v', "b") <= 0 || sd_bus_message_read(reply, "b", &value) < 0)
+        return std::nullopt;
+    return value != 0;
+}
 
 } // namespace
 
@@ -71,167 +83,142 @@ struct DBusSessionWatcher::Handlers {
 DBusSessionWatcher::DBusSessionWatcher(Report report)
     : m_report(std::move(report))
     , m_log("studio.quorvale.Nulva", "posture")
-    , m_stopFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
-    m_thread = std::thread([this] { run(); });
+    std::string error;
+    m_system = LoopBus::open(LoopBus::Kind::system, error);
+    if (!m_system)
+        m_log.notice("no system bus, lock, sleep and session switches unknown: " + error);
+    else
+        watchLogind();
+
+    m_session = LoopBus::open(LoopBus::Kind::session, error);
+    if (!m_session)
+        m_log.notice("no session bus, screen saver unknown: " + error);
+    else
+        watchScreenSaver();
 }
 
 DBusSessionWatcher::~DBusSessionWatcher()
 {
-    const std::uint64_t one = 1;
-    if (m_stopFd >= 0 && write(m_stopFd, &one, sizeof one) < 0)
-        m_log.error("d-bus watcher could not be told to stop");
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_stopFd >= 0)
-        close(m_stopFd);
+    m_lifetime.end();
+    m_session.reset();
+    m_system.reset();
 }
 
 void DBusSessionWatcher::report(SessionCondition condition, bool value)
 {
+    // Never from within the bus's dispatch: an observer may end this watcher.
     Report report = m_report;
     RunLoop::main().post([report, condition, value] { report(condition, value); });
 }
 
-void DBusSessionWatcher::run()
+void DBusSessionWatcher::started()
 {
-    // Named for whoever lists the threads (top -H, a crash report).
-    ::pthread_setname_np(::pthread_self(), "session-watch");
-    sd_event* rawEvent = nullptr;
-    if (sd_event_new(&rawEvent) < 0) {
-        m_log.error("d-bus watcher has no event loop: present, not idle");
-        m_watching = true;
-        return;
-    }
-    std::unique_ptr<sd_event, EventDeleter> event(rawEvent);
-    sd_event_add_io(
-        event.get(), nullptr, m_stopFd, EPOLLIN,
-        [](sd_event_source* source, int, std::uint32_t, void*) { return sd_event_exit(sd_event_source_get_event(source), 0); },
-        nullptr);
-
-    std::unique_ptr<sd_bus, BusDeleter> system;
-    sd_bus* rawBus = nullptr;
-    if (int r = sd_bus_open_system(&rawBus); r < 0) {
-        m_log.notice(std::string("no system bus, lock, sleep and session switches unknown: ") + std::strerror(-r));
-    } else {
-        system.reset(rawBus);
-        sd_bus_set_method_call_timeout(system.get(), callTimeoutMicroseconds);
-        sd_bus_attach_event(system.get(), event.get(), SD_EVENT_PRIORITY_NORMAL);
-        watchLogind(system.get());
-    }
-
-    std::unique_ptr<sd_bus, BusDeleter> session;
-    rawBus = nullptr;
-    if (int r = sd_bus_open_user(&rawBus); r < 0) {
-        m_log.notice(std::string("no session bus, screen saver unknown: ") + std::strerror(-r));
-    } else {
-        session.reset(rawBus);
-        sd_bus_set_method_call_timeout(session.get(), callTimeoutMicroseconds);
-        sd_bus_attach_event(session.get(), event.get(), SD_EVENT_PRIORITY_NORMAL);
-        watchScreenSaver(session.get());
-    }
-
-    m_watching = true;
-    if (!system && !session)
-        return;
-    sd_event_loop(event.get());
+    if (m_pendingStart > 0)
+        --m_pendingStart;
 }
 
-void DBusSessionWatcher::watchLogind(sd_bus* bus)
+void DBusSessionWatcher::watchLogind()
 {
-    int r = sd_bus_match_signal(bus, nullptr, login1, login1Path, managerInterface, "PrepareForSleep",
-        &Handlers::onPrepareForSleep, this);
-    if (r < 0) {
-        m_log.notice(std::string("logind not followed: ") + std::strerror(-r));
+    if (!m_system->match(login1, login1Path, managerInterface, "PrepareForSleep", &Handlers::onPrepareForSleep, this)) {
+        m_log.notice("logind not followed");
         return;
     }
+    const std::string id = sessionId();
+    sd_bus_message* call = nullptr;
+    if (sd_bus_message_new_method_call(m_system->bus(), &call, login1, login1Path, managerInterface, "GetSession") < 0)
+        return;
+    sd_bus_message_append(call, "s", id.c_str());
+    ++m_pendingStart;
+    const bool sent = m_system->call(call, callTimeoutSeconds,
+        m_lifetime.whileAlive([this, id](sd_bus_message* reply, const sd_bus_error* error) {
+            const char* path = nullptr;
+            if (reply && sd_bus_message_read(reply, "o", &path) >= 0 && path) {
+                followSession(path);
+            } else {
+                // The id comes from the environment, the message from the bus.
+                m_log.notice("logind session " + quotedForLog(id, 64) + " not found: " + quotedForLog(errorText(error)));
+                m_log.notice("no logind session, lock and session switches unknown");
+            }
+            started();
+        }));
+    sd_bus_message_unref(call);
+    if (!sent)
+        started();
+}
 
-    const std::optional<std::string> path = sessionPath(bus);
-    if (!path) {
-        m_log.notice("no logind session, lock and session switches unknown");
-        return;
-    }
-    m_sessionPath = *path;
+void DBusSessionWatcher::followSession(const std::string& path)
+{
+    m_sessionPath = path;
     const char* sessionPath = m_sessionPath.c_str();
-    sd_bus_match_signal(bus, nullptr, login1, sessionPath, sessionInterface, "Lock", &Handlers::onSessionLock, this);
-    sd_bus_match_signal(bus, nullptr, login1, sessionPath, sessionInterface, "Unlock", &Handlers::onSessionUnlock, this);
-    sd_bus_match_signal(bus, nullptr, login1, sessionPath, propertiesInterface, "PropertiesChanged",
-        &Handlers::onSessionProperties, this);
-    // After the matches, so that no change falls between reading and following.
-    readSessionState(bus);
+    m_system->match(login1, sessionPath, sessionInterface, "Lock", &Handlers::onSessionLock, this);
+    m_system->match(login1, sessionPath, sessionInterface, "Unlock", &Handlers::onSessionUnlock, this);
+    m_system->match(login1, sessionPath, propertiesInterface, "PropertiesChanged", &Handlers::onSessionProperties, this);
+    // After the matches, so that no change falls between reading and following: the bus
+    // answers in the order it was asked.
+    readSessionState();
 }
 
-std::optional<std::string> DBusSessionWatcher::sessionPath(sd_bus* bus)
+void DBusSessionWatcher::readSessionState()
 {
-    std::string id;
-    if (const char* fromEnvironment = std::getenv("XDG_SESSION_ID"); fromEnvironment && *fromEnvironment) {
-        id = fromEnvironment;
-    } else if (char* own = nullptr; sd_pid_get_session(0, &own) >= 0 && own) {
-        id = own;
-        std::free(own);
-    } else {
-        // logind resolves "auto" to the caller's session, or the user's graphical one.
-        id = "auto";
+    struct Property {
+        const char* name;
+        SessionCondition condition;
+        bool whenTrue;
+    };
+    for (const Property property : {Property{"LockedHint", SessionCondition::locked, true},
+                                    Property{"Active", SessionCondition::inactive, false}}) {
+        sd_bus_message* call = nullptr;
+        if (sd_bus_message_new_method_call(m_system->bus(), &call, login1, m_sessionPath.c_str(), propertiesInterface, "Get") < 0)
+            continue;
+        sd_bus_message_append(call, "ss", sessionInterface, property.name);
+        ++m_pendingStart;
+        const bool sent = m_system->call(call, callTimeoutSeconds,
+            m_lifetime.whileAlive([this, property](sd_bus_message* reply, const sd_bus_error*) {
+                if (const std::optional<bool> value = booleanVariant(reply))
+                    report(property.condition, *value == property.whenTrue);
+                started();
+            }));
+        sd_bus_message_unref(call);
+        if (!sent)
+            started();
     }
-
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    int r = sd_bus_call_method(bus, login1, login1Path, managerInterface, "GetSession", &error, &reply, "s", id.c_str());
-    std::optional<std::string> path;
-    if (r < 0) {
-        // The id comes from the environment, the message from the bus.
-        m_log.notice("logind session " + quotedForLog(id, 64) + " not found: " + quotedForLog(errorText(error, r)));
-    } else {
-        const char* text = nullptr;
-        if (sd_bus_message_read(reply, "o", &text) >= 0 && text)
-            path = std::string(text);
-    }
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(reply);
-    return path;
 }
 
-void DBusSessionWatcher::readSessionState(sd_bus* bus)
-{
-    const char* path = m_sessionPath.c_str();
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    int locked = 0;
-    if (sd_bus_get_property_trivial(bus, login1, path, sessionInterface, "LockedHint", &error, 'b', &locked) >= 0)
-        report(SessionCondition::locked, locked != 0);
-    sd_bus_error_free(&error);
-
-    error = SD_BUS_ERROR_NULL;
-    int active = 1;
-    if (sd_bus_get_property_trivial(bus, login1, path, sessionInterface, "Active", &error, 'b', &active) >= 0)
-        report(SessionCondition::inactive, active == 0);
-    sd_bus_error_free(&error);
-}
-
-void DBusSessionWatcher::watchScreenSaver(sd_bus* bus)
+void DBusSessionWatcher::watchScreenSaver()
 {
     // Any sender and path: the service behind the name differs from desktop to desktop.
     for (const char* interface : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"})
-        sd_bus_match_signal(bus, nullptr, nullptr, nullptr, interface, "ActiveChanged", &Handlers::onScreenSaverActive, this);
+        m_session->match(nullptr, nullptr, interface, "ActiveChanged", &Handlers::onScreenSaverActive, this);
+    ++m_pendingStart;
+    askScreenSaver(0);
+}
 
-    for (const ScreenSaverService& service : screenSavers) {
+// Asks each service in turn until one answers.
+void DBusSessionWatcher::askScreenSaver(std::size_t index)
+{
+    for (; index < std::size(screenSavers); ++index) {
+        const ScreenSaverService& service = screenSavers[index];
         sd_bus_message* call = nullptr;
-        if (sd_bus_message_new_method_call(bus, &call, service.name, service.path, service.interface, "GetActive") < 0)
+        if (sd_bus_message_new_method_call(m_session->bus(), &call, service.name, service.path, service.interface, "GetActive") < 0)
             continue;
         // Asking must not start a screen saver that is not running.
         sd_bus_message_set_auto_start(call, 0);
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        sd_bus_message* reply = nullptr;
-        int active = 0;
-        const bool answered = sd_bus_call(bus, call, callTimeoutMicroseconds, &error, &reply) >= 0
-            && sd_bus_message_read(reply, "b", &active) >= 0;
-        sd_bus_error_free(&error);
-        sd_bus_message_unref(reply);
+        const bool sent = m_session->call(call, callTimeoutSeconds,
+            m_lifetime.whileAlive([this, index](sd_bus_message* reply, const sd_bus_error*) {
+                int active = 0;
+                if (reply && sd_bus_message_read(reply, "b", &active) >= 0) {
+                    report(SessionCondition::screenSaverActive, active != 0);
+                    started();
+                } else {
+                    askScreenSaver(index + 1);
+                }
+            }));
         sd_bus_message_unref(call);
-        if (answered) {
-            report(SessionCondition::screenSaverActive, active != 0);
+        if (sent)
             return;
-        }
     }
+    started();
 }
 
 int DBusSessionWatcher::Handlers::onPrepareForSleep(sd_bus_message* message, void* userdata, sd_bus_error*)
@@ -297,7 +284,7 @@ int DBusSessionWatcher::Handlers::onSessionProperties(sd_bus_message* message, v
         std::free(invalidated);
     }
     if (reread)
-        self->readSessionState(sd_bus_message_get_bus(message));
+        self->readSessionState();
     return 0;
 }
 

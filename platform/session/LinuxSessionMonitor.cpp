@@ -66,6 +66,9 @@ double LinuxSessionMonitor::secondsSinceLastInput()
     }
     if (idle)
         return *idle;
+    // Before GNOME's first answer nothing is known yet, and nothing is missing.
+    if (!m_mutter.isMissing())
+        return 0;
     if (!m_noIdleLogged) {
         m_noIdleLogged = true;
         m_log.notice("no idle time source, never idle");

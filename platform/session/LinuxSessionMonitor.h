@@ -20,8 +20,8 @@ class X11SessionProbe;
 // The session on a Linux desktop: sleep, lock and session switches from logind, the screen
 // saver from the session bus, display power from DPMS, idle time from the X server (GNOME's
 // Mutter when there is none) or, in a Wayland session, where X sees only XWayland clients,
-// from Mutter alone. Each change is
-// told once. An observer added while its condition is known is told the current state on
+// from Mutter alone (asked without waiting: a poll uses the answer to the one before). Each
+// change is told once. An observer added while its condition is known is told the current state on
 // the next turn (sleep excepted), so a monitor that starts while the screen is locked learns
 // it. Whatever is missing is logged once and reads as "present, not idle".
 class LinuxSessionMonitor final : public SessionMonitor {
@@ -54,7 +54,7 @@ private:
     TimerToken m_displayTimer;
     Logger m_log;
     Lifetime m_lifetime;
-    // Last: its thread reports through m_lifetime.
+    // Last: it reports through m_lifetime.
     std::unique_ptr<DBusSessionWatcher> m_dbus;
 };
 

@@ -1,50 +1,73 @@
 #include "platform/session/MutterIdleMonitor.h"
 
 #include <cstdint>
+#include <string>
 
 #include <systemd/sd-bus.h>
+
+#include "platform/session/LoopBus.h"
 
 namespace platform {
 
 namespace {
-// The answer is wanted during an evaluation on the main thread.
-constexpr std::uint64_t idleCallTimeoutMicroseconds = 500'000;
+// Within one poll's interval, so that a silent compositor holds no more than one ask.
+constexpr double idleCallTimeoutSeconds = 2.0;
 } // namespace
+
+MutterIdleMonitor::MutterIdleMonitor() = default;
 
 MutterIdleMonitor::~MutterIdleMonitor()
 {
-    sd_bus_flush_close_unref(m_bus);
+    m_lifetime.end();
 }
 
 std::optional<double> MutterIdleMonitor::idleSeconds()
 {
-    if (!m_bus && sd_bus_open_user(&m_bus) < 0) {
-        m_bus = nullptr;
-        return std::nullopt;
-    }
+    if (!m_asking)
+        ask();
+    return m_answer;
+}
 
+void MutterIdleMonitor::ask()
+{
+    if (m_bus && !m_bus->isOpen())
+        m_bus.reset(); // broken: a new one is opened
+    if (!m_bus) {
+        std::string error;
+        m_bus = LoopBus::open(LoopBus::Kind::session, error);
+        if (!m_bus) {
+            m_missing = true;
+            m_answer.reset();
+            return;
+        }
+    }
     sd_bus_message* call = nullptr;
-    if (sd_bus_message_new_method_call(m_bus, &call, "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
-            "org.gnome.Mutter.IdleMonitor", "GetIdletime") < 0) {
-        // The connection broke; the next read opens a new one.
-        m_bus = sd_bus_flush_close_unref(m_bus);
-        return std::nullopt;
+    if (sd_bus_message_new_method_call(m_bus->bus(), &call, "org.gnome.Mutter.IdleMonitor",
+            "/org/gnome/Mutter/IdleMonitor/Core", "org.gnome.Mutter.IdleMonitor", "GetIdletime") < 0) {
+        m_bus.reset();
+        m_missing = true;
+        m_answer.reset();
+        return;
     }
     sd_bus_message_set_auto_start(call, 0);
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    std::uint64_t milliseconds = 0;
-    const int r = sd_bus_call(m_bus, call, idleCallTimeoutMicroseconds, &error, &reply);
-    const bool answered = r >= 0 && sd_bus_message_read(reply, "t", &milliseconds) >= 0;
-    sd_bus_error_free(&error);
-    sd_bus_message_unref(reply);
+    m_asking = m_bus->call(call, idleCallTimeoutSeconds,
+        m_lifetime.whileAlive([this](sd_bus_message* reply, const sd_bus_error*) {
+            m_asking = false;
+            std::uint64_t milliseconds = 0;
+            if (reply && sd_bus_message_read(reply, "t", &milliseconds) >= 0) {
+                m_answer = static_cast<double>(milliseconds) / 1000.0;
+                m_missing = false;
+            } else {
+                m_answer.reset();
+                m_missing = true;
+            }
+        }));
     sd_bus_message_unref(call);
-    if (!answered) {
-        if (!sd_bus_is_open(m_bus))
-            m_bus = sd_bus_flush_close_unref(m_bus);
-        return std::nullopt;
+    if (!m_asking) {
+        m_bus.reset();
+        m_missing = true;
+        m_answer.reset();
     }
-    return static_cast<double>(milliseconds) / 1000.0;
 }
 
 } // namespace platform

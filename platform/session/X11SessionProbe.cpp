@@ -1,87 +1,53 @@
 #include "platform/session/X11SessionProbe.h"
 
-#include <atomic>
-#include <map>
-#include <mutex>
+#include <memory>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/dpms.h>
-#include <X11/extensions/scrnsaver.h>
+#include <xcb/dpms.h>
+#include <xcb/screensaver.h>
+#include <xcb/xcb.h>
+
+#include "platform/x11/X11Connection.h"
 
 namespace platform {
 
 namespace {
 
-// Xlib ends the process when a connection breaks unless told otherwise; a lost X server
-// only costs us idle time and display power.
-std::mutex& lostMutex()
+bool hasExtension(xcb_connection_t* connection, xcb_extension_t* extension)
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<Display*, bool>& lostDisplays()
-{
-    static std::map<Display*, bool> displays;
-    return displays;
-}
-
-void onConnectionLost(Display* display, void*)
-{
-    std::lock_guard lock(lostMutex());
-    lostDisplays()[display] = true;
-}
-
-bool isLost(Display* display)
-{
-    std::lock_guard lock(lostMutex());
-    auto it = lostDisplays().find(display);
-    return it != lostDisplays().end() && it->second;
-}
-
-void forget(Display* display)
-{
-    std::lock_guard lock(lostMutex());
-    lostDisplays().erase(display);
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);
+    return data && data->present;
 }
 
 } // namespace
 
 X11SessionProbe::X11SessionProbe()
-    : m_log("studio.quorvale.Nulva", "posture")
+    : m_x(X11Connection::shared())
+    , m_log("studio.quorvale.Nulva", "posture")
 {
-    m_display = XOpenDisplay(nullptr);
-    if (!m_display) {
+    if (!m_x) {
         m_log.notice("no X display, idle time and display power from X unknown");
         return;
     }
-    XSetIOErrorExitHandler(m_display, &onConnectionLost, nullptr);
-    int eventBase = 0;
-    int errorBase = 0;
-    m_hasScreenSaver = XScreenSaverQueryExtension(m_display, &eventBase, &errorBase);
-    m_hasDpms = DPMSQueryExtension(m_display, &eventBase, &errorBase) && DPMSCapable(m_display);
+    xcb_connection_t* c = m_x->get();
+    m_hasScreenSaver = hasExtension(c, &xcb_screensaver_id);
+    if (hasExtension(c, &xcb_dpms_id)) {
+        XcbReply<xcb_dpms_capable_reply_t> capable(xcb_dpms_capable_reply(c, xcb_dpms_capable(c), nullptr));
+        m_hasDpms = capable && capable->capable;
+    }
+    m_x->repliesRead();
     if (!m_hasScreenSaver)
         m_log.notice("X server has no screen-saver extension, idle time from X unknown");
 }
 
-X11SessionProbe::~X11SessionProbe()
-{
-    if (!m_display)
-        return;
-    if (!isLost(m_display))
-        XCloseDisplay(m_display);
-    forget(m_display);
-}
+X11SessionProbe::~X11SessionProbe() = default;
 
 bool X11SessionProbe::usable()
 {
-    if (!m_display)
+    if (!m_x)
         return false;
-    if (isLost(m_display)) {
+    if (m_x->isBroken()) {
         m_log.notice("X display lost, idle time and display power from X unknown");
-        forget(m_display);
-        // Xlib cannot close a broken connection cleanly; it is left behind.
-        m_display = nullptr;
+        m_x.reset();
         return false;
     }
     return true;
@@ -91,27 +57,25 @@ std::optional<double> X11SessionProbe::idleSeconds()
 {
     if (!usable() || !m_hasScreenSaver)
         return std::nullopt;
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    if (!info)
+    xcb_connection_t* c = m_x->get();
+    XcbReply<xcb_screensaver_query_info_reply_t> info(
+        xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, m_x->root()), nullptr));
+    m_x->repliesRead();
+    if (!info || !usable())
         return std::nullopt;
-    std::optional<double> seconds;
-    if (XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), info))
-        seconds = static_cast<double>(info->idle) / 1000.0;
-    XFree(info);
-    if (!usable())
-        return std::nullopt;
-    return seconds;
+    return static_cast<double>(info->ms_since_user_input) / 1000.0;
 }
 
 std::optional<bool> X11SessionProbe::displaysAsleep()
 {
     if (!usable() || !m_hasDpms)
         return std::nullopt;
-    CARD16 level = DPMSModeOn;
-    BOOL enabled = False;
-    if (!DPMSInfo(m_display, &level, &enabled) || !usable())
+    xcb_connection_t* c = m_x->get();
+    XcbReply<xcb_dpms_info_reply_t> info(xcb_dpms_info_reply(c, xcb_dpms_info(c), nullptr));
+    m_x->repliesRead();
+    if (!info || !usable())
         return std::nullopt;
-    return enabled && level != DPMSModeOn;
+    return info->state && info->power_level != XCB_DPMS_DPMS_MODE_ON;
 }
 
 } // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Xdg.h"
 #include "platform/login/DesktopEntry.h"
+#include "platform/x11/X11Connection.h"
 
 namespace platform {
 
@@ -28,13 +29,6 @@ constexpr std::int32_t dockLayer = 20;
 constexpr std::int32_t popupLayer = 101;
 
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
-
-template<class T>
-struct FreeDeleter {
-    void operator()(T* pointer) const { std::free(pointer); }
-};
-template<class T>
-using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
 
 xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
 {
@@ -158,20 +152,13 @@ struct X11Workspace::Atoms {
 X11Workspace::X11Workspace()
     : m_log("studio.quorvale.Nulva", "posture")
 {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    m_x = X11Connection::shared();
+    if (!m_x) {
         m_log.notice("no X display, front application and windows unknown");
         return;
     }
-    m_connection = connection;
-
-    const xcb_setup_t* setup = xcb_get_setup(m_connection);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data->root;
+    m_connection = m_x->get();
+    m_root = m_x->root();
 
     m_atoms = std::make_unique<Atoms>();
     xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(m_connection, &m_atoms->ewmh);
@@ -179,32 +166,27 @@ X11Workspace::X11Workspace()
     m_atoms->gtkApplicationId = internAtom(m_connection, "_GTK_APPLICATION_ID");
     m_atoms->kdeDesktopFile = internAtom(m_connection, "_KDE_NET_WM_DESKTOP_FILE");
 
-    xcb_connection_t* events = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(events)) {
-        xcb_disconnect(events);
-        m_log.notice("X display refused a second connection, activations only polled");
-        return;
-    }
-    m_events = events;
-    m_activeWindowAtom = internAtom(events, "_NET_ACTIVE_WINDOW");
+    // The root's property changes tell the activations, on the shared connection.
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_generic_error_t* error
-        = xcb_request_check(events, xcb_change_window_attributes_checked(events, m_root, XCB_CW_EVENT_MASK, &mask));
+    xcb_generic_error_t* error = xcb_request_check(
+        m_connection, xcb_change_window_attributes_checked(m_connection, m_root, XCB_CW_EVENT_MASK, &mask));
     std::free(error);
-    m_watching = true;
-    // Events read along with the reply wait in the connection's queue, not in its socket.
-    readActivations();
+    m_events = m_x->addEventHandler(m_lifetime.whileAlive([this](const xcb_generic_event_t* event) {
+        if (!event)
+            connectionLost();
+        else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                 && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == m_atoms->ewmh._NET_ACTIVE_WINDOW)
+            activeWindowChanged();
+    }));
+    m_watching = !m_x->isBroken();
+    m_x->repliesRead();
 }
 
 X11Workspace::~X11Workspace()
 {
     m_lifetime.end();
-    m_eventsWatch.cancel();
-    if (m_events)
-        xcb_disconnect(m_events);
+    m_events.cancel();
     m_atoms.reset();
-    if (m_connection)
-        xcb_disconnect(m_connection);
 }
 
 int X11Workspace::currentProcessIdentifier() const
@@ -212,30 +194,23 @@ int X11Workspace::currentProcessIdentifier() const
     return static_cast<int>(getpid());
 }
 
-void X11Workspace::watchActivations()
+void X11Workspace::connectionLost()
 {
-    m_eventsWatch = RunLoop::main().watchReadable(xcb_get_file_descriptor(m_events),
-                                                  m_lifetime.whileAlive([this] { readActivations(); }));
+    m_log.notice("X display lost, activations no longer watched");
+    m_watching = false;
 }
 
-void X11Workspace::readActivations()
+void X11Workspace::activeWindowChanged()
 {
-    bool changed = false;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_events)) {
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
-            && reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == m_activeWindowAtom)
-            changed = true;
-        std::free(event);
-    }
-    if (xcb_connection_has_error(m_events)) {
-        m_log.notice("X display lost, activations no longer watched");
-        m_watching = false;
+    // A burst of changes is one activation, told on a later turn: observers may do anything,
+    // this object's end included.
+    if (m_activationPosted)
         return;
-    }
-    watchActivations();
-    // Observers may do anything, this object's end included: nothing after them.
-    if (changed)
+    m_activationPosted = true;
+    RunLoop::main().post(m_lifetime.whileAlive([this] {
+        m_activationPosted = false;
         activated();
+    }));
 }
 
 void X11Workspace::activated()
@@ -262,9 +237,11 @@ std::optional<RunningApplication> X11Workspace::frontmostApplication()
         return std::nullopt;
     auto reply = propertyReply(m_connection, askProperty(m_connection, m_root, m_atoms->ewmh._NET_ACTIVE_WINDOW));
     const std::optional<std::uint32_t> window = cardinal(reply);
-    if (!window || *window == XCB_NONE)
-        return std::nullopt;
-    return applicationOf(*window, true);
+    std::optional<RunningApplication> front;
+    if (window && *window != XCB_NONE)
+        front = applicationOf(*window, true);
+    m_x->repliesRead();
+    return front;
 }
 
 std::optional<RunningApplication> X11Workspace::applicationOf(std::uint32_t window, bool named)
@@ -344,6 +321,7 @@ std::vector<RunningApplication> X11Workspace::runningApplications(const std::str
         if (!application.localizedName)
             application.localizedName = application.windowClass;
     }
+    m_x->repliesRead();
     return matching;
 }
 
@@ -360,6 +338,7 @@ std::optional<std::vector<WindowDescription>> X11Workspace::onScreenWindows()
     const std::optional<std::uint32_t> currentDesktop = cardinal(propertyReply(c, desktopCookie));
     if (!stacking)
         stacking = propertyReply(c, askProperty(c, m_root, ewmh._NET_CLIENT_LIST));
+    m_x->repliesRead();
     // Without a window manager's list there is nothing to judge.
     if (!stacking)
         return std::nullopt;
@@ -440,6 +419,7 @@ std::optional<std::vector<WindowDescription>> X11Workspace::onScreenWindows()
         description[windowBoundsKey] = bounds;
         descriptions.push_back(std::move(description));
     }
+    m_x->repliesRead();
     return descriptions;
 }
 
@@ -475,6 +455,7 @@ std::vector<Screen> X11Workspace::screens()
         if (root)
             result.push_back(Screen{0, 0, static_cast<double>(root->width), static_cast<double>(root->height), 0});
     }
+    m_x->repliesRead();
     return result;
 }
 

@@ -16,12 +16,15 @@ struct xcb_connection_t;
 
 namespace platform {
 
+class X11Connection;
+
 // The workspace of an X11 desktop (or XWayland) through EWMH: the active window's
 // application, the window manager's client list and the RandR monitors. An application is
 // named by its desktop-entry id where its window gives one (_GTK_APPLICATION_ID,
 // _KDE_NET_WM_DESKTOP_FILE, a Flatpak id), else by its WM_CLASS class, and carries both parts
-// of its WM_CLASS; its display name is the desktop entry's Name, else the class. Activations
-// are watched on a connection of its own, by the main run loop (no thread waits for them).
+// of its WM_CLASS; its display name is the desktop entry's Name, else the class. It asks on the
+// program's one X connection (X11Connection), where the main run loop watches the activations
+// (no thread waits for them).
 // Without a display there is no front application and no window list, which is logged once.
 // Main thread only.
 class X11Workspace final : public Workspace {
@@ -49,11 +52,11 @@ private:
     // named: with its display name, which may read a desktop entry.
     std::optional<RunningApplication> applicationOf(std::uint32_t window, bool named);
     std::optional<std::string> displayName(const std::string& identifier);
-    void watchActivations();
-    // Takes what the activations' connection has brought.
-    void readActivations();
+    void activeWindowChanged();
+    void connectionLost();
     void activated();
 
+    std::shared_ptr<X11Connection> m_x;
     xcb_connection_t* m_connection = nullptr;
     std::unique_ptr<Atoms> m_atoms;
     std::uint32_t m_root = 0;
@@ -63,9 +66,8 @@ private:
     std::map<std::uint64_t, std::shared_ptr<Handler>> m_observers;
     std::uint64_t m_nextObserver = 1;
     Logger m_log;
-    xcb_connection_t* m_events = nullptr;
-    std::uint32_t m_activeWindowAtom = 0;
-    TimerToken m_eventsWatch;
+    TimerToken m_events;
+    bool m_activationPosted = false;
     bool m_watching = false;
     Lifetime m_lifetime;
 };

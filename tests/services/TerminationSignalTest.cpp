@@ -11,17 +11,16 @@
 #include "platform/appkit/FakeAppPort.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "services/TerminationSignal.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 using namespace ravozozerir;
 
-// Waits for the reader thread to hand requests over; the loop itself stays virtual.
-bool waitForPostedTasks(const platform::VirtualRunLoop& loop, std::size_t count)
+// The pipe is watched by the loop: a drain takes what the handler wrote.
+bool terminationsReach(platform::VirtualRunLoop& loop, const platform::FakeAppPort& app, int count)
 {
-    for (int i = 0; i < 2000 && loop.pendingTasks() < count; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return loop.pendingTasks() >= count;
+    return nulva::test::waitUntil(loop, [&] { return app.terminations >= count; }) && app.terminations == count;
 }
 
 TEST(TerminationSignalTest, eachSigtermBecomesOneTerminateRequestOnTheRunLoop)
@@ -45,16 +44,13 @@ TEST(TerminationSignalTest, eachSigtermBecomesOneTerminateRequestOnTheRunLoop)
     ASSERT_TRUE(TerminationSignal::isInstalled());
 
     ::kill(::getpid(), SIGTERM);
-    ASSERT_TRUE(waitForPostedTasks(loop, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(app.terminations, 0) << "never acted on outside the run loop";
-    loop.drain();
-    EXPECT_EQ(app.terminations, 1);
+    ASSERT_TRUE(terminationsReach(loop, app, 1));
 
     ::kill(::getpid(), SIGTERM);
     ::kill(::getpid(), SIGTERM);
-    ASSERT_TRUE(waitForPostedTasks(loop, 2));
-    loop.drain();
-    EXPECT_EQ(app.terminations, 3) << "one request per signal, also while a quit is under way";
+    EXPECT_TRUE(terminationsReach(loop, app, 3)) << "one request per signal, also while a quit is under way";
 
     {
         std::lock_guard lock(mutex);
@@ -75,9 +71,7 @@ TEST(TerminationSignalTest, keepsErrnoOfTheInterruptedCodeAndRoutesMoreSignals)
     errno = EDOM;
     ::raise(SIGUSR2);
     EXPECT_EQ(errno, EDOM);
-    ASSERT_TRUE(waitForPostedTasks(loop, 1));
-    loop.drain();
-    EXPECT_EQ(app.terminations, 1);
+    EXPECT_TRUE(terminationsReach(loop, app, 1));
     platform::AppPort::setShared(previous);
 }
 
@@ -91,17 +85,15 @@ TEST(TerminationSignalTest, afterStopASignalIsAbsorbedEvenWithTheLoopGone)
     }
     TerminationSignal::stop();
     ::kill(::getpid(), SIGTERM);
-    // Time for the reader to take the byte; with a request on its way this process would end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Time for the byte to land in the pipe; nothing watches it now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     platform::VirtualRunLoop loop;
     platform::FakeAppPort app;
     auto* previous = platform::AppPort::setShared(&app);
     TerminationSignal::install();
     ::kill(::getpid(), SIGTERM);
-    ASSERT_TRUE(waitForPostedTasks(loop, 1));
-    loop.drain();
-    EXPECT_EQ(app.terminations, 1) << "install starts the requests again";
+    EXPECT_TRUE(terminationsReach(loop, app, 1)) << "install starts the requests again";
     platform::AppPort::setShared(previous);
 }
 

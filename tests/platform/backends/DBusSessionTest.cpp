@@ -8,6 +8,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/session/LinuxSessionMonitor.h"
+#include "platform/session/MutterIdleMonitor.h"
+#include "tests/platform/backends/ThreadCount.h"
 #include "tests/support/WaitUntil.h"
 
 // Runs under backend_env.py dbusmock: logind's mock on a private "system" bus with session
@@ -60,6 +62,12 @@ public:
     {
         check(sd_bus_call_method(m_session, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
             "org.freedesktop.ScreenSaver", "SetActive", &m_error, nullptr, "b", active ? 1 : 0));
+    }
+    // GNOME's monitor leaves the bus, or comes back.
+    void setIdleMonitorPresent(bool present)
+    {
+        check(sd_bus_call_method(m_session, "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+            "org.gnome.Mutter.IdleMonitor", "SetPresent", &m_error, nullptr, "b", present ? 1 : 0));
     }
     void setIdleMilliseconds(std::uint64_t milliseconds)
     {
@@ -186,14 +194,55 @@ TEST_F(DBusSessionTest, EverySignalIsFollowed)
     ASSERT_TRUE(eventsBecome({"screenSaverDidStart", "screenSaverDidStop"}));
 }
 
-TEST_F(DBusSessionTest, IdleTimeComesFromGnomeWithoutAnXDisplay)
+// Each poll asks GNOME without waiting and takes the answer to the poll before: the number of
+// polls stays, and a slow compositor holds nothing.
+TEST_F(DBusSessionTest, IdleTimeComesFromGnomeWithoutAnXDisplayOneAnswerLate)
 {
     ASSERT_TRUE(mocks.ready());
-    LinuxSessionMonitor monitor;
     mocks.setIdleMilliseconds(420'500);
-    EXPECT_DOUBLE_EQ(monitor.secondsSinceLastInput(), 420.5);
+    MutterIdleMonitor mutter;
+    EXPECT_EQ(mutter.idleSeconds(), std::nullopt) << "nothing known before the first answer";
+    EXPECT_TRUE(mutter.isAsking());
+    EXPECT_FALSE(mutter.isMissing());
+    ASSERT_TRUE(waitUntil(loop, [&] { return !mutter.isAsking(); }));
+
     mocks.setIdleMilliseconds(1'000);
-    EXPECT_DOUBLE_EQ(monitor.secondsSinceLastInput(), 1.0);
+    EXPECT_EQ(mutter.idleSeconds(), 420.5) << "the answer to the poll before";
+    EXPECT_EQ(mutter.idleSeconds(), 420.5) << "asked once at a time";
+    ASSERT_TRUE(waitUntil(loop, [&] { return !mutter.isAsking(); }));
+    EXPECT_EQ(mutter.idleSeconds(), 1.0);
+
+    // Through the session monitor: no log of a missing source while the first answer is on
+    // its way.
+    LinuxSessionMonitor monitor;
+    EXPECT_EQ(monitor.secondsSinceLastInput(), 0.0);
+    EXPECT_TRUE(waitUntil(loop, [&] { return monitor.secondsSinceLastInput() == 1.0; }));
+    EXPECT_FALSE(log.contains("no idle time source"));
+}
+
+// Without GNOME's monitor the answer is "missing", said once, and reads as present.
+TEST_F(DBusSessionTest, AMissingIdleMonitorIsLoggedOnceAndReadsAsPresent)
+{
+    ASSERT_TRUE(mocks.ready());
+    mocks.setIdleMonitorPresent(false);
+    LinuxSessionMonitor monitor;
+    EXPECT_EQ(monitor.secondsSinceLastInput(), 0.0);
+    ASSERT_TRUE(waitUntil(loop, [&] {
+        monitor.secondsSinceLastInput();
+        return log.contains("no idle time source, never idle");
+    }));
+    mocks.setIdleMonitorPresent(true);
+}
+
+// Both buses are driven by the main loop: the watcher adds no thread to the process.
+TEST_F(DBusSessionTest, TheWatcherRunsOnTheMainLoopWithoutAThread)
+{
+    ASSERT_TRUE(mocks.ready());
+    const int before = threadCount();
+    LinuxSessionMonitor monitor;
+    ASSERT_TRUE(waitUntil(loop, [&] { return monitor.isWatching(); }));
+    monitor.secondsSinceLastInput();
+    EXPECT_EQ(threadCount(), before);
 }
 
 } // namespace

@@ -158,7 +158,7 @@ TEST_F(EspeakSpeechTest, AWordBoundaryStopEndsWithinOneWord)
     EXPECT_LT(burst.length(), full->duration() * 0.92 - 0.5) << "cut well before the end";
 }
 
-TEST_F(EspeakSpeechTest, AnImmediateStopSilencesAtOnceAndSpeechWithoutAServerFails)
+TEST_F(EspeakSpeechTest, AnImmediateStopSilencesAtOnce)
 {
     auto playback = std::make_shared<PulseAudioPlayback>();
     EspeakSpeechSynthesizer synthesizer(playback);
@@ -172,7 +172,14 @@ TEST_F(EspeakSpeechTest, AnImmediateStopSilencesAtOnceAndSpeechWithoutAServerFai
     ASSERT_TRUE(waitUntil(loop, [&] { return !synthesizer.isSpeaking(); }));
     EXPECT_TRUE(log.entries().empty());
 
+}
+
+TEST_F(EspeakSpeechTest, SpeechWithoutAServerFailsAndSaysWhy)
+{
+    // The program's one PulseAudio client is made afresh, for a server that is not there.
     nulva::test::ScopedEnv deadServer("PULSE_SERVER", "unix:" + (folder / "nothing").string());
+    auto playback = std::make_shared<PulseAudioPlayback>();
+    EspeakSpeechSynthesizer synthesizer(playback);
     synthesizer.speak(SpeechUtterance{"Good.", std::nullopt, 1.0f, 1.0f, 0.5f});
     ASSERT_TRUE(waitUntil(loop, [&] { return !synthesizer.isSpeaking(); }));
     EXPECT_EQ(log.count("speech failed: Connection refused"), 1u);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -7,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/PulseAudioOutputDevices.h"
 #include "platform/audio/PulseAudioPlayback.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/platform/backends/MonitorRecording.h"
+#include "tests/platform/backends/ThreadCount.h"
 #include "tests/support/TempFolder.h"
 
 // Runs under backend_env.py pulseaudio: a private server without sinks. The last test ends
@@ -90,6 +93,37 @@ TEST_F(PulseAudioPlaybackTest, ACueCutAtAFrameEndsThereAtItsGain)
     cue.reset();
     loop.drain();
     EXPECT_EQ(outcome.reports(), 1);
+}
+
+// How many connections this program holds to the server.
+int ownClients()
+{
+    const std::string command = "pactl list short clients | grep -c platform_backend";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    int count = -1;
+    if (std::fscanf(pipe, "%d", &count) != 1)
+        count = -1;
+    ::pclose(pipe);
+    return count;
+}
+
+TEST_F(PulseAudioPlaybackTest, CuesAndTheOutputWatchShareOneThreadAndOneConnection)
+{
+    const int threadsBefore = threadCount();
+    PulseAudioOutputDevices devices;
+    ASSERT_TRUE(waitUntil(loop, [&] { return devices.defaultOutputDevice().has_value(); }));
+    Outcome first;
+    Outcome second;
+    auto one = playback.play({tone(0.2)}, 0.5f, first.events());
+    auto two = playback.play({tone(0.2)}, 0.5f, second.events());
+    ASSERT_TRUE(waitUntil(loop, [&] { return one->committedFrames() > 0 && two->committedFrames() > 0; }));
+    EXPECT_EQ(threadCount(), threadsBefore + 1) << "libpulse's one thread";
+    EXPECT_EQ(ownClients(), 1);
+    ASSERT_TRUE(waitUntil(loop, [&] { return first.reports() > 0 && second.reports() > 0; }));
+    EXPECT_EQ(first.finished, 1);
+    EXPECT_EQ(second.finished, 1);
 }
 
 TEST_F(PulseAudioPlaybackTest, AServerGoingAwayMidCueEndsTheCueWithOneFailure)

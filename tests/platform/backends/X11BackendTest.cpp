@@ -93,6 +93,45 @@ TEST_F(X11BackendTest, TheSessionTakesIdleTimeFromTheXServerButNotInAWaylandSess
     EXPECT_EQ(log.count("no idle time source, never idle"), 1u);
 }
 
+// Sockets this process holds open: its connections to the X server among them.
+int openSockets()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        count += std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:");
+    }
+    return count;
+}
+
+// The session probe and the workspace ask on one X connection, and an activation that arrives
+// while the probe waits for its answer still reaches the workspace's observers.
+TEST_F(X11BackendTest, TheProbesShareOneConnectionAndLoseNoActivation)
+{
+    ASSERT_TRUE(wm.connected());
+    const xcb_window_t first = wm.createWindow(300, 200, 4321, std::string("first\0First\0", 12));
+    const xcb_window_t second = wm.createWindow(300, 200, 8765, std::string("second\0Second\0", 14));
+    wm.activate(first);
+
+    const int socketsBefore = openSockets();
+    X11SessionProbe probe;
+    X11Workspace workspace;
+    LinuxSessionMonitor session;
+    ASSERT_TRUE(probe.hasDisplay());
+    ASSERT_TRUE(workspace.hasDisplay());
+    EXPECT_EQ(openSockets(), socketsBefore + 1) << "one connection for all of them";
+
+    int activations = 0;
+    ObserverToken observer = workspace.addActivationObserver([&] { ++activations; });
+    loop.drain();
+    wm.activate(second);
+    // Round trips on the shared connection may take the event out of the socket with the answer.
+    for (int i = 0; i < 20; ++i)
+        probe.idleSeconds();
+    ASSERT_TRUE(waitUntil(loop, [&] { return activations > 0; }));
+    EXPECT_EQ(workspace.frontmostApplication()->processIdentifier, 8765);
+}
+
 TEST_F(X11BackendTest, FrontApplicationAndItsActivations)
 {
     ASSERT_TRUE(wm.connected());

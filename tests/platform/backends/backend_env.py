@@ -453,8 +453,13 @@ exit 0
 
             idle = session.get_object('org.gnome.Mutter.IdleMonitor', '/org/gnome/Mutter/IdleMonitor/Core')
             idle.AddMethods('', [
-                ('GetIdletime', '', 't', 'ret = getattr(self, "nulva_idle", 0)'),
+                ('GetIdletime', '', 't',
+                 'if getattr(self, "nulva_gone", False):\n'
+                 '    raise dbus.exceptions.DBusException("gone", name="org.freedesktop.DBus.Error.UnknownMethod")\n'
+                 'ret = getattr(self, "nulva_idle", 0)'),
                 ('SetIdletime', 't', '', 'self.nulva_idle = args[0]'),
+                # The monitor as a compositor without it answers.
+                ('SetPresent', 'b', '', 'self.nulva_gone = not args[0]'),
             ], dbus_interface=mock)
         finally:
             system.close()

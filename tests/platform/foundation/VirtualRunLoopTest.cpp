@@ -1,5 +1,5 @@
-#include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/VirtualRunLoop.h"
-#include "tests/support/WaitUntil.h"
 
 using platform::Date;
 using platform::TimerToken;
@@ -189,7 +188,7 @@ TEST(VirtualRunLoop, PostFromAnotherThreadRunsOnDrain)
     EXPECT_EQ(calls, 1);
 }
 
-// The watch of a loop without a poller of its own: a thread per watch, posting to the loop.
+// The virtual loop polls its watches when it runs out of work: no thread waits for the fd.
 TEST(VirtualRunLoop, AReadableWatchFiresOnceWhenDataWaitsAndNeverOnceCancelled)
 {
     VirtualRunLoop loop;
@@ -201,16 +200,18 @@ TEST(VirtualRunLoop, AReadableWatchFiresOnceWhenDataWaitsAndNeverOnceCancelled)
     EXPECT_EQ(fired, 0) << "nothing to read yet";
 
     ASSERT_EQ(::write(fds[1], "x", 1), 1);
-    ASSERT_TRUE(nulva::test::waitUntil(loop, [&] { return fired == 1; }));
+    loop.drain();
+    EXPECT_EQ(fired, 1);
     // One shot: the byte still waits, yet nothing fires until the owner watches again.
     loop.advance(1.0);
     EXPECT_EQ(fired, 1);
+    EXPECT_EQ(loop.activeWatches(), 0u);
     watch = loop.watchReadable(fds[0], [&] { ++fired; });
-    ASSERT_TRUE(nulva::test::waitUntil(loop, [&] { return fired == 2; }));
+    loop.drain();
+    EXPECT_EQ(fired, 2);
 
-    // Cancelled while its report may already be posted: it never runs.
+    // Cancelled with its fd readable: it never runs.
     TimerToken cancelled = loop.watchReadable(fds[0], [&] { fired += 100; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     cancelled.cancel();
     loop.advance(1.0);
     EXPECT_EQ(fired, 2);
@@ -223,6 +224,44 @@ TEST(VirtualRunLoop, AReadableWatchFiresOnceWhenDataWaitsAndNeverOnceCancelled)
     EXPECT_EQ(fired, 2);
     ::close(fds[0]);
     ::close(fds[1]);
+}
+
+// An owner that watches again from its own run, leaving data unread, gets one run per drain,
+// and what that run posts is done in the same drain; a closed writer reads as readable.
+TEST(VirtualRunLoop, AWatchArmedAgainByItsOwnRunWaitsForTheNextDrain)
+{
+    VirtualRunLoop loop;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    int fired = 0;
+    int posted = 0;
+    TimerToken watch;
+    std::function<void()> arm = [&] {
+        watch = loop.watchReadable(fds[0], [&] {
+            ++fired;
+            loop.post([&] { ++posted; });
+            arm();
+        });
+    };
+    arm();
+    loop.drain();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(posted, 1);
+    loop.drain();
+    EXPECT_EQ(fired, 2);
+    watch.cancel();
+
+    int hungUp = 0;
+    TimerToken end = loop.watchReadable(fds[0], [&] { ++hungUp; });
+    char byte;
+    ASSERT_EQ(::read(fds[0], &byte, 1), 1);
+    loop.drain();
+    EXPECT_EQ(hungUp, 0);
+    ::close(fds[1]);
+    loop.drain();
+    EXPECT_EQ(hungUp, 1);
+    ::close(fds[0]);
 }
 
 } // namespace

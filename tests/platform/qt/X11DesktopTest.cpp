@@ -15,15 +15,12 @@
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtTrayAnchorSource.h"
 #include "platform/appkit/qt/X11WindowState.h"
-#include "platform/appkit/qt/XInputClickMonitor.h"
-#include "services/PopoverFocusDismissal.h"
 #include "services/StatusItemReveal.h"
 #include "tests/support/qt/SpinUntil.h"
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -49,14 +46,6 @@ public:
     }
 
     bool connected() const { return m_display != nullptr; }
-
-    void click(int x, int y)
-    {
-        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XFlush(m_display);
-    }
 
     // A window of process pid becomes the active one, as a window manager would announce it.
     void activateWindowOf(long pid)
@@ -129,32 +118,6 @@ TEST_F(X11DesktopTest, theAccessoryPolicyKeepsWindowsOutOfTaskbarAndPager)
     app.setActivationPolicy(platform::ActivationPolicy::regular);
     EXPECT_TRUE(spinUntil([&] { return !platform::X11WindowState::skipsTaskbarAndPager(shownBefore.windowHandle()); }));
     EXPECT_FALSE(platform::X11WindowState::skipsTaskbarAndPager(shownAfter.windowHandle()));
-}
-
-TEST_F(X11DesktopTest, aClickOutsideThePopoverReachesTheMonitorAndClosesIt)
-{
-    platform::XInputClickMonitor monitor;
-    ASSERT_TRUE(monitor.isAvailable());
-    auto* previousMonitor = platform::GlobalClickMonitor::setShared(&monitor);
-    auto popover = std::make_shared<platform::QtPopoverWindow>();
-    popover->window()->resize(300, 200);
-    ravozozerir::PopoverFocusDismissal dismissal(popover);
-
-    popover->showAt(Rect{100, 0, 24, 24});
-    ASSERT_TRUE(spinUntil([&] { return popover->isShown() && popover->window()->isVisible(); }));
-    EXPECT_TRUE(dismissal.hasClickMonitor());
-    spinFor(300ms);
-
-    OtherClient other;
-    const QRect inside = popover->window()->frameGeometry();
-    other.click(inside.center().x(), inside.center().y());
-    spinFor(500ms);
-    EXPECT_TRUE(popover->isShown()) << "a click on the popover itself is not elsewhere";
-
-    other.click(1000, 900);
-    EXPECT_TRUE(spinUntil([&] { return !popover->isShown(); }));
-    EXPECT_FALSE(dismissal.hasClickMonitor()) << "the monitor lives only while shown";
-    platform::GlobalClickMonitor::setShared(previousMonitor);
 }
 
 TEST_F(X11DesktopTest, withoutATrayHostTheRevealShowsAtTheFallbackAnchor)
