@@ -99,6 +99,15 @@ MinuteBucket readBucket(const Json& object, const std::string& where)
     return bucket;
 }
 
+// A minute counts at most 60 seconds, none of them negative. Checked one count at a time, so
+// that no sum of file values can overflow.
+bool isPossible(const MinuteBucket& bucket)
+{
+    constexpr std::int64_t minute = 60;
+    return bucket.upright >= 0 && bucket.drifting >= 0 && bucket.slouching >= 0 && bucket.upright <= minute
+        && bucket.drifting <= minute - bucket.upright && bucket.slouching <= minute - bucket.upright - bucket.drifting;
+}
+
 RoutineRecord readRoutine(const Json& object, const std::string& where)
 {
     if (!object.is_object())
@@ -127,7 +136,7 @@ RoutineRecord readRoutine(const Json& object, const std::string& where)
     return record;
 }
 
-DayLog readDayLog(const Json& root)
+DayLog readDayLog(const Json& root, std::vector<std::string>& impossible)
 {
     if (!root.is_object())
         fail("day file", "expected an object");
@@ -141,8 +150,13 @@ DayLog readDayLog(const Json& root)
     const Json& minutes = required(root, "minutes", {});
     if (!minutes.is_object())
         fail("minutes", "expected an object");
-    for (const auto& [key, value] : minutes.items())
-        log.minutes.emplace(key, readBucket(value, "minutes." + key));
+    for (const auto& [key, value] : minutes.items()) {
+        const MinuteBucket bucket = readBucket(value, "minutes." + key);
+        if (isPossible(bucket))
+            log.minutes.emplace(key, bucket);
+        else
+            impossible.push_back(key);
+    }
 
     log.slouchEpisodes = readCount(required(root, "slouchEpisodes", {}), "slouchEpisodes");
 
@@ -327,12 +341,13 @@ std::optional<std::string> DayFile::encode(const DayLog& log, std::string* error
     }
 }
 
-std::optional<DayLog> DayFile::decode(std::string_view bytes, std::string* error, std::size_t* strayMinutes)
+std::optional<DayLog> DayFile::decode(std::string_view bytes, std::string* error, Dropped* dropped)
 {
     MinutesFilter filter;
     const bool parsed = Json::sax_parse(bytes, &filter);
-    if (strayMinutes)
-        *strayMinutes = filter.stray;
+    Dropped ignored;
+    Dropped& out = dropped ? *dropped : ignored;
+    out = Dropped{filter.stray, {}};
     if (!parsed) {
         if (error)
             *error = filter.tooDeep ? platform::strprintf("nested deeper than %zu", platform::maxJsonDepth)
@@ -340,8 +355,9 @@ std::optional<DayLog> DayFile::decode(std::string_view bytes, std::string* error
         return std::nullopt;
     }
     try {
-        return readDayLog(filter.root);
+        return readDayLog(filter.root, out.impossibleMinutes);
     } catch (const DecodeError& decodeError) {
+        out.impossibleMinutes.clear();
         if (error)
             *error = decodeError.what();
         return std::nullopt;
