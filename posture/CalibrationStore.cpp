@@ -1,12 +1,8 @@
 #include "posture/CalibrationStore.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <string_view>
 #include <utility>
-
-#include <locale.h>
 
 #include <nlohmann/json.hpp>
 
@@ -28,14 +24,13 @@ constexpr const char* legacyDateKey = "nulva.calibration.date";
 
 using Json = nlohmann::json;
 
-// A number, or null for one the stored text could not hold (see withOverflowsAsNull); false
-// for anything else.
+// A number; false for anything else, a number the stored text held that a double cannot too.
 bool readNumber(const Json& object, const char* name, double& out)
 {
     const auto it = object.find(name);
-    if (it == object.end() || !(it->is_number() || it->is_null()))
+    if (it == object.end() || !it->is_number())
         return false;
-    out = it->is_null() ? std::numeric_limits<double>::quiet_NaN() : it->get<double>();
+    out = it->get<double>();
     return true;
 }
 
@@ -45,46 +40,6 @@ bool isPlausible(double pitch, double roll)
 {
     constexpr double halfTurn = 180.0;
     return std::isfinite(pitch) && std::isfinite(roll) && std::fabs(pitch) <= halfTurn && std::fabs(roll) <= halfTurn;
-}
-
-// The JSON reader refuses a number too large for a double (1e999), and with it the whole
-// document; written as null, it costs only the entry it belongs to.
-std::string withOverflowsAsNull(std::string_view text)
-{
-    // JSON's decimal point, whatever the process's locale.
-    static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-    std::string out;
-    out.reserve(text.size());
-    bool inString = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        }
-        if (inString || c == '"' || (c != '-' && (c < '0' || c > '9'))) {
-            out += c;
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos)
-            ++end;
-        const std::string token(text.substr(i, end - i));
-        char* stop = nullptr;
-        const double value = cLocale ? ::strtod_l(token.c_str(), &stop, cLocale) : 0.0;
-        const bool whole = stop == token.c_str() + token.size();
-        out += whole && std::isinf(value) ? std::string("null") : token;
-        i = end;
-    }
-    return out;
 }
 
 } // namespace
@@ -110,8 +65,8 @@ void CalibrationStore::load()
     if (!m_defaults.contains(devicesKey))
         return;
     const auto data = m_defaults.data(devicesKey);
-    const Json root = data ? platform::parseJson(withOverflowsAsNull(
-                                 std::string_view(reinterpret_cast<const char*>(data->data()), data->size())))
+    const Json root = data ? platform::parseJson(
+                                 std::string_view(reinterpret_cast<const char*>(data->data()), data->size()))
                            : Json(Json::value_t::discarded);
     if (!root.is_object()) {
         setAsideTable(true);
@@ -262,11 +217,11 @@ void CalibrationStore::persist()
             value["learned"] = *entry.learned;
         root[name] = std::move(value);
     }
-    if (encodable) {
-        // A device name that is not valid UTF-8 must not cost the whole table.
-        const std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
-        m_defaults.set(devicesKey, platform::Data(text.begin(), text.end()));
-    }
+    // A device name that is not valid UTF-8 must not cost the whole table.
+    const auto text = encodable ? platform::writeJson(root, platform::JsonLayout::compact, platform::InvalidUtf8::replace)
+                                : std::nullopt;
+    if (text)
+        m_defaults.set(devicesKey, platform::Data(text->begin(), text->end()));
 
     if (m_lastDevice)
         m_defaults.set(lastDeviceKey, *m_lastDevice);

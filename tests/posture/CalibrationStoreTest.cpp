@@ -401,7 +401,7 @@ TEST_F(CalibrationStoreTest, AnEntryOfTheWrongTypeIsRefusedAloneAndTheTableKeptA
 
 // A number the reader cannot hold (1e999) or none (null) made the whole table read as empty,
 // silently, and the next learned baseline wrote over every other device's: it costs only its
-// own entry.
+// own entry, as any value of the wrong type does.
 TEST_F(CalibrationStoreTest, AnUnreadableNumberRefusesOnlyItsEntry)
 {
     defaults.set(devicesKey, bytes(R"({"-":{"pitch":1e999,"roll":0.5,"date":700000000},)"
@@ -415,7 +415,7 @@ TEST_F(CalibrationStoreTest, AnUnreadableNumberRefusesOnlyItsEntry)
     EXPECT_EQ(baselinePitch(), -4.4);
     s.selectDevice("name \"1e999\" in text");
     EXPECT_EQ(baselinePitch(), 3);
-    EXPECT_EQ(log.count("calibration table: 4 of 6 entries refused, implausible"), 1u);
+    EXPECT_EQ(log.count("calibration table: 4 of 6 entries refused, wrongly typed"), 1u);
 
     // The demo relearns its own: the other device keeps its baseline.
     s.selectDevice(std::nullopt);

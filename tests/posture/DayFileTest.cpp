@@ -170,7 +170,15 @@ TEST(DayFileDecode, ReadingRules)
         {"count past uint64", withBucket(R"({"upright":18446744073709551616})"), "minutes.545.upright"},
         {"drop a string", withBucket(R"({"dropSum":"1.5"})"), "minutes.545.dropSum"},
         {"drop an integer", withBucket(R"({"dropSum":12})"), nullptr},
-        {"drop too large for a double", withBucket(R"({"dropSum":1e400})"), "JSON"},
+        // A number too large for a double is a fault of that value, and so of the file.
+        {"drop too large for a double", withBucket(R"({"dropSum":1e400})"), "minutes.545.dropSum: number out of range"},
+        {"count too large for a double", withBucket(R"({"upright":-1e400})"), "minutes.545.upright: integer out of range"},
+        {"count of 400 digits", withBucket(R"({"upright":)" + std::string(400, '9') + "}"), "minutes.545.upright: integer out of range"},
+        {"episodes too large for a double", withTop(R"("day":"x","minutes":{},"routines":[],"slouchEpisodes":2E+999)"), "slouchEpisodes: integer out of range"},
+        {"load too large for a double", withRoutine(routine(R"(,"loadAfter":1e309)")), "routines.0.loadAfter: number out of range"},
+        {"too large for a double in a stray key", withTop(R"("day":"x","minutes":{"x":1e999},"routines":[],"slouchEpisodes":0)"), nullptr},
+        {"too large for a double in an unknown member", withBucket(R"({"upright":1,"x":1e999})"), nullptr},
+        {"too large for a double in a string", withTop(R"("day":"1e999","minutes":{},"routines":[],"slouchEpisodes":0)"), nullptr},
         {"peak an object", withBucket(R"({"peakLoad":{}})"), "minutes.545.peakLoad"},
         {"bucket unknown members", withBucket(R"({"upright":1,"state":"upright"})"), nullptr},
 
