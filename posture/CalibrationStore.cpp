@@ -1,12 +1,8 @@
 #include "posture/CalibrationStore.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <string_view>
 #include <utility>
-
-#include <locale.h>
 
 #include <nlohmann/json.hpp>
 
@@ -28,14 +24,13 @@ constexpr const char* legacyDateKey = "nulva.calibration.date";
 
 using Json = nlohmann::json;
 
-// A number, or null for one the stored text could not hold (see withOverflowsAsNull); false
-// for anything else.
+// A number; false for anything else, a number the stored text held that a double cannot too.
 bool readNumber(const Json& object, const char* name, double& out)
 {
     const auto it = object.find(name);
-    if (it == object.end() || !(it->is_number() || it->is_null()))
+    if (it == object.end() || !it->is_number())
         return false;
-    out = it->is_null() ? std::numeric_limits<double>::quiet_NaN() : it->get<double>();
+    out = it->get<double>();
     return true;
 }
 
@@ -45,46 +40,6 @@ bool isPlausible(double pitch, double roll)
 {
     constexpr double halfTurn = 180.0;
     return std::isfinite(pitch) && std::isfinite(roll) && std::fabs(pitch) <= halfTurn && std::fabs(roll) <= halfTurn;
-}
-
-// The JSON reader refuses a number too large for a double (1e999), and with it the whole
-// document; written as null, it costs only the entry it belongs to.
-std::string withOverflowsAsNull(std::string_view text)
-{
-    // JSON's decimal point, whatever the process's locale.
-    static const locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", locale_t(0));
-    std::string out;
-    out.reserve(text.size());
-    bool inString = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        }
-        if (inString || c == '"' || (c != '-' && (c < '0' || c > '9'))) {
-            out += c;
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < text.size() && std::string_view("0123456789.eE+-").find(text[end]) != std::string_view::npos)
-            ++end;
-        const std::string token(text.substr(i, end - i));
-        char* stop = nullptr;
-        const double value = cLocale ? ::strtod_l(token.c_str(), &stop, cLocale) : 0.0;
-        const bool whole = stop == token.c_str() + token.size();
-        out += whole && std::isinf(value) ? std::string("null") : token;
-        i = end;
-    }
-    return out;
 }
 
 } // namespace
@@ -98,61 +53,69 @@ CalibrationStore::CalibrationStore(platform::UserDefaults& defaults)
     republish();
 }
 
-// An entry that reads but holds no pose a head can take, or a number the stored text cannot
-// hold, is refused alone: believed, it would judge the wearer by a made-up upright; dropping
-// the whole table would cost every other device its own. A table that does not read at all
-// (not JSON, a member of the wrong type) is kept under a key of its own, never written over.
+// An entry that is not what the store writes (a member of the wrong type, a number the stored
+// text cannot hold) or holds no pose a head can take is refused alone: believed, it would judge
+// the wearer by a made-up upright; dropping the whole table would cost every other device its
+// own. The table as stored is kept once under a key of its own and the rest written back, so a
+// later save loses nothing. A table that does not read at all (not JSON, not an object) is moved
+// aside whole, never written over.
 void CalibrationStore::load()
 {
-    if (m_defaults.contains(devicesKey)) {
-        const auto data = m_defaults.data(devicesKey);
-        const Json root = data ? platform::parseJson(withOverflowsAsNull(
-                                     std::string_view(reinterpret_cast<const char*>(data->data()), data->size())))
-                               : Json(Json::value_t::discarded);
-        std::map<std::string, Entry> entries;
-        std::size_t implausible = 0;
-        bool ok = root.is_object();
-        if (ok) {
-            for (const auto& [name, value] : root.items()) {
-                Entry entry;
-                double date = 0;
-                if (!value.is_object() || !readNumber(value, "pitch", entry.pitch)
-                    || !readNumber(value, "roll", entry.roll) || !readNumber(value, "date", date)) {
-                    ok = false;
-                    break;
-                }
-                const auto learned = value.find("learned");
-                if (learned != value.end() && !learned->is_null()) {
-                    if (!learned->is_boolean()) {
-                        ok = false;
-                        break;
-                    }
-                    entry.learned = learned->get<bool>();
-                }
-                if (!isPlausible(entry.pitch, entry.roll) || !std::isfinite(date)) {
-                    ++implausible;
-                    continue;
-                }
-                entry.date = platform::Date::fromReferenceInterval(date);
-                entries[name] = entry;
-            }
-        }
-        if (ok) {
-            m_entries = std::move(entries);
-            // Pose values stay out of the log text.
-            if (implausible > 0)
-                m_log.error(platform::strprintf("calibration table: %zu of %zu entries refused, implausible",
-                                                implausible, root.size()));
-        } else {
-            setAsideTable();
-        }
-    }
     m_lastDevice = m_defaults.string(lastDeviceKey);
+    if (!m_defaults.contains(devicesKey))
+        return;
+    const auto data = m_defaults.data(devicesKey);
+    const Json root = data ? platform::parseJson(
+                                 std::string_view(reinterpret_cast<const char*>(data->data()), data->size()))
+                           : Json(Json::value_t::discarded);
+    if (!root.is_object()) {
+        setAsideTable(true);
+        return;
+    }
+    std::size_t mistyped = 0;
+    std::size_t implausible = 0;
+    // False for an entry not as the store writes it.
+    const auto read = [](const Json& value, Entry& entry, double& date) {
+        if (!value.is_object() || !readNumber(value, "pitch", entry.pitch) || !readNumber(value, "roll", entry.roll)
+            || !readNumber(value, "date", date))
+            return false;
+        const auto learned = value.find("learned");
+        if (learned == value.end() || learned->is_null())
+            return true;
+        if (!learned->is_boolean())
+            return false;
+        entry.learned = learned->get<bool>();
+        return true;
+    };
+    for (const auto& [name, value] : root.items()) {
+        Entry entry;
+        double date = 0;
+        if (!read(value, entry, date)) {
+            ++mistyped;
+            continue;
+        }
+        if (!isPlausible(entry.pitch, entry.roll) || !std::isfinite(date)) {
+            ++implausible;
+            continue;
+        }
+        entry.date = platform::Date::fromReferenceInterval(date);
+        m_entries[name] = entry;
+    }
+    // Pose values stay out of the log text.
+    if (mistyped > 0)
+        m_log.error(platform::strprintf("calibration table: %zu of %zu entries refused, wrongly typed", mistyped,
+                                        root.size()));
+    if (implausible > 0)
+        m_log.error(platform::strprintf("calibration table: %zu of %zu entries refused, implausible", implausible,
+                                        root.size()));
+    if (mistyped + implausible > 0 && setAsideTable(false))
+        persist();
 }
 
-// The unreadable table may be all the user had: it moves to a key of its own, where later
-// calibrations, stored under the usual key, cannot write over it.
-void CalibrationStore::setAsideTable()
+// The table as stored may be all the user had: a copy goes to a key of its own, where later
+// calibrations, stored under the usual key, cannot write over it. An unreadable table leaves
+// the usual key.
+bool CalibrationStore::setAsideTable(bool unreadable)
 {
     const auto keys = m_defaults.keys();
     const std::string aside = platform::setAside::newName(
@@ -160,11 +123,16 @@ void CalibrationStore::setAsideTable()
     if (const auto value = m_defaults.object(devicesKey))
         m_defaults.set(aside, *value);
     if (!m_defaults.contains(aside)) {
-        m_log.error("calibration table unreadable, and no room to keep it apart");
-        return;
+        m_log.error("calibration table not read whole, and no room to keep it apart");
+        return false;
     }
-    m_defaults.remove(devicesKey);
-    m_log.error("calibration table unreadable, kept as " + aside);
+    if (unreadable) {
+        m_defaults.remove(devicesKey);
+        m_log.error("calibration table unreadable, kept as " + aside);
+    } else {
+        m_log.error("calibration table as stored kept as " + aside);
+    }
+    return true;
 }
 
 void CalibrationStore::migrateLegacy()
@@ -249,11 +217,11 @@ void CalibrationStore::persist()
             value["learned"] = *entry.learned;
         root[name] = std::move(value);
     }
-    if (encodable) {
-        // A device name that is not valid UTF-8 must not cost the whole table.
-        const std::string text = root.dump(-1, ' ', false, Json::error_handler_t::replace);
-        m_defaults.set(devicesKey, platform::Data(text.begin(), text.end()));
-    }
+    // A device name that is not valid UTF-8 must not cost the whole table.
+    const auto text = encodable ? platform::writeJson(root, platform::JsonLayout::compact, platform::InvalidUtf8::replace)
+                                : std::nullopt;
+    if (text)
+        m_defaults.set(devicesKey, platform::Data(text->begin(), text->end()));
 
     if (m_lastDevice)
         m_defaults.set(lastDeviceKey, *m_lastDevice);

@@ -56,7 +56,8 @@ private:
     };
 
     void load();
-    void setAsideTable();
+    // Copies the stored table to a key of its own; false when it could not.
+    bool setAsideTable(bool unreadable);
     void migrateLegacy();
     void republish();
     void persist();

@@ -36,6 +36,8 @@ public:
 // rounded value is never taken for a count.
 std::int64_t readCount(const Json& value, const std::string& where)
 {
+    if (platform::isJsonOverflow(value))
+        fail(where, "integer out of range");
     if (value.is_number_unsigned()) {
         const auto number = value.get<std::uint64_t>();
         if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
@@ -51,13 +53,12 @@ std::int64_t readCount(const Json& value, const std::string& where)
 
 double readNumber(const Json& value, const std::string& where)
 {
+    // A literal too large for a double (1e400) reads as the parser's overflow marker.
+    if (platform::isJsonOverflow(value))
+        fail(where, "number out of range");
     if (!value.is_number())
         fail(where, "expected a number");
-    const double number = value.get<double>();
-    // A literal too large for a double parses as infinity.
-    if (!std::isfinite(number))
-        fail(where, "number out of range");
-    return number;
+    return value.get<double>();
 }
 
 const Json* member(const Json& object, const char* key)
@@ -99,6 +100,15 @@ MinuteBucket readBucket(const Json& object, const std::string& where)
     return bucket;
 }
 
+// A minute counts at most 60 seconds, none of them negative. Checked one count at a time, so
+// that no sum of file values can overflow.
+bool isPossible(const MinuteBucket& bucket)
+{
+    constexpr std::int64_t minute = 60;
+    return bucket.upright >= 0 && bucket.drifting >= 0 && bucket.slouching >= 0 && bucket.upright <= minute
+        && bucket.drifting <= minute - bucket.upright && bucket.slouching <= minute - bucket.upright - bucket.drifting;
+}
+
 RoutineRecord readRoutine(const Json& object, const std::string& where)
 {
     if (!object.is_object())
@@ -127,7 +137,7 @@ RoutineRecord readRoutine(const Json& object, const std::string& where)
     return record;
 }
 
-DayLog readDayLog(const Json& root)
+DayLog readDayLog(const Json& root, std::vector<std::string>& impossible)
 {
     if (!root.is_object())
         fail("day file", "expected an object");
@@ -141,8 +151,13 @@ DayLog readDayLog(const Json& root)
     const Json& minutes = required(root, "minutes", {});
     if (!minutes.is_object())
         fail("minutes", "expected an object");
-    for (const auto& [key, value] : minutes.items())
-        log.minutes.emplace(key, readBucket(value, "minutes." + key));
+    for (const auto& [key, value] : minutes.items()) {
+        const MinuteBucket bucket = readBucket(value, "minutes." + key);
+        if (isPossible(bucket))
+            log.minutes.emplace(key, bucket);
+        else
+            impossible.push_back(key);
+    }
 
     log.slouchEpisodes = readCount(required(root, "slouchEpisodes", {}), "slouchEpisodes");
 
@@ -153,107 +168,6 @@ DayLog readDayLog(const Json& root)
         log.routines.push_back(readRoutine(routines[i], "routines." + std::to_string(i)));
     return log;
 }
-
-// Builds the document as the plain parser would, but skips the members of "minutes" whose key
-// names no minute as it reads them: a file of made-up keys is never held in memory.
-class MinutesFilter {
-public:
-    Json root;
-    std::size_t stray = 0;
-    bool tooDeep = false;
-
-    bool null() { return value(nullptr); }
-    bool boolean(bool v) { return value(v); }
-    bool number_integer(Json::number_integer_t v) { return value(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return value(v); }
-    bool number_float(Json::number_float_t v, const std::string&) { return value(v); }
-    bool string(std::string& v) { return value(std::move(v)); }
-    bool binary(Json::binary_t& v) { return value(std::move(v)); }
-
-    bool start_object(std::size_t) { return open(Json::object()); }
-    bool start_array(std::size_t) { return open(Json::array()); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-
-    bool key(std::string& name)
-    {
-        if (m_skipDepth > 0)
-            return true;
-        // The day's own members sit at depth 1, the minutes' keys at depth 2.
-        if (m_open.size() == 1)
-            m_member = name;
-        if (m_open.size() == 2 && m_member == "minutes" && m_open.back()->is_object() && !DayLog::minuteOfKey(name)) {
-            ++stray;
-            m_skipNext = true;
-            return true;
-        }
-        m_key = std::move(name);
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-private:
-    template<typename Value>
-    bool value(Value&& v)
-    {
-        if (m_skipDepth > 0)
-            return true;
-        if (m_skipNext) {
-            m_skipNext = false;
-            return true;
-        }
-        place(Json(std::forward<Value>(v)));
-        return true;
-    }
-
-    bool open(Json container)
-    {
-        // Deeper than any day: refused before the tree grows (a 3 MB file of brackets left
-        // 154 MB behind), skipped parts counted too.
-        if (m_open.size() + m_skipDepth >= platform::maxJsonDepth) {
-            tooDeep = true;
-            return false;
-        }
-        if (m_skipDepth > 0 || m_skipNext) {
-            m_skipNext = false;
-            ++m_skipDepth;
-            return true;
-        }
-        m_open.push_back(place(std::move(container)));
-        return true;
-    }
-
-    bool close()
-    {
-        if (m_skipDepth > 0)
-            --m_skipDepth;
-        else
-            m_open.pop_back();
-        return true;
-    }
-
-    // The containers being filled stay put: a parent takes no other child until this one closes.
-    Json* place(Json v)
-    {
-        if (m_open.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        Json& parent = *m_open.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            return &parent.back();
-        }
-        return &(parent[m_key] = std::move(v));
-    }
-
-    std::vector<Json*> m_open;
-    std::string m_member;
-    std::string m_key;
-    std::size_t m_skipDepth = 0;
-    bool m_skipNext = false;
-};
 
 bool isWritable(double number)
 {
@@ -319,29 +233,32 @@ std::optional<std::string> DayFile::encode(const DayLog& log, std::string* error
     root["routines"] = std::move(routines);
     root["slouchEpisodes"] = log.slouchEpisodes;
 
-    try {
-        // Objects are std::map: the keys come out sorted.
-        return root.dump(-1, ' ', false, Json::error_handler_t::strict);
-    } catch (const Json::exception& exception) {
-        return refuse(exception.what());
-    }
+    // Objects are std::map: the keys come out sorted.
+    return platform::writeJson(root, platform::JsonLayout::compact, platform::InvalidUtf8::refuse, error);
 }
 
-std::optional<DayLog> DayFile::decode(std::string_view bytes, std::string* error, std::size_t* strayMinutes)
+std::optional<DayLog> DayFile::decode(std::string_view bytes, std::string* error, Dropped* dropped)
 {
-    MinutesFilter filter;
-    const bool parsed = Json::sax_parse(bytes, &filter);
-    if (strayMinutes)
-        *strayMinutes = filter.stray;
+    Dropped ignored;
+    Dropped& out = dropped ? *dropped : ignored;
+    out = Dropped{};
+    // A member of "minutes" whose key names no minute is skipped as it is read: a file of
+    // made-up keys is never held in memory.
+    const auto stray = [&out](const std::vector<std::string>& keys) {
+        const bool skip = keys.size() == 2 && keys[0] == "minutes" && !DayLog::minuteOfKey(keys[1]);
+        out.strayMinutes += skip ? 1 : 0;
+        return skip;
+    };
+    const platform::JsonParse parsed = platform::parseJsonDocument(bytes, {maxBytes, platform::maxJsonDepth}, stray);
     if (!parsed) {
         if (error)
-            *error = filter.tooDeep ? platform::strprintf("nested deeper than %zu", platform::maxJsonDepth)
-                                    : std::string("not valid JSON");
+            *error = parsed.error;
         return std::nullopt;
     }
     try {
-        return readDayLog(filter.root);
+        return readDayLog(parsed.value, out.impossibleMinutes);
     } catch (const DecodeError& decodeError) {
+        out.impossibleMinutes.clear();
         if (error)
             *error = decodeError.what();
         return std::nullopt;

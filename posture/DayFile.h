@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Date.h"
 #include "posture/DayLog.h"
@@ -22,12 +23,20 @@ public:
     // ~150 KB); the caller sets it aside unread.
     static constexpr std::size_t maxBytes = 4 * 1024 * 1024;
 
+    // Minutes a readable file held that the day leaves out.
+    struct Dropped {
+        // Keys that name no minute of the day (see DayLog::minuteOfKey), skipped unread.
+        std::size_t strayMinutes = 0;
+        // Keys of buckets no minute can hold: a negative count, or more than 60 seconds.
+        std::vector<std::string> impossibleMinutes;
+    };
+
     // The "day" is taken as written; comparing it with the file's name is the caller's job.
-    // Minutes whose key names no minute of the day (see DayLog::minuteOfKey) are dropped as
-    // they are read, whatever they hold, and counted in strayMinutes: the rest of the day is
-    // kept, and a file of made-up keys costs no memory.
+    // Minutes whose key names no minute are dropped as they are read, whatever they hold, and
+    // a well-typed bucket no minute can hold is dropped alone: the rest of the day is kept,
+    // and a file of made-up keys costs no memory.
     static std::optional<DayLog> decode(std::string_view bytes, std::string* error = nullptr,
-                                        std::size_t* strayMinutes = nullptr);
+                                        Dropped* dropped = nullptr);
 };
 
 } // namespace nulva

@@ -36,7 +36,7 @@ struct DayLog {
     static std::optional<int> minuteOfKey(std::string_view key);
 
     // One bucket summing the whole day: counts and drop sum added, the highest peak load.
-    // Counts saturate instead of overflowing: a file may hold any 64-bit values.
+    // Counts saturate instead of overflowing, whatever a bucket holds.
     MinuteBucket totals() const;
 };
 

@@ -26,6 +26,18 @@ bool isPlainName(const std::string& name)
         && name.find('\0') == std::string::npos;
 }
 
+// Minute keys for a log line: the first few name the place, a hostile file cannot make it long.
+std::string keyList(const std::vector<std::string>& keys)
+{
+    constexpr std::size_t shown = 8;
+    std::string text;
+    for (std::size_t i = 0; i < keys.size() && i < shown; ++i)
+        text += (i == 0 ? "" : ", ") + keys[i];
+    if (keys.size() > shown)
+        text += platform::strprintf(" and %zu more", keys.size() - shown);
+    return text;
+}
+
 } // namespace
 
 HistoryStore::HistoryStore(std::optional<std::filesystem::path> folder, std::optional<platform::Calendar> calendar,
@@ -239,14 +251,14 @@ HistoryStore::DayRead HistoryStore::readDay(HistoryFileSystem& files, const std:
         if (read.notFound)
             return {};
         // Another read error, or a file larger than a day can be: it may well hold the day.
-        return {std::nullopt, read.tooLarge ? std::string("larger than any day") : read.error, 0};
+        return {std::nullopt, read.tooLarge ? std::string("larger than any day") : read.error, {}};
     }
     std::string error;
-    std::size_t stray = 0;
-    std::optional<DayLog> log = DayFile::decode(read.bytes, &error, &stray);
+    DayFile::Dropped dropped;
+    std::optional<DayLog> log = DayFile::decode(read.bytes, &error, &dropped);
     if (!log)
-        return {std::nullopt, platform::quotedForLog(error), 0};
-    return {std::move(log), std::nullopt, stray};
+        return {std::nullopt, platform::quotedForLog(error), {}};
+    return {std::move(log), std::nullopt, std::move(dropped)};
 }
 
 std::optional<DayLog> HistoryStore::loadDay(const std::string& key)
@@ -263,15 +275,26 @@ std::optional<DayLog> HistoryStore::accept(const std::string& key, DayRead read)
         return std::nullopt;
     }
     std::optional<DayLog> log = std::move(read.log);
-    if (log && read.stray > 0)
-        m_log.notice(
-            platform::strprintf("history %s: %zu minute keys that name no minute dropped", key.c_str(), read.stray));
-    if (log && log->day != key) {
+    if (!log)
+        return log;
+    const bool report = !m_reportedDays.contains(key);
+    const DayFile::Dropped& dropped = read.dropped;
+    if (report && dropped.strayMinutes > 0)
+        m_log.notice(platform::strprintf("history %s: %zu minute keys that name no minute dropped", key.c_str(),
+                                         dropped.strayMinutes));
+    if (report && !dropped.impossibleMinutes.empty())
+        m_log.error(platform::strprintf("history %s: minutes %s dropped, a negative count or more than 60 seconds",
+                                        key.c_str(), keyList(dropped.impossibleMinutes).c_str()));
+    const bool namesOtherDay = log->day != key;
+    if (namesOtherDay) {
         // Saved under its own "day", it would overwrite another day's file.
-        m_log.error(platform::strprintf("history %s names day %s, read as its own", key.c_str(),
-                                        platform::quotedForLog(log->day, 40).c_str()));
+        if (report)
+            m_log.error(platform::strprintf("history %s names day %s, read as its own", key.c_str(),
+                                            platform::quotedForLog(log->day, 40).c_str()));
         log->day = key;
     }
+    if (dropped.strayMinutes > 0 || !dropped.impossibleMinutes.empty() || namesOtherDay)
+        m_reportedDays.insert(key);
     return log;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/RunLoop.h"
+#include "posture/DayFile.h"
 #include "posture/DayLog.h"
 #include "posture/HistoryFileSystem.h"
 #include "posture/RoutineRecord.h"
@@ -91,8 +92,8 @@ private:
         std::optional<DayLog> log;
         // Why the file is unreadable, as logged.
         std::optional<std::string> error;
-        // Minute keys dropped for naming no minute.
-        std::size_t stray = 0;
+        // Minutes the day left out.
+        DayFile::Dropped dropped;
     };
     // Reads and decodes one file; touches nothing else, so it may run on any thread.
     static DayRead readDay(HistoryFileSystem& files, const std::filesystem::path& file);
@@ -131,6 +132,9 @@ private:
     std::optional<platform::Date> m_lastPrune;
     // Days whose unreadable file could not be set aside: not written until it is.
     std::set<std::string> m_heldDays;
+    // Days whose dropped minutes were logged: older days are read again each time the
+    // statistics open, and one line per file and run says it all.
+    std::set<std::string> m_reportedDays;
     // Counts the replacements of the previous days (a new day, a clear).
     std::uint64_t m_generation = 0;
     platform::BackgroundQueue m_reader;

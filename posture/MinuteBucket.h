@@ -20,8 +20,8 @@ struct MinuteBucket {
     bool operator==(const MinuteBucket&) const = default;
 
     // Sums of buckets: counts and drop sums added, the higher peak kept (one that is not a
-    // number is passed over). Counts saturate instead of overflowing: a file may hold any
-    // 64-bit values.
+    // number is passed over). Counts saturate instead of overflowing, whatever a bucket
+    // holds.
     MinuteBucket& add(const MinuteBucket& other)
     {
         upright = platform::saturatingAdd(upright, other.upright);

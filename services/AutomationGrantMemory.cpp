@@ -77,8 +77,11 @@ void UserDefaultsAutomationGrantMemory::record(AutomationStatus status, const st
     if (it != dictionary.end() && it->second == raw)
         return;
     dictionary[bundleIdentifier] = raw;
-    const std::string text = nlohmann::json(dictionary).dump();
-    m_defaults.set(m_key, platform::Data(text.begin(), text.end()));
+    // A name that is not UTF-8 must not cost the others.
+    const auto text = platform::writeJson(nlohmann::json(dictionary), platform::JsonLayout::compact,
+                                          platform::InvalidUtf8::replace);
+    if (text)
+        m_defaults.set(m_key, platform::Data(text->begin(), text->end()));
 }
 
 } // namespace ravozozerir

@@ -172,23 +172,12 @@ std::optional<std::string> CrashPayload::encode() const
         out["thermalState"] = *thermalState;
     if (locale)
         out["locale"] = *locale;
-    try {
-        return out.dump();
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
+    return platform::writeJson(out);
 }
 
 std::optional<CrashPayload> CrashPayload::decode(std::string_view text)
 {
-    if (!platform::jsonNestsWithin(text))
-        return std::nullopt;
-    json in;
-    try {
-        in = json::parse(text.begin(), text.end());
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
+    const json in = platform::parseJson(text);
     if (!in.is_object())
         return std::nullopt;
 

@@ -69,15 +69,7 @@ RemoteConfigPayload::ReviewPrompt RemoteConfigPayload::effectiveReviewPrompt() c
 
 std::optional<RemoteConfigPayload> RemoteConfigPayload::decode(std::string_view bytes)
 {
-    if (bytes.size() > maxDocumentBytes || !platform::jsonNestsWithin(bytes, maxNestingDepth))
-        return std::nullopt;
-
-    json document;
-    try {
-        document = json::parse(bytes.begin(), bytes.end());
-    } catch (const json::exception&) {
-        return std::nullopt;
-    }
+    const json document = platform::parseJson(bytes, {maxDocumentBytes, maxNestingDepth});
     if (!document.is_object())
         return std::nullopt;
 
@@ -128,8 +120,8 @@ std::string RemoteConfigPayload::encode() const
         };
     }
     // Feature keys come from a decoded document or the application; replace rather than
-    // throw on a key that is not UTF-8.
-    return document.dump(-1, ' ', false, json::error_handler_t::replace);
+    // refuse a key that is not UTF-8. Nothing else here can be refused.
+    return platform::writeJson(document, platform::JsonLayout::compact, platform::InvalidUtf8::replace).value_or("{}");
 }
 
 } // namespace ravozozerir

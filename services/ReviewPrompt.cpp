@@ -5,9 +5,11 @@
 
 #include <unicode/uloc.h>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/JsonDepth.h"
 #include "platform/foundation/RunLoop.h"
 #include "services/ExitGuard.h"
-#include "services/JsonText.h"
 #include "services/UnicodeText.h"
 
 namespace ravozozerir {
@@ -32,15 +34,6 @@ std::optional<platform::Date> storedDate(const platform::UserDefaults& defaults,
     if (!seconds)
         return std::nullopt;
     return platform::Date(*seconds);
-}
-
-void appendMember(std::string& out, const char* key, std::string_view text)
-{
-    out += ',';
-    JsonText::appendString(out, key);
-    out += ':';
-    if (!JsonText::appendString(out, text))
-        throw std::invalid_argument("review text is not valid UTF-8");
 }
 
 } // namespace
@@ -171,29 +164,27 @@ std::string ReviewPrompt::normalizedLanguage(std::string_view localeIdentifier)
 void ReviewPrompt::submit(std::int64_t rating, std::optional<std::string> body, std::optional<std::string> authorName,
                           std::string_view locale, SubmitCompletion completion)
 {
-    std::string json = "{";
-    JsonText::appendString(json, "slug");
-    json += ':';
-    if (!JsonText::appendString(json, m_dependencies.slug))
-        throw std::invalid_argument("slug is not valid UTF-8");
-    appendMember(json, "installId", m_dependencies.installId());
-    json += ",\"rating\":";
-    JsonText::appendInteger(json, rating);
-    appendMember(json, "locale", normalizedLanguage(locale));
+    nlohmann::ordered_json fields;
+    fields["slug"] = m_dependencies.slug;
+    fields["installId"] = m_dependencies.installId();
+    fields["rating"] = rating;
+    fields["locale"] = normalizedLanguage(locale);
     bool written = false;
     if (body) {
         const std::string_view text = trimmedWhitespaceAndNewlines(*body);
         if (!text.empty()) {
-            appendMember(json, "body", text);
+            fields["body"] = text;
             written = true;
         }
     }
     if (authorName) {
         const std::string_view text = trimmedWhitespaceAndNewlines(*authorName);
         if (!text.empty())
-            appendMember(json, "authorName", text);
+            fields["authorName"] = text;
     }
-    json += '}';
+    std::optional<std::string> json = platform::writeJson(fields);
+    if (!json)
+        throw std::invalid_argument("review request is not valid UTF-8");
 
     std::string base = m_dependencies.backendBaseURL;
     while (!base.empty() && base.back() == '/')
@@ -202,7 +193,7 @@ void ReviewPrompt::submit(std::int64_t rating, std::optional<std::string> body, 
     request.method = "POST";
     request.url = base + "/api/reviews/app";
     request.headers.emplace_back("Content-Type", "application/json");
-    request.body = std::move(json);
+    request.body = std::move(*json);
     request.timeoutInterval = 60;
 
     std::weak_ptr<ReviewPrompt> weakSelf = weak_from_this();

@@ -1,9 +1,11 @@
 #include "services/Telemetry.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/JsonDepth.h"
 #include "platform/net/CurlTransport.h"
 #include "services/ExitGuard.h"
 #include "services/InstallID.h"
-#include "services/JsonText.h"
 #include "services/RemoteConfig.h"
 #include "services/WorkerPool.h"
 
@@ -23,21 +25,17 @@ Telemetry::Dependencies telemetryDependencies()
     return dependencies;
 }
 
-bool appendValue(std::string& out, const TelemetryValue::Storage& value)
+nlohmann::ordered_json jsonOf(const TelemetryValue::Storage& value)
 {
     if (const auto* text = std::get_if<std::string>(&value))
-        return JsonText::appendString(out, *text);
-    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        JsonText::appendInteger(out, *integer);
-        return true;
-    }
+        return *text;
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return *integer;
     if (const auto* number = std::get_if<double>(&value))
-        return JsonText::appendDouble(out, *number);
-    if (const auto* flag = std::get_if<bool>(&value)) {
-        out += *flag ? "true" : "false";
-        return true;
-    }
-    return false;
+        return *number;
+    if (const auto* flag = std::get_if<bool>(&value))
+        return *flag;
+    return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
 }
 
 } // namespace
@@ -98,36 +96,20 @@ std::optional<std::string> Telemetry::body(std::string_view slug, std::string_vi
                                            std::string_view installId, std::string_view event,
                                            const TelemetryProperties& properties)
 {
-    std::string out;
-    out.reserve(160 + properties.size() * 32);
-    out += "{\"slug\":";
-    if (!JsonText::appendString(out, slug))
-        return std::nullopt;
-    out += ",\"version\":";
-    if (!JsonText::appendString(out, version))
-        return std::nullopt;
-    out += ",\"installId\":";
-    if (!JsonText::appendString(out, installId))
-        return std::nullopt;
-    out += ",\"event\":";
-    if (!JsonText::appendString(out, event))
-        return std::nullopt;
-    out += ",\"props\":{";
-    bool first = true;
+    // The members in the order the backend documents them; the writer refuses text that is not
+    // UTF-8 and numbers that are not finite instead of writing something else.
+    nlohmann::ordered_json props = nlohmann::ordered_json::object();
     for (const auto& [key, value] : properties) {
-        if (!value.isSupported())
-            continue;
-        if (!first)
-            out += ',';
-        first = false;
-        if (!JsonText::appendString(out, key))
-            return std::nullopt;
-        out += ':';
-        if (!appendValue(out, value.storage()))
-            return std::nullopt;
+        if (value.isSupported())
+            props[key] = jsonOf(value.storage());
     }
-    out += "}}";
-    return out;
+    nlohmann::ordered_json out;
+    out["slug"] = slug;
+    out["version"] = version;
+    out["installId"] = installId;
+    out["event"] = event;
+    out["props"] = std::move(props);
+    return platform::writeJson(out);
 }
 
 void Telemetry::track(std::string_view event, const TelemetryProperties& properties)

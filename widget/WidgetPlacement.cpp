@@ -112,8 +112,11 @@ platform::FileResult WidgetPlacement::setPosition(WidgetFamily family, Point poi
 {
     nlohmann::json object = readObject(m_file);
     object[std::string(WidgetFamilies::name(family))] = {{"x", point.x}, {"y", point.y}};
-    const std::string text = object.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    return platform::writeFileAtomically(m_file, text);
+    std::string why;
+    const auto text = platform::writeJson(object, platform::JsonLayout::indented, platform::InvalidUtf8::replace, &why);
+    if (!text)
+        return platform::FileResult{false, why};
+    return platform::writeFileAtomically(m_file, *text);
 }
 
 } // namespace nulva

@@ -143,7 +143,7 @@ std::optional<std::string> WidgetSnapshot::encode(const WidgetSnapshot& snapshot
     object["todayLabel"] = snapshot.todayLabel;
     object["loadLabel"] = snapshot.loadLabel;
     // Texts that are not UTF-8 are written with U+FFFD in their place instead of failing.
-    return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return platform::writeJson(object, platform::JsonLayout::compact, platform::InvalidUtf8::replace, why);
 }
 
 std::optional<WidgetSnapshot> WidgetSnapshot::decode(std::string_view bytes, Refusal* why)

@@ -335,35 +335,27 @@ void UserDefaults::load()
         return;
 
     std::string reason;
+    const JsonParse parsed = read.ok ? parseJsonDocument(read.bytes, {maxFileBytes, maxJsonDepth}) : JsonParse{};
     if (!read.ok) {
         reason = read.error;
-    } else if (!jsonNestsWithin(read.bytes)) {
-        reason = strprintf("nested deeper than %zu", maxJsonDepth);
+    } else if (!parsed) {
+        reason = parsed.error;
+    } else if (!parsed.value.is_object()) {
+        reason = "top level is not an object";
     } else {
-        try {
-            const json root = json::parse(read.bytes);
-            if (!root.is_object()) {
-                reason = "top level is not an object";
-            } else {
-                std::map<std::string, Value> values;
-                for (const auto& [key, item] : root.items()) {
-                    auto value = decode(item);
-                    if (!value) {
-                        reason = "value of unknown shape for key " + quotedForLog(key, 80);
-                        break;
-                    }
-                    values.emplace(key, std::move(*value));
-                }
-                if (reason.empty()) {
-                    m_values = std::move(values);
-                    return;
-                }
+        std::map<std::string, Value> values;
+        for (const auto& [key, item] : parsed.value.items()) {
+            auto value = decode(item);
+            if (!value) {
+                reason = (isJsonOverflow(item) ? "number out of range for key " : "value of unknown shape for key ")
+                    + quotedForLog(key, 80);
+                break;
             }
-        } catch (const json::parse_error& error) {
-            // Its text quotes the offending token, which may be the whole file.
-            reason = "not valid JSON at byte " + std::to_string(error.byte);
-        } catch (const json::exception& error) {
-            reason = quotedForLog(error.what());
+            values.emplace(key, std::move(*value));
+        }
+        if (reason.empty()) {
+            m_values = std::move(values);
+            return;
         }
     }
     m_heldReason = reason;

@@ -71,11 +71,13 @@ std::string checkContainer(const std::uint8_t* data, std::size_t size)
 // What we refuse from the document before handing it to the parser.
 std::string checkDocument(const char* text, std::size_t length)
 {
-    // Before the parse: a deep document would cost its tree before it could be refused.
-    if (!platform::jsonNestsWithin(std::string_view(text, length), maximumJsonDepth))
+    // A deep document is refused before it costs its tree.
+    const platform::JsonParse parsed = platform::parseJsonDocument(std::string_view(text, length),
+                                                                   {length, maximumJsonDepth});
+    if (parsed.refusal == platform::JsonParse::Refusal::tooDeep)
         return "JSON nesting too deep";
-    const auto json = nlohmann::json::parse(text, text + length, nullptr, false);
-    if (json.is_discarded() || !json.is_object())
+    const nlohmann::json& json = parsed.value;
+    if (!json.is_object())
         return "JSON chunk is not a valid glTF document";
     for (const auto& [key, value] : json.items()) {
         if (value.is_array() && value.size() > GltfLoader::maximumCount)

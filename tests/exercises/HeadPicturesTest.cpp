@@ -3,7 +3,10 @@
 // four (still). The checksums were taken from the renderer before it was made faster, and
 // again when the glow came to fade out inside the picture; a change of any pixel fails here.
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -79,10 +82,29 @@ TEST_P(HeadPictures, AreTheSameBytesAsBefore)
     const std::vector<platform::Image> images = drawStage(c.state, c.pictures);
     for (std::size_t i = 0; i < images.size(); ++i) {
         const StagePicture& want = c.pictures[i];
-        EXPECT_EQ(test::imageChecksum(images[i]), want.checksum)
-            << want.width << "x" << want.height << " at " << want.samples << " samples: 0x" << std::hex
-            << test::imageChecksum(images[i]);
+        EXPECT_TRUE(test::hasChecksum(images[i], want.checksum,
+                                      std::string("HeadPictures.") + c.state.name + "." + std::to_string(want.width)
+                                          + "x" + std::to_string(want.height) + "x" + std::to_string(want.samples)));
     }
+}
+
+// A hash alone does not show what changed: a failed check leaves the picture it got in the
+// test program's build folder, named by both checksums, and never in the source tree.
+TEST(PictureChecks, AFailedCheckLeavesThePictureItGotInTheBuildFolder)
+{
+    const platform::Image image(3, 2);
+    const std::uint64_t got = test::imageChecksum(image);
+    EXPECT_TRUE(test::hasChecksum(image, got, "PictureChecks.same"));
+
+    const testing::AssertionResult result = test::hasChecksum(image, 1, "PictureChecks.blank");
+    EXPECT_FALSE(result);
+    char name[96];
+    std::snprintf(name, sizeof name, "PictureChecks.blank.expected-0000000000000001.got-%016llx.png",
+                  static_cast<unsigned long long>(got));
+    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "output" / name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << result.message();
+    EXPECT_NE(std::string(result.message()).find(file.string()), std::string::npos) << result.message();
+    std::filesystem::remove(file);
 }
 
 // The stage card at ratio 1 and 2 (344 x 196 points), and the player's square stage.

@@ -307,10 +307,7 @@ TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndIsKeptApart)
         "",
         "not json",
         "[]",
-        "{\"A\": 1}",
-        "{\"A\": {\"pitch\": 1, \"roll\": 2}}",
-        "{\"A\": {\"pitch\": \"1\", \"roll\": 2, \"date\": 3}}",
-        "{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3, \"learned\": \"yes\"}}",
+        "\"a string\"",
         "{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3}",
         std::string(100, '[') + std::string(100, ']'),
     };
@@ -350,9 +347,61 @@ TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndIsKeptApart)
     EXPECT_FALSE(s.isLearned().value());
 }
 
+// One entry of the wrong type made the whole table unreadable and cost every device its
+// baseline: it is refused alone, as an implausible one is, and the table as stored is kept once
+// under a key of its own before the rest is written back, so no later save loses it.
+TEST_F(CalibrationStoreTest, AnEntryOfTheWrongTypeIsRefusedAloneAndTheTableKeptAsideOnce)
+{
+    const struct {
+        const char* name;
+        std::string entry;
+        const char* reason;
+    } rows[] = {
+        {"a number", "1", "wrongly typed"},
+        {"null", "null", "wrongly typed"},
+        {"an array", "[1, 2, 3]", "wrongly typed"},
+        {"date missing", R"({"pitch": 1, "roll": 2})", "wrongly typed"},
+        {"pitch a string", R"({"pitch": "1", "roll": 2, "date": 3})", "wrongly typed"},
+        {"roll a bool", R"({"pitch": 1, "roll": true, "date": 3})", "wrongly typed"},
+        {"date an object", R"({"pitch": 1, "roll": 2, "date": {}})", "wrongly typed"},
+        {"learned a string", R"({"pitch": 1, "roll": 2, "date": 3, "learned": "yes"})", "wrongly typed"},
+        {"beyond half a turn", R"({"pitch": 181, "roll": 2, "date": 3})", "implausible"},
+    };
+    const std::string aside = "nulva.calibration.devices."
+        + platform::setAside::stamp(platform::Calendar::current(), loop.now()) + ".corrupt";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        defaults = platform::UserDefaults();
+        log.clear();
+        const std::string text = R"({"bad": )" + row.entry
+            + R"(, "good": {"pitch": -4.5, "roll": 1, "date": 700000000, "learned": true}})";
+        defaults.set(devicesKey, bytes(text));
+        defaults.set(lastDeviceKey, "bad");
+
+        CalibrationStore& s = makeStore();
+        s.selectDevice("good");
+        EXPECT_EQ(baselinePitch(), -4.5);
+        EXPECT_TRUE(s.isLearned().value());
+        EXPECT_EQ(defaults.data(aside), bytes(text));
+        EXPECT_EQ(storedTable(), json({{"good", entry(-4.5, 1, 700000000, true)}}));
+        EXPECT_EQ(log.messages(), (std::vector<std::string>{"calibration table: 1 of 2 entries refused, "
+                                                                + std::string(row.reason),
+                                                            "calibration table as stored kept as " + aside}));
+
+        s.selectDevice("bad");
+        EXPECT_TRUE(s.isBorrowed().value());
+        s.learn(2, 0);
+        CalibrationStore& again = makeStore();
+        again.selectDevice("good");
+        EXPECT_EQ(baselinePitch(), -4.5);
+        EXPECT_EQ(defaults.data(aside), bytes(text)) << "kept, not set aside again";
+        EXPECT_EQ(log.messages().size(), 2u);
+    }
+}
+
 // A number the reader cannot hold (1e999) or none (null) made the whole table read as empty,
 // silently, and the next learned baseline wrote over every other device's: it costs only its
-// own entry.
+// own entry, as any value of the wrong type does.
 TEST_F(CalibrationStoreTest, AnUnreadableNumberRefusesOnlyItsEntry)
 {
     defaults.set(devicesKey, bytes(R"({"-":{"pitch":1e999,"roll":0.5,"date":700000000},)"
@@ -366,7 +415,7 @@ TEST_F(CalibrationStoreTest, AnUnreadableNumberRefusesOnlyItsEntry)
     EXPECT_EQ(baselinePitch(), -4.4);
     s.selectDevice("name \"1e999\" in text");
     EXPECT_EQ(baselinePitch(), 3);
-    EXPECT_EQ(log.count("calibration table: 4 of 6 entries refused, implausible"), 1u);
+    EXPECT_EQ(log.count("calibration table: 4 of 6 entries refused, wrongly typed"), 1u);
 
     // The demo relearns its own: the other device keeps its baseline.
     s.selectDevice(std::nullopt);

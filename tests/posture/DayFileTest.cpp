@@ -75,13 +75,15 @@ TEST(DayFileEncode, WritesCompactSortedJsonWithoutAbsentMembersOrNewline)
 TEST(DayFileEncode, RoundTripsExtremesExactly)
 {
     DayLog log = DayLog::empty("2026-12-08");
-    log.minutes["0"] = MinuteBucket{int64Max, int64Min, -1, 0.1 + 0.2, 1e-300};
+    log.minutes["0"] = MinuteBucket{60, 0, 0, 0.1 + 0.2, 1e-300};
     log.minutes["7"] = MinuteBucket{0, 0, 0, -0.0, 5e307};
     log.slouchEpisodes = int64Min;
     RoutineRecord record;
     record.routineID = "r\"\\/\n\u00e9\U0001F600";
     record.startedAt = Date(-1.0);
     record.seconds = int64Max;
+    record.repsDone = int64Min;
+    record.repsTotal = -1;
     record.loadAfter = 1.0 / 3.0;
     log.routines.push_back(record);
 
@@ -168,7 +170,15 @@ TEST(DayFileDecode, ReadingRules)
         {"count past uint64", withBucket(R"({"upright":18446744073709551616})"), "minutes.545.upright"},
         {"drop a string", withBucket(R"({"dropSum":"1.5"})"), "minutes.545.dropSum"},
         {"drop an integer", withBucket(R"({"dropSum":12})"), nullptr},
-        {"drop too large for a double", withBucket(R"({"dropSum":1e400})"), "JSON"},
+        // A number too large for a double is a fault of that value, and so of the file.
+        {"drop too large for a double", withBucket(R"({"dropSum":1e400})"), "minutes.545.dropSum: number out of range"},
+        {"count too large for a double", withBucket(R"({"upright":-1e400})"), "minutes.545.upright: integer out of range"},
+        {"count of 400 digits", withBucket(R"({"upright":)" + std::string(400, '9') + "}"), "minutes.545.upright: integer out of range"},
+        {"episodes too large for a double", withTop(R"("day":"x","minutes":{},"routines":[],"slouchEpisodes":2E+999)"), "slouchEpisodes: integer out of range"},
+        {"load too large for a double", withRoutine(routine(R"(,"loadAfter":1e309)")), "routines.0.loadAfter: number out of range"},
+        {"too large for a double in a stray key", withTop(R"("day":"x","minutes":{"x":1e999},"routines":[],"slouchEpisodes":0)"), nullptr},
+        {"too large for a double in an unknown member", withBucket(R"({"upright":1,"x":1e999})"), nullptr},
+        {"too large for a double in a string", withTop(R"("day":"1e999","minutes":{},"routines":[],"slouchEpisodes":0)"), nullptr},
         {"peak an object", withBucket(R"({"peakLoad":{}})"), "minutes.545.peakLoad"},
         {"bucket unknown members", withBucket(R"({"upright":1,"state":"upright"})"), nullptr},
 
@@ -249,10 +259,10 @@ TEST(DayFileDecode, TakesTheDayAsWrittenAndOnlyKeysThatNameAMinute)
     for (const char* key : dropped)
         text += "\"" + std::string(key) + R"(":"not a bucket",)";
     text += R"("600":{"upright":3,"x":{"1":2}}}})";
-    std::size_t stray = 0;
-    const auto read = DayFile::decode(text, nullptr, &stray);
+    DayFile::Dropped strays;
+    const auto read = DayFile::decode(text, nullptr, &strays);
     ASSERT_TRUE(read) << text;
-    EXPECT_EQ(stray, std::size(dropped));
+    EXPECT_EQ(strays.strayMinutes, std::size(dropped));
     for (const char* key : kept)
         EXPECT_EQ(read->minutes.count(key), 1u) << key << ": kept under its own text";
     EXPECT_EQ(read->minutes.size(), std::size(kept) + 1);
@@ -302,16 +312,68 @@ TEST(DayLogTotals, SumsCountsAndDropsAndTakesTheHighestPeak)
     EXPECT_EQ(log.totals(), (MinuteBucket{70, 21, 30, 4.0, 0.9}));
 }
 
-TEST(DayLogTotals, CountsReadFromAFileSaturateInsteadOfOverflowing)
+TEST(DayLogTotals, CountsSaturateInsteadOfOverflowing)
 {
-    const auto log = DayFile::decode(
-        R"({"day":"2026-12-08","minutes":{"1":{"upright":9223372036854775807,"drifting":-9223372036854775808},)"
-        R"("2":{"upright":9223372036854775807,"drifting":-1,"slouching":5},"3":{"upright":-3}},"routines":[],"slouchEpisodes":0})");
-    ASSERT_TRUE(log);
-    const MinuteBucket sum = log->totals();
+    DayLog log = DayLog::empty("2026-12-08");
+    log.minutes["1"] = MinuteBucket{int64Max, int64Min, 0, 0, 0};
+    log.minutes["2"] = MinuteBucket{int64Max, -1, 5, 0, 0};
+    log.minutes["3"] = MinuteBucket{-3, 0, 0, 0, 0};
+    const MinuteBucket sum = log.totals();
     EXPECT_EQ(sum.upright, int64Max - 3);
     EXPECT_EQ(sum.drifting, int64Min);
     EXPECT_EQ(sum.slouching, 5);
+}
+
+// A minute holds at most 60 seconds: "upright":100000 showed as 100 % and swelled the day.
+// Such a bucket is dropped alone and named; the rest of the day stays. A value of the wrong
+// type still costs the whole file, wherever it sits.
+TEST(DayFileDecode, BucketsNoMinuteCanHoldAreDroppedAlone)
+{
+    const struct {
+        const char* name;
+        std::string bucket;
+        bool kept;
+    } rows[] = {
+        {"empty", "{}", true},
+        {"a full minute", R"({"upright":60,"dropSum":900.5,"peakLoad":1.2})", true},
+        {"sixty in three states", R"({"upright":20,"drifting":20,"slouching":20})", true},
+        {"zeros", R"({"upright":0,"drifting":0,"slouching":0})", true},
+        {"61 upright", R"({"upright":61})", false},
+        {"100000 upright", R"({"upright":100000})", false},
+        {"61 in two states", R"({"upright":30,"drifting":31})", false},
+        {"61 in three states", R"({"upright":20,"drifting":20,"slouching":21})", false},
+        {"negative upright", R"({"upright":-1})", false},
+        {"negative beside a full minute", R"({"upright":61,"slouching":-1})", false},
+        {"int64 max", R"({"slouching":9223372036854775807})", false},
+        {"int64 min", R"({"drifting":-9223372036854775808})", false},
+        {"sums that wrap to 60", R"({"upright":9223372036854775807,"drifting":9223372036854775807,"slouching":62})", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = R"({"day":"2026-12-08","minutes":{"545":)" + row.bucket
+            + R"(,"600":{"upright":7}},"routines":[)" + routine() + R"(],"slouchEpisodes":3})";
+        std::string error;
+        DayFile::Dropped dropped;
+        const auto log = DayFile::decode(text, &error, &dropped);
+        ASSERT_TRUE(log) << error;
+        EXPECT_EQ(log->minutes.count("545"), row.kept ? 1u : 0u);
+        EXPECT_EQ(dropped.impossibleMinutes, row.kept ? std::vector<std::string>{} : std::vector<std::string>{"545"});
+        EXPECT_EQ(log->minutes.at("600").upright, 7);
+        EXPECT_EQ(log->routines.size(), 1u);
+        EXPECT_EQ(log->slouchEpisodes, 3);
+        EXPECT_EQ(dropped.strayMinutes, 0u);
+    }
+
+    std::string error;
+    DayFile::Dropped dropped;
+    EXPECT_FALSE(DayFile::decode(withBucket(R"({"upright":100000,"drifting":"4"})"), &error, &dropped));
+    EXPECT_NE(error.find("minutes.545.drifting"), std::string::npos) << error;
+    EXPECT_TRUE(dropped.impossibleMinutes.empty());
+    const std::string impossibleThenMistyped = R"({"day":"2026-12-08","minutes":{"1":{"upright":99},"2":{"upright":1.5}},)"
+                                               R"("routines":[],"slouchEpisodes":0})";
+    EXPECT_FALSE(DayFile::decode(impossibleThenMistyped, &error, &dropped));
+    EXPECT_NE(error.find("minutes.2.upright"), std::string::npos) << error;
+    EXPECT_TRUE(dropped.impossibleMinutes.empty()) << "nothing reported for a file not read";
 }
 
 TEST(DayLogMinuteKey, IsTheMinuteOfTheLocalDayInDecimal)

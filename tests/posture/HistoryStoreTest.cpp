@@ -289,6 +289,42 @@ TEST_F(HistoryStoreTest, KeysThatNameNoMinuteAreDroppedAndTheDayKept)
     EXPECT_EQ(upright(*saved), 91);
 }
 
+// A minute holds at most 60 seconds: a bucket with more, or a negative count, is dropped alone,
+// named once, never counted, and gone from today's file after the next save. Older days are read
+// again each time the statistics open: what a file lost is logged once per run.
+TEST_F(HistoryStoreTest, ImpossibleMinutesAreDroppedAloneAndEachFileIsReportedOncePerRun)
+{
+    write("2026-12-08.json", R"({"day":"2026-12-08","slouchEpisodes":2,"routines":[],"minutes":{)"
+                             R"("600":{"upright":30},"545":{"upright":100000},"546":{"drifting":-5}}})");
+    write("2026-11-20.json", R"({"day":"2026-11-19","slouchEpisodes":0,"routines":[],"minutes":{)"
+                             R"("600":{"upright":5},"601":{"upright":40,"slouching":21},"05":{}}})");
+    const auto store = makeStore();
+    EXPECT_EQ(store->today()->minutes.size(), 1u);
+    EXPECT_EQ(upright(*store->today()), 30);
+    EXPECT_EQ(store->today()->slouchEpisodes, 2);
+    EXPECT_TRUE(setAsides("2026-12-08").empty());
+
+    for (int round = 0; round < 2; ++round) {
+        std::optional<std::vector<DayLog>> month;
+        store->recentDaysInBackground(30, [&](std::vector<DayLog> days) { month = std::move(days); });
+        ASSERT_TRUE(test::waitUntil(loop, [&] { return month.has_value(); }));
+        EXPECT_EQ((*month)[11].totals(), (MinuteBucket{5, 0, 0, 0, 0})) << "statistics never see the bucket";
+        EXPECT_EQ(store->recentDays(30), *month);
+    }
+    EXPECT_EQ(log.count("history 2026-12-08: minutes 545, 546 dropped, a negative count or more than 60 seconds"), 1u);
+    EXPECT_EQ(log.count("history 2026-11-20: minutes 601 dropped, a negative count or more than 60 seconds"), 1u);
+    EXPECT_EQ(log.count("history 2026-11-20: 1 minute keys that name no minute dropped"), 1u);
+    EXPECT_EQ(log.count("history 2026-11-20 names day \"2026-11-19\", read as its own"), 1u);
+    EXPECT_TRUE(setAsides("2026-11-20").empty());
+
+    track(*store);
+    store->stop();
+    const auto saved = readDay("2026-12-08");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->minutes.size(), 1u);
+    EXPECT_EQ(saved->minutes.at("600").upright, 31);
+}
+
 // A file larger than any day can be (a million made-up keys took a gigabyte to read) is set
 // aside whole without being parsed; one of many stray keys within the limit reads with the
 // strays dropped as they come.

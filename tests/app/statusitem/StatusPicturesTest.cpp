@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_P(StatusPictures, AreTheSameBytesAsBefore)
     const StatusHeadLook look{s.fill, s.grey ? StatusHeadRenderer::greyRim() : StatusHeadRenderer::tint(s.fill),
                               s.faded, s.faint};
     const platform::Image& image = renderer.render(s.pose, look);
-    EXPECT_EQ(test::imageChecksum(image), s.checksum) << "0x" << std::hex << test::imageChecksum(image);
+    EXPECT_TRUE(test::hasChecksum(image, s.checksum, std::string("StatusPictures.") + s.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
