@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/combine/Combine.h"
-#include "platform/foundation/BackgroundQueue.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Lifetime.h"
@@ -133,7 +133,7 @@ private:
     std::set<std::string> m_heldDays;
     // Counts the replacements of the previous days (a new day, a clear).
     std::uint64_t m_generation = 0;
-    platform::BackgroundQueue m_reader;
+    platform::SerialQueue m_reader;
     platform::Logger m_log;
     platform::Lifetime m_lifetime;
 };

@@ -8,7 +8,7 @@
 #include "platform/security/LibsecretStore.h"
 #include "services/InstallID.h"
 #include "services/KeychainBox.h"
-#include "services/WorkerPool.h"
+#include "platform/foundation/WorkerPool.h"
 
 namespace ravozozerir {
 
@@ -37,7 +37,7 @@ void writeQuietly(const KeychainBox& box, const std::string& identifier)
 
 } // namespace
 
-InstallIdentity::InstallIdentity(std::string bundleId, Stores stores, std::shared_ptr<Executor> settler)
+InstallIdentity::InstallIdentity(std::string bundleId, Stores stores, std::shared_ptr<platform::Executor> settler)
     : m_bundleId(std::move(bundleId))
     , m_stores(std::move(stores))
     , m_settler(std::move(settler))
@@ -148,8 +148,9 @@ InstallIdentity& InstallIdentity::program(const std::string& bundleId)
     std::lock_guard lock(*mutex);
     InstallIdentity*& identity = (*identities)[bundleId];
     if (!identity) {
-        // One thread of its own: the library's pool must not wait behind a hung keyring.
-        static auto settler = std::shared_ptr<Executor>(new WorkerPool(1, "identity"), [](Executor*) {});
+        // The pool for calls that may hang: the shared one must not wait behind a hung keyring.
+        static auto settler
+            = std::shared_ptr<platform::Executor>(&platform::WorkerPool::mayHang(), [](platform::Executor*) {});
         identity = new InstallIdentity(
             bundleId,
             Stores{std::make_shared<platform::LibsecretStore>(keyringCallLimitSeconds),

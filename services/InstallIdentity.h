@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/security/SecretStore.h"
-#include "services/Executor.h"
+#include "platform/foundation/Executor.h"
 
 namespace ravozozerir {
 
@@ -34,7 +34,7 @@ public:
     using SettledHandler = std::function<void(const std::string& identifier, bool changed)>;
 
     // settler runs the keyring's questions; none of them runs on the thread that asks current().
-    InstallIdentity(std::string bundleId, Stores stores, std::shared_ptr<Executor> settler);
+    InstallIdentity(std::string bundleId, Stores stores, std::shared_ptr<platform::Executor> settler);
     InstallIdentity(const InstallIdentity&) = delete;
     InstallIdentity& operator=(const InstallIdentity&) = delete;
 
@@ -62,7 +62,7 @@ private:
 
     const std::string m_bundleId;
     const Stores m_stores;
-    const std::shared_ptr<Executor> m_settler;
+    const std::shared_ptr<platform::Executor> m_settler;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_settledChanged;
     std::optional<std::string> m_handedOut;

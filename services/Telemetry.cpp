@@ -5,7 +5,7 @@
 #include "services/InstallID.h"
 #include "services/JsonText.h"
 #include "services/RemoteConfig.h"
-#include "services/WorkerPool.h"
+#include "platform/foundation/WorkerPool.h"
 
 namespace ravozozerir {
 
@@ -16,7 +16,7 @@ Telemetry::Dependencies telemetryDependencies()
     ExitGuard::arm();
     Telemetry::Dependencies dependencies;
     // The shared pool is never destroyed; the no-op deleter keeps it that way.
-    dependencies.executor = std::shared_ptr<Executor>(&WorkerPool::shared(), [](Executor*) {});
+    dependencies.executor = platform::WorkerPool::sharedExecutor();
     dependencies.session = platform::CurlTransport::shared();
     dependencies.remoteSnapshot = [] { return RemoteConfig::shared().snapshot(); };
     dependencies.installId = [](const std::string& bundleId) { return InstallID::current(bundleId); };
@@ -51,7 +51,7 @@ Telemetry::Telemetry(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.executor)
-        m_dependencies.executor = std::make_shared<InlineExecutor>();
+        m_dependencies.executor = std::make_shared<platform::InlineExecutor>();
     if (!m_dependencies.session)
         m_dependencies.session = platform::CurlTransport::shared();
     if (!m_dependencies.remoteSnapshot)

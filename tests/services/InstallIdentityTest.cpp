@@ -21,7 +21,7 @@ const std::string identityAccount = "installId";
 const std::string notUtf8 = "\xC3\x28";
 
 // Jobs wait here until the test runs them: the keyring's questions happen when it says.
-class HeldExecutor final : public Executor {
+class HeldExecutor final : public platform::Executor {
 public:
     void execute(Job job) override { m_jobs.push_back(std::move(job)); }
     std::size_t waiting() const { return m_jobs.size(); }

@@ -24,7 +24,7 @@
 #include "services/LibraryPaths.h"
 #include "services/Quorvale.h"
 #include "services/Telemetry.h"
-#include "services/WorkerPool.h"
+#include "platform/foundation/WorkerPool.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ int status(const std::string& baseURL)
     std::printf("after config=%s\n", Quorvale::config() ? Quorvale::config()->slug.c_str() : "absent");
     std::printf("after reviewPrompt=%s\n", Quorvale::reviewPrompt() ? "present" : "absent");
     std::fflush(stdout);
-    WorkerPool::shared().waitUntilIdle(20);
+    platform::WorkerPool::shared().waitUntilIdle(20);
     return 0;
 }
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
 
     if (mode == "flush") {
         // The flush and the launch task run on the library's pool.
-        WorkerPool::shared().waitUntilIdle(20);
+        platform::WorkerPool::shared().waitUntilIdle(20);
         const auto queue = LibraryPaths::kitFolder("studio.quorvale.NulvaTest") / "crashes";
         return std::filesystem::is_empty(queue) ? 0 : 3;
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/VirtualRunLoop.h"
-#include "services/Executor.h"
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/TempFolder.h"
 #include "windows/InstalledApplications.h"

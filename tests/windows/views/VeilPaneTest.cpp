@@ -11,7 +11,7 @@
 #include "nudges/views/VeilSpeedSection.h"
 #include "platform/foundation/Bundle.h"
 #include "posture/PostureSettings.h"
-#include "services/Executor.h"
+#include "platform/foundation/Executor.h"
 #include "tests/support/qt/Localized.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/theme/NulvaDropdown.h"

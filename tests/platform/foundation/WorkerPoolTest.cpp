@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/WorkerPool.h"
+#include "platform/foundation/WorkerPool.h"
 #include "tests/support/WaitUntil.h"
 
 namespace ravozozerir {
@@ -23,7 +23,7 @@ void pause()
 // order, end once idle, and the next job starts one again. Nothing is lost on the way.
 TEST(WorkerPoolTest, WorkersStartWithTheJobsAndEndOnceIdle)
 {
-    WorkerPool pool(1, "test-idle", 0.05);
+    platform::WorkerPool pool(1, "test-idle", 0.05);
     EXPECT_EQ(pool.liveThreads(), 0u);
 
     std::mutex mutex;
@@ -60,7 +60,7 @@ TEST(WorkerPoolTest, NeverMoreWorkersThanItsSizeAndAGonePoolJoinsThem)
     std::atomic<bool> release{false};
     std::thread releaser;
     {
-        WorkerPool pool(2, "test-size", 60);
+        platform::WorkerPool pool(2, "test-size", 60);
         for (int i = 0; i < 20; ++i) {
             pool.execute([&] {
                 while (!release.load())
