@@ -3,6 +3,7 @@
 #include <chrono>
 #include <map>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/security/FileSecretStore.h"
 #include "platform/security/LibsecretStore.h"
@@ -107,8 +108,19 @@ void InstallIdentity::settleNow()
         handlers.swap(m_handlers);
     }
     m_settledChanged.notify_all();
-    for (const SettledHandler& handler : handlers)
-        handler(identifier, identifier != handedOut);
+    for (SettledHandler& handler : handlers)
+        tell(std::move(handler), identifier, identifier != handedOut);
+}
+
+void InstallIdentity::tell(SettledHandler handler, const std::string& identifier, bool changed)
+{
+    // Handlers touch the program's state: the main loop's, when there is one.
+    if (!platform::RunLoop::hasMain()) {
+        handler(identifier, changed);
+        return;
+    }
+    platform::RunLoop::main().post(
+        [handler = std::move(handler), identifier, changed] { handler(identifier, changed); });
 }
 
 bool InstallIdentity::isSettled() const
@@ -138,7 +150,7 @@ void InstallIdentity::onSettled(SettledHandler handler)
         identifier = *m_settled;
         changed = m_handedOut != m_settled;
     }
-    handler(identifier, changed);
+    tell(std::move(handler), identifier, changed);
 }
 
 InstallIdentity& InstallIdentity::program(const std::string& bundleId)

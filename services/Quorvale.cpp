@@ -100,6 +100,7 @@ void bootstrap(const AppConfig& config, BootstrapOptions options, const Services
         else
             handler(false);
     };
+    // On the main loop (InstallIdentity::onSettled), where telemetry is configured.
     whenSettled([config, options, reporter, telemetry](bool changed) {
         if (!changed)
             return;
