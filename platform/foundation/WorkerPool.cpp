@@ -58,6 +58,7 @@ WorkerPool::WorkerPool(std::size_t threads, std::string name, double idleSeconds
     std::lock_guard lock(all.poolsMutex);
     all.pools.push_back(this);
     m_stopping = all.quitting.load();
+    m_stopped = m_stopping;
 }
 
 WorkerPool::~WorkerPool()
@@ -170,6 +171,7 @@ void WorkerPool::stop()
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        m_stopped = true;
         dropped.swap(m_jobs);
         m_queued.store(0, std::memory_order_relaxed);
     }
@@ -288,7 +290,8 @@ void WorkerPool::run()
         m_queued.store(m_jobs.size(), std::memory_order_relaxed);
         lock.unlock();
         for (Job& job : batch) {
-            if (job)
+            // A job taken with the batch but not begun is dropped as a queued one.
+            if (job && !m_stopped.load(std::memory_order_relaxed))
                 job();
             job = nullptr;
         }

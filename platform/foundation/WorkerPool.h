@@ -104,6 +104,8 @@ private:
     // The queue's length, for lingering workers to watch without the lock.
     std::atomic<std::size_t> m_queued{0};
     bool m_stopping = false;
+    // m_stopping, for the workers between the jobs of a batch.
+    std::atomic<bool> m_stopped{false};
     std::string m_name;
     std::size_t m_threadCount;
     double m_idleSeconds;

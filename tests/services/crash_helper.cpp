@@ -21,6 +21,7 @@
 #include "platform/security/SecretStore.h"
 #include "services/AppConfig.h"
 #include "services/InstallID.h"
+#include "services/InstallIdentity.h"
 #include "services/LibraryPaths.h"
 #include "services/Quorvale.h"
 #include "services/Telemetry.h"
@@ -151,9 +152,12 @@ int main(int argc, char** argv)
         return argc > 3 && waitForFile(argv[3]) ? 0 : 5;
     }
     if (mode == "identity-busy") {
-        // The report must not need the identity lock: the handler uses what install prepared.
+        // The report must not need an identity's lock: the handler uses what install prepared.
         static StuckStore store;
-        std::thread([] { InstallID::current("studio.quorvale.NulvaTest", store); }).detach();
+        static auto stuck = std::shared_ptr<platform::SecretStore>(&store, [](platform::SecretStore*) {});
+        static InstallIdentity identity("studio.quorvale.NulvaTest", {stuck, stuck},
+                                        std::make_shared<platform::InlineExecutor>());
+        std::thread([] { identity.current(); }).detach();
         while (!store.entered)
             std::this_thread::yield();
         nullWrite();
