@@ -9,6 +9,9 @@ took() {
     printf '%dm%02ds' $((seconds / 60)) $((seconds % 60))
 }
 
+# Also for the tools the build runs. Suppressions name only libraries' own internals, each with
+# its reason.
+export TSAN_OPTIONS="second_deadlock_stack=1 history_size=4 suppressions=$PWD/tests/tsan.supp"
 build=${NULVA_TSAN_BUILD_DIR:-build-tsan}
 jobs=${NULVA_TSAN_JOBS:-$(nproc)}
 start=$(date +%s)
@@ -23,8 +26,6 @@ trap 'rm -rf "$scratch"' EXIT
 export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run" HOME="$scratch/home"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
-# Suppressions name only libraries' own internals, each with its reason.
-export TSAN_OPTIONS="second_deadlock_stack=1 history_size=4 suppressions=$PWD/tests/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 
 start=$(date +%s)

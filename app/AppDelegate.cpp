@@ -19,6 +19,7 @@
 #include "nudges/ScreenVeiling.h"
 #include "nudges/SlouchSoundPlaying.h"
 #include "nudges/WidgetCenter.h"
+#include "pages/SettingsPresenting.h"
 #include "platform/appkit/AppPort.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/WorkerPool.h"
@@ -27,7 +28,6 @@
 #include "posture/MeetingMonitor.h"
 #include "posture/PostureEngine.h"
 #include "services/PendingNotifications.h"
-#include "pages/SettingsPresenting.h"
 #include "windows/OnboardingWindow.h"
 
 namespace nulva {

@@ -2,9 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/foundation/WorkerPool.h"
 #include "services/RemoteConfig.h"
 #include "services/Telemetry.h"
-#include "platform/foundation/WorkerPool.h"
 
 namespace {
 

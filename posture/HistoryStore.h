@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/combine/Combine.h"
-#include "platform/foundation/WorkerPool.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SystemNotifications.h"
+#include "platform/foundation/WorkerPool.h"
 #include "posture/DayLog.h"
 #include "posture/HistoryFileSystem.h"
 #include "posture/RoutineRecord.h"

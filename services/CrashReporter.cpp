@@ -13,16 +13,16 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "platform/foundation/AlternateSignalStack.h"
 #include "platform/crash/LoadedImages.h"
 #include "platform/crash/SignalSafe.h"
 #include "platform/crash/SystemFacts.h"
+#include "platform/foundation/AlternateSignalStack.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/WorkerPool.h"
 #include "services/CrashFacts.h"
 #include "services/InstallID.h"
 #include "services/SignalCrashWriter.h"
 #include "services/UnicodeText.h"
-#include "platform/foundation/WorkerPool.h"
 
 namespace ravozozerir {
 

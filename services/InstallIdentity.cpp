@@ -5,11 +5,11 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/security/FileSecretStore.h"
 #include "platform/security/LibsecretStore.h"
 #include "services/InstallID.h"
 #include "services/KeychainBox.h"
-#include "platform/foundation/WorkerPool.h"
 
 namespace ravozozerir {
 

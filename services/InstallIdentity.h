@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/security/SecretStore.h"
 #include "platform/foundation/Executor.h"
+#include "platform/security/SecretStore.h"
 
 namespace ravozozerir {
 

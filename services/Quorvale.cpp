@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/CrashReporter.h"
 #include "services/CurrentLocale.h"
@@ -14,7 +15,6 @@
 #include "services/RemoteConfig.h"
 #include "services/SparkleFacade.h"
 #include "services/Telemetry.h"
-#include "platform/foundation/WorkerPool.h"
 
 namespace ravozozerir::Quorvale {
 

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpTransport.h"
 #include "services/AppConfig.h"
-#include "platform/foundation/Executor.h"
 #include "services/ReviewPrompt.h"
 
 namespace ravozozerir {

@@ -4,10 +4,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/ExitGuard.h"
 #include "services/LibraryPaths.h"
-#include "platform/foundation/WorkerPool.h"
 
 namespace ravozozerir {
 

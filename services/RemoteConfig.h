@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Executor.h"
 #include "platform/net/HttpTransport.h"
 #include "services/AppConfig.h"
 #include "services/AtomicBox.h"
-#include "platform/foundation/Executor.h"
 #include "services/FileOps.h"
 #include "services/HTTPClient.h"
 #include "services/RemoteConfigPayload.h"

@@ -10,8 +10,8 @@
 
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Executor.h"
+#include "platform/foundation/UserDefaults.h"
 #include "services/HTTPClient.h"
 #include "services/RatingRequester.h"
 #include "services/RemoteConfigPayload.h"

@@ -1,11 +1,11 @@
 #include "services/Telemetry.h"
 
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/ExitGuard.h"
 #include "services/InstallID.h"
 #include "services/JsonText.h"
 #include "services/RemoteConfig.h"
-#include "platform/foundation/WorkerPool.h"
 
 namespace ravozozerir {
 

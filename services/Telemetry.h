@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpTransport.h"
 #include "services/AppConfig.h"
-#include "platform/foundation/Executor.h"
 #include "services/HTTPClient.h"
 #include "services/RemoteConfigPayload.h"
 #include "services/TelemetryValue.h"

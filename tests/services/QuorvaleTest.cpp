@@ -8,12 +8,12 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/Quorvale.h"
 #include "services/RemoteConfig.h"
 #include "services/SparkleFacade.h"
 #include "services/Telemetry.h"
-#include "platform/foundation/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
 #include "tests/support/TempFolder.h"

@@ -9,9 +9,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/RemoteConfig.h"
-#include "platform/foundation/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
 #include "tests/support/HostileFiles.h"

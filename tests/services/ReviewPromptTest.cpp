@@ -8,9 +8,9 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/ReviewPrompt.h"
-#include "platform/foundation/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
 

@@ -7,9 +7,9 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/Telemetry.h"
-#include "platform/foundation/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
 

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/security/SecretStore.h"
 #include "services/AppConfig.h"
 #include "services/InstallID.h"
@@ -25,7 +26,6 @@
 #include "services/LibraryPaths.h"
 #include "services/Quorvale.h"
 #include "services/Telemetry.h"
-#include "platform/foundation/WorkerPool.h"
 
 namespace {
 
