@@ -3,11 +3,7 @@
 # fails its test. Arguments go to ctest (e.g. -R 'platform_foundation|services').
 set -euo pipefail
 cd "$(dirname "$0")"
-
-took() {
-    local seconds=$(($(date +%s) - $1))
-    printf '%dm%02ds' $((seconds / 60)) $((seconds % 60))
-}
+. tests/scratch-env.sh
 
 # Also for the tools the build runs. Suppressions name only libraries' own internals, each with
 # its reason.
@@ -21,12 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNULVA_TSAN=ON -DNULVA
 cmake --build "$build" -j "$jobs"
 built=$(took "$start")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run" HOME="$scratch/home"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=offscreen
+scratch_env
 
 start=$(date +%s)
 status=0
