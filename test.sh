@@ -3,11 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
-
-took() {
-    local seconds=$(($(date +%s) - $1))
-    printf '%dm%02ds' $((seconds / 60)) $((seconds % 60))
-}
+. tests/scratch-env.sh
 
 # Unity batches of 16: each library and test program compiles in a few large units; line tables
 # only (sanitizer reports keep their files and lines). No benchmarks or previews here; the fuzz
@@ -20,14 +16,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNULVA_SANITIZE=ON \
 cmake --build "$build" -j "$(nproc)"
 built=$(took "$start")
 
-# Each test program gives itself scratch HOME and XDG folders; these cover the rest.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_RUNTIME_DIR="$scratch/run" HOME="$scratch/home"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
+scratch_env
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export QT_QPA_PLATFORM=offscreen
 
 start=$(date +%s)
 status=0

@@ -10,7 +10,6 @@
 #include "app/OnboardingGate.h"
 #include "app/StatusItemControlling.h"
 #include "app/UILanguage.h"
-#include "app/standins/StatusItemStandIn.h"
 #include "nudges/BreakNotifier.h"
 #include "nudges/BreakNotifying.h"
 #include "nudges/BreakScheduling.h"
@@ -20,14 +19,15 @@
 #include "nudges/ScreenVeiling.h"
 #include "nudges/SlouchSoundPlaying.h"
 #include "nudges/WidgetCenter.h"
+#include "pages/SettingsPresenting.h"
 #include "platform/appkit/AppPort.h"
 #include "platform/foundation/ProcessInfo.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/notifications/UserNotificationCenter.h"
 #include "posture/Calibrator.h"
 #include "posture/MeetingMonitor.h"
 #include "posture/PostureEngine.h"
 #include "services/PendingNotifications.h"
-#include "pages/SettingsPresenting.h"
 #include "windows/OnboardingWindow.h"
 
 namespace nulva {
@@ -155,8 +155,6 @@ void AppDelegate::installAppUI()
     std::shared_ptr<StatusItemControlling> statusItem;
     if (m_dependencies.makeStatusItem)
         statusItem = m_dependencies.makeStatusItem(env);
-    if (!statusItem)
-        statusItem = std::make_shared<StatusItemStandIn>();
     std::shared_ptr<BreakNotifying> notifier;
     if (m_dependencies.makeBreakNotifier)
         notifier = m_dependencies.makeBreakNotifier(env.notifications());
@@ -294,6 +292,9 @@ void AppDelegate::applicationWillTerminate()
     // still there; that is no user's close (nothing more is asked).
     m_onboarding.reset();
     tearDownAppUI();
+    // Queued work is dropped, a keyring call in flight cancelled; a request in flight is
+    // abandoned to the process's end.
+    platform::WorkerPool::quitAll(workerJoinLimit);
 }
 
 } // namespace nulva

@@ -40,11 +40,14 @@ public:
     static constexpr const char* uiTestArgument = "--ui-test";
     // How long quitting waits for the notification centre.
     static constexpr double pendingRemovalLimit = 2.0;
+    // How long quitting waits for the background work it cancels.
+    static constexpr double workerJoinLimit = 2.0;
 
     struct Dependencies {
         LifecycleHost* host = nullptr;
         // The environment (NulvaEnvironment::shared unless given).
         std::function<NulvaEnvironment&()> environment;
+        // The tray item (one without a tray host has no button); null: none, as in tests without one.
         std::function<std::unique_ptr<StatusItemControlling>(NulvaEnvironment&)> makeStatusItem;
         // Null: a break notifier over the current notification centre, without telemetry.
         std::function<std::unique_ptr<BreakNotifying>(ravozozerir::NotificationAuthorizationCenter&)> makeBreakNotifier;

@@ -2,9 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/foundation/WorkerPool.h"
 #include "services/RemoteConfig.h"
 #include "services/Telemetry.h"
-#include "services/WorkerPool.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ AppConfig benchConfig()
 std::unique_ptr<RemoteConfig> idleRemoteConfig()
 {
     RemoteConfig::Dependencies dependencies;
-    dependencies.executor = std::make_shared<InlineExecutor>();
+    dependencies.executor = std::make_shared<platform::InlineExecutor>();
     dependencies.session = std::make_shared<DiscardingTransport>();
     return std::make_unique<RemoteConfig>(std::move(dependencies));
 }
@@ -41,7 +41,7 @@ std::unique_ptr<RemoteConfig> idleRemoteConfig()
 void BM_TelemetryTrack(benchmark::State& state)
 {
     const auto remote = idleRemoteConfig();
-    auto pool = std::make_shared<WorkerPool>(2, "bench-telemetry");
+    auto pool = std::make_shared<platform::WorkerPool>(2, "bench-telemetry");
     Telemetry::Dependencies dependencies;
     dependencies.executor = pool;
     dependencies.session = std::make_shared<DiscardingTransport>();

@@ -29,6 +29,8 @@
 #   home, home2x  --motion=demo, started as by hand so that the popover opens on its home page
 #             (the head moving), at device pixel ratio 1 and 2
 #
+# THREAD_NAMES=1 also prints, for each case, the program's threads by name at the end.
+#
 # PSS_BY_LIBRARY=1 also prints, for each case, what each mapped file (and all anonymous memory)
 # adds to PSS; run one case alone so that nothing else shares the libraries.
 #
@@ -322,6 +324,9 @@ measure_case() {
     fi
     rss=$(awk '/^Rss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$nulva/status")
+    if [ -n "${THREAD_NAMES:-}" ]; then
+        echo "threads by name, $label:" $(cat /proc/"$nulva"/task/*/comm | sort | uniq -c | awk '{ printf "%s%s ", $2, ($1 > 1 ? "x" $1 : "") }') >&2
+    fi
     if [ "$label" = veil ] && ! grep -q 'veil down' "$home/nulva.log"; then
         echo "idle-cost: the veil did not come down" >&2
     fi

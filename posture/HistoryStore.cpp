@@ -237,7 +237,7 @@ void HistoryStore::recentDaysInBackground(int count, std::function<void(std::vec
         platform::RunLoop::main().post(std::move(finish));
         return;
     }
-    m_reader.async([files = m_files, load, finish = std::move(finish)]() mutable {
+    m_reader.execute([files = m_files, load, finish = std::move(finish)]() mutable {
         for (const std::filesystem::path& file : load->files)
             load->results.push_back(readDay(*files, file));
         platform::RunLoop::main().post(std::move(finish));

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "platform/combine/Combine.h"
-#include "platform/foundation/BackgroundQueue.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/SystemNotifications.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SystemNotifications.h"
+#include "platform/foundation/WorkerPool.h"
 #include "posture/DayFile.h"
 #include "posture/DayLog.h"
 #include "posture/HistoryFileSystem.h"
@@ -137,7 +137,7 @@ private:
     std::set<std::string> m_reportedDays;
     // Counts the replacements of the previous days (a new day, a clear).
     std::uint64_t m_generation = 0;
-    platform::BackgroundQueue m_reader;
+    platform::SerialQueue m_reader;
     platform::Logger m_log;
     platform::Lifetime m_lifetime;
 };

@@ -13,16 +13,16 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "platform/crash/AlternateSignalStack.h"
 #include "platform/crash/LoadedImages.h"
 #include "platform/crash/SignalSafe.h"
 #include "platform/crash/SystemFacts.h"
+#include "platform/foundation/AlternateSignalStack.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/WorkerPool.h"
 #include "services/CrashFacts.h"
 #include "services/InstallID.h"
 #include "services/SignalCrashWriter.h"
 #include "services/UnicodeText.h"
-#include "services/WorkerPool.h"
 
 namespace ravozozerir {
 
@@ -125,7 +125,7 @@ void CrashReporter::install(const AppConfig& config, CrashUploader uploader)
         ::sigaction(signal, &action, nullptr);
 
     if (!g_flushStarted.exchange(true))
-        WorkerPool::shared().execute([reporter] { reporter->m_uploader.flush(); });
+        platform::WorkerPool::shared().execute([reporter] { reporter->m_uploader.flush(); });
 }
 
 void CrashReporter::refreshInstallId() const

@@ -3,12 +3,13 @@
 #include <chrono>
 #include <map>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/security/FileSecretStore.h"
 #include "platform/security/LibsecretStore.h"
 #include "services/InstallID.h"
 #include "services/KeychainBox.h"
-#include "services/WorkerPool.h"
 
 namespace ravozozerir {
 
@@ -37,7 +38,7 @@ void writeQuietly(const KeychainBox& box, const std::string& identifier)
 
 } // namespace
 
-InstallIdentity::InstallIdentity(std::string bundleId, Stores stores, std::shared_ptr<Executor> settler)
+InstallIdentity::InstallIdentity(std::string bundleId, Stores stores, std::shared_ptr<platform::Executor> settler)
     : m_bundleId(std::move(bundleId))
     , m_stores(std::move(stores))
     , m_settler(std::move(settler))
@@ -107,8 +108,19 @@ void InstallIdentity::settleNow()
         handlers.swap(m_handlers);
     }
     m_settledChanged.notify_all();
-    for (const SettledHandler& handler : handlers)
-        handler(identifier, identifier != handedOut);
+    for (SettledHandler& handler : handlers)
+        tell(std::move(handler), identifier, identifier != handedOut);
+}
+
+void InstallIdentity::tell(SettledHandler handler, const std::string& identifier, bool changed)
+{
+    // Handlers touch the program's state: the main loop's, when there is one.
+    if (!platform::RunLoop::hasMain()) {
+        handler(identifier, changed);
+        return;
+    }
+    platform::RunLoop::main().post(
+        [handler = std::move(handler), identifier, changed] { handler(identifier, changed); });
 }
 
 bool InstallIdentity::isSettled() const
@@ -138,7 +150,7 @@ void InstallIdentity::onSettled(SettledHandler handler)
         identifier = *m_settled;
         changed = m_handedOut != m_settled;
     }
-    handler(identifier, changed);
+    tell(std::move(handler), identifier, changed);
 }
 
 InstallIdentity& InstallIdentity::program(const std::string& bundleId)
@@ -148,8 +160,9 @@ InstallIdentity& InstallIdentity::program(const std::string& bundleId)
     std::lock_guard lock(*mutex);
     InstallIdentity*& identity = (*identities)[bundleId];
     if (!identity) {
-        // One thread of its own: the library's pool must not wait behind a hung keyring.
-        static auto settler = std::shared_ptr<Executor>(new WorkerPool(1, "identity"), [](Executor*) {});
+        // The pool for calls that may hang: the shared one must not wait behind a hung keyring.
+        static auto settler
+            = std::shared_ptr<platform::Executor>(&platform::WorkerPool::mayHang(), [](platform::Executor*) {});
         identity = new InstallIdentity(
             bundleId,
             Stores{std::make_shared<platform::LibsecretStore>(keyringCallLimitSeconds),

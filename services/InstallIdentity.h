@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Executor.h"
 #include "platform/security/SecretStore.h"
-#include "services/Executor.h"
 
 namespace ravozozerir {
 
 // The program's install identifier. The keyring (the Secret Service) may take seconds to
 // answer, or never answer, so nobody waits for it: a copy of the identifier in a private file
-// serves at once, and the keyring is asked on a thread of its own. Its answer settles the
+// serves at once, and the keyring is asked off the asking thread. Its answer settles the
 // identifier once per process, by this rule:
 //   - the keyring's identifier wins whenever the keyring holds one (it is where the identifier
 //     lives; the file is its copy, and a data folder that was cleared must not make a new
@@ -34,7 +34,7 @@ public:
     using SettledHandler = std::function<void(const std::string& identifier, bool changed)>;
 
     // settler runs the keyring's questions; none of them runs on the thread that asks current().
-    InstallIdentity(std::string bundleId, Stores stores, std::shared_ptr<Executor> settler);
+    InstallIdentity(std::string bundleId, Stores stores, std::shared_ptr<platform::Executor> settler);
     InstallIdentity(const InstallIdentity&) = delete;
     InstallIdentity& operator=(const InstallIdentity&) = delete;
 
@@ -44,12 +44,13 @@ public:
     bool isSettled() const;
     // Waits until settled, at most seconds; whether it is. Never on the main thread.
     bool waitUntilSettled(double seconds) const;
-    // Runs handler once settled, on the settling thread (at once when it already is).
+    // Runs handler once settled (soon when it already is), on a later turn of the main loop;
+    // at once on the settling or calling thread where there is no main loop (a tool, a test).
     void onSettled(SettledHandler handler);
 
     // The program's identity of a bundle identifier: the session's Secret Service and the file
-    // store under $XDG_DATA_HOME/quorvale-kit/keychain, settled on a thread of its own. Never
-    // destroyed.
+    // store under $XDG_DATA_HOME/quorvale-kit/keychain, settled on the pool for calls that may
+    // hang. Never destroyed.
     static InstallIdentity& program(const std::string& bundleId);
 
     // The rule above over two stores, for the identifier handed out so far; returns the settled
@@ -59,10 +60,11 @@ public:
 
 private:
     void settleNow();
+    static void tell(SettledHandler handler, const std::string& identifier, bool changed);
 
     const std::string m_bundleId;
     const Stores m_stores;
-    const std::shared_ptr<Executor> m_settler;
+    const std::shared_ptr<platform::Executor> m_settler;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_settledChanged;
     std::optional<std::string> m_handedOut;

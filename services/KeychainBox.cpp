@@ -1,13 +1,6 @@
 #include "services/KeychainBox.h"
 
-#include "platform/security/FallbackSecretStore.h"
-
 namespace ravozozerir {
-
-KeychainBox::KeychainBox(std::string service)
-    : KeychainBox(std::move(service), platform::FallbackSecretStore::system())
-{
-}
 
 KeychainBox::KeychainBox(std::string service, platform::SecretStore& store)
     : m_service(std::move(service))

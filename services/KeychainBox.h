@@ -12,8 +12,6 @@ namespace ravozozerir {
 // Generic-password items of one service, each addressed by an account and holding raw bytes.
 class KeychainBox {
 public:
-    // Over the process's store (the Secret Service with its file fallback).
-    explicit KeychainBox(std::string service);
     KeychainBox(std::string service, platform::SecretStore& store);
 
     const std::string& service() const { return m_service; }

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/CrashReporter.h"
 #include "services/CurrentLocale.h"
@@ -14,7 +15,6 @@
 #include "services/RemoteConfig.h"
 #include "services/SparkleFacade.h"
 #include "services/Telemetry.h"
-#include "services/WorkerPool.h"
 
 namespace ravozozerir::Quorvale {
 
@@ -36,7 +36,7 @@ Services Services::program()
     services.remoteConfig = &RemoteConfig::shared();
     services.telemetry = &Telemetry::shared();
     services.sparkle = &SparkleFacade::shared();
-    services.launchExecutor = std::shared_ptr<Executor>(&WorkerPool::shared(), [](Executor*) {});
+    services.launchExecutor = platform::WorkerPool::sharedExecutor();
     services.installCrashReporter = [](const AppConfig& config) {
         CrashReporter::install(config);
         return CrashReporter::current();
@@ -100,6 +100,7 @@ void bootstrap(const AppConfig& config, BootstrapOptions options, const Services
         else
             handler(false);
     };
+    // On the main loop (InstallIdentity::onSettled), where telemetry is configured.
     whenSettled([config, options, reporter, telemetry](bool changed) {
         if (!changed)
             return;
@@ -109,7 +110,7 @@ void bootstrap(const AppConfig& config, BootstrapOptions options, const Services
             telemetry->configure(config);
     });
 
-    auto launch = services.launchExecutor ? services.launchExecutor : std::make_shared<InlineExecutor>();
+    auto launch = services.launchExecutor ? services.launchExecutor : std::make_shared<platform::InlineExecutor>();
     launch->execute([config, options, remoteConfig, telemetry, whenSettled, locale = services.localeIdentifier] {
         if (remoteConfig)
             remoteConfig->configure(config);

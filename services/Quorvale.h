@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpTransport.h"
 #include "services/AppConfig.h"
-#include "services/Executor.h"
 #include "services/ReviewPrompt.h"
 
 namespace ravozozerir {
@@ -35,7 +35,7 @@ struct Services {
     Telemetry* telemetry = nullptr;
     SparkleFacade* sparkle = nullptr;
     // Runs the launch task.
-    std::shared_ptr<Executor> launchExecutor;
+    std::shared_ptr<platform::Executor> launchExecutor;
     // Installs crash capture and returns the reporter.
     std::function<const CrashReporter*(const AppConfig&)> installCrashReporter;
     std::function<std::string(const std::string&)> installId;

@@ -4,10 +4,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/ExitGuard.h"
 #include "services/LibraryPaths.h"
-#include "services/WorkerPool.h"
 
 namespace ravozozerir {
 
@@ -25,8 +25,8 @@ RemoteConfig::Dependencies remoteConfigDependencies()
 {
     ExitGuard::arm();
     RemoteConfig::Dependencies dependencies;
-    // Owned by the shared instance, which is never destroyed.
-    dependencies.executor = std::make_shared<WorkerPool>(1, "remote-config");
+    // Its steps in their order, one at a time; owned by the shared instance, never destroyed.
+    dependencies.executor = std::make_shared<platform::SerialQueue>(platform::WorkerPool::shared());
     dependencies.session = platform::CurlTransport::shared();
     dependencies.files = &FileOps::system();
     dependencies.applicationSupport = [] { return LibraryPaths::applicationSupport(); };
@@ -46,7 +46,7 @@ RemoteConfig::RemoteConfig(Dependencies dependencies)
     , m_snapshot(std::make_shared<const Payload>(Payload::defaults()))
 {
     if (!m_dependencies.executor)
-        m_dependencies.executor = std::make_shared<InlineExecutor>();
+        m_dependencies.executor = std::make_shared<platform::InlineExecutor>();
     if (!m_dependencies.files)
         m_dependencies.files = &FileOps::system();
     if (!m_dependencies.applicationSupport)

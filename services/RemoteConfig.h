@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Executor.h"
 #include "platform/net/HttpTransport.h"
 #include "services/AppConfig.h"
 #include "services/AtomicBox.h"
-#include "services/Executor.h"
 #include "services/FileOps.h"
 #include "services/HTTPClient.h"
 #include "services/RemoteConfigPayload.h"
@@ -30,7 +30,7 @@ public:
 
     struct Dependencies {
         // Serial: the actor's executor.
-        std::shared_ptr<Executor> executor;
+        std::shared_ptr<platform::Executor> executor;
         std::shared_ptr<platform::HttpTransport> session;
         FileOps* files = nullptr;
         // Application Support; the cache lies below it.

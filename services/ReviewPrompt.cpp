@@ -82,7 +82,7 @@ ReviewPrompt::ReviewPrompt(Dependencies dependencies)
     if (!m_dependencies.rating)
         m_dependencies.rating = std::make_shared<NoRatingRequester>();
     if (!m_dependencies.executor)
-        m_dependencies.executor = std::make_shared<InlineExecutor>();
+        m_dependencies.executor = std::make_shared<platform::InlineExecutor>();
     if (!m_dependencies.postToMain) {
         m_dependencies.postToMain = [](std::function<void()> step) {
             ExitGuard::runUnlessExiting([&] {

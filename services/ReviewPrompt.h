@@ -10,8 +10,8 @@
 
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/UserDefaults.h"
-#include "services/Executor.h"
 #include "services/HTTPClient.h"
 #include "services/RatingRequester.h"
 #include "services/RemoteConfigPayload.h"
@@ -62,7 +62,7 @@ public:
         std::function<void(std::string_view, const TelemetryProperties&)> track;
         std::shared_ptr<RatingRequester> rating;
         // Where submissions run, and how their results come back to the main loop.
-        std::shared_ptr<Executor> executor;
+        std::shared_ptr<platform::Executor> executor;
         std::function<void(std::function<void()>)> postToMain;
     };
 

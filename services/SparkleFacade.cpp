@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/update/AppcastUpdater.h"
 #include "services/AppVersion.h"
 
@@ -47,6 +48,7 @@ SparkleFacade::SparkleFacade(UpdaterFactory factory, platform::UserDefaults* sto
             options.normalize = [](std::string_view text) { return AppVersion::normalize(text); };
             options.userAgent = config.userAgent();
             options.defaults = &this->defaults();
+            options.executor = platform::WorkerPool::sharedExecutor();
             return std::make_shared<platform::AppcastUpdater>(std::move(options));
         };
     }

@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/JsonDepth.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/ExitGuard.h"
 #include "services/InstallID.h"
 #include "services/RemoteConfig.h"
-#include "services/WorkerPool.h"
 
 namespace ravozozerir {
 
@@ -18,7 +18,7 @@ Telemetry::Dependencies telemetryDependencies()
     ExitGuard::arm();
     Telemetry::Dependencies dependencies;
     // The shared pool is never destroyed; the no-op deleter keeps it that way.
-    dependencies.executor = std::shared_ptr<Executor>(&WorkerPool::shared(), [](Executor*) {});
+    dependencies.executor = platform::WorkerPool::sharedExecutor();
     dependencies.session = platform::CurlTransport::shared();
     dependencies.remoteSnapshot = [] { return RemoteConfig::shared().snapshot(); };
     dependencies.installId = [](const std::string& bundleId) { return InstallID::current(bundleId); };
@@ -49,7 +49,7 @@ Telemetry::Telemetry(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
 {
     if (!m_dependencies.executor)
-        m_dependencies.executor = std::make_shared<InlineExecutor>();
+        m_dependencies.executor = std::make_shared<platform::InlineExecutor>();
     if (!m_dependencies.session)
         m_dependencies.session = platform::CurlTransport::shared();
     if (!m_dependencies.remoteSnapshot)

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/HttpTransport.h"
 #include "services/AppConfig.h"
-#include "services/Executor.h"
 #include "services/HTTPClient.h"
 #include "services/RemoteConfigPayload.h"
 #include "services/TelemetryValue.h"
@@ -23,7 +23,7 @@ class Telemetry {
 public:
     struct Dependencies {
         // Where sends run: one job per event.
-        std::shared_ptr<Executor> executor;
+        std::shared_ptr<platform::Executor> executor;
         std::shared_ptr<platform::HttpTransport> session;
         // The remote payload in force.
         std::function<std::shared_ptr<const RemoteConfigPayload>()> remoteSnapshot;

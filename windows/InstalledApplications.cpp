@@ -4,14 +4,14 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringFormat.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/foundation/Xdg.h"
 #include "services/ExitGuard.h"
-#include "services/WorkerPool.h"
 #include "ui/style/CurrentUILanguage.h"
 
 namespace nulva {
 
-InstalledApplications::InstalledApplications(ravozozerir::Executor& worker, Folders folders)
+InstalledApplications::InstalledApplications(platform::Executor& worker, Folders folders)
     : m_worker(worker)
     , m_folders(folders ? std::move(folders) : Folders(platform::xdg::applicationFolders))
     , m_index(std::make_shared<const InstalledApplicationsIndex>())
@@ -26,7 +26,7 @@ InstalledApplications::~InstalledApplications()
 
 InstalledApplications& InstalledApplications::shared()
 {
-    static InstalledApplications* applications = new InstalledApplications(ravozozerir::WorkerPool::shared());
+    static InstalledApplications* applications = new InstalledApplications(platform::WorkerPool::shared());
     return *applications;
 }
 

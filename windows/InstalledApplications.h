@@ -13,7 +13,7 @@
 #include "posture/InstalledApplicationsIndex.h"
 #include "posture/InstalledApplicationsSource.h"
 
-namespace ravozozerir {
+namespace platform {
 class Executor;
 }
 
@@ -29,7 +29,7 @@ public:
 
     // folders null: the desktop's application folders (platform::xdg::applicationFolders),
     // asked at each refresh.
-    explicit InstalledApplications(ravozozerir::Executor& worker, Folders folders = {});
+    explicit InstalledApplications(platform::Executor& worker, Folders folders = {});
     ~InstalledApplications() override;
 
     InstalledApplications(const InstalledApplications&) = delete;
@@ -56,7 +56,7 @@ private:
     void run(const std::string& locale);
     void finished(std::shared_ptr<const InstalledApplicationsIndex> index, bool scanned);
 
-    ravozozerir::Executor& m_worker;
+    platform::Executor& m_worker;
     Folders m_folders;
     platform::Published<std::shared_ptr<const InstalledApplicationsIndex>> m_index;
     bool m_running = false;

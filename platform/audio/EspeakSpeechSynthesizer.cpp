@@ -2,34 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <utility>
-
-#include <pthread.h>
 
 #include "platform/audio/EspeakEngine.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/WorkerPool.h"
 
 namespace platform {
+
+namespace {
+
+// The engine is the process's one: its calls never overlap. Never destroyed.
+SerialQueue& engineQueue()
+{
+    static auto* queue = new SerialQueue(WorkerPool::shared());
+    return *queue;
+}
+
+} // namespace
 
 EspeakSpeechSynthesizer::EspeakSpeechSynthesizer(std::shared_ptr<AudioPlayback> playback)
     : m_playback(std::move(playback))
     , m_log("studio.quorvale.Nulva", "app")
-    , m_voices(m_voicesPromise.get_future().share())
+    , m_latest(std::make_shared<std::atomic<std::uint64_t>>(0))
 {
-    m_worker = std::thread([this, alive = m_lifetime.watch()] { work(alive); });
 }
 
 EspeakSpeechSynthesizer::~EspeakSpeechSynthesizer()
 {
     m_lifetime.end();
+    m_latest->store(0);
     m_cue.reset();
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_all();
-    m_worker.join();
 }
 
 void EspeakSpeechSynthesizer::speak(SpeechUtterance utterance)
@@ -40,17 +45,22 @@ void EspeakSpeechSynthesizer::speak(SpeechUtterance utterance)
     m_speaking = true;
     m_volume = clampedGain(utterance.volume);
 
-    Request request;
-    request.generation = m_generation;
-    request.text = std::move(utterance.text);
-    request.voiceName = utterance.voice ? utterance.voice->name : std::string();
-    request.wordsPerMinute = static_cast<int>(std::lround(EspeakEngine::defaultRate * utterance.rateFactor));
-    request.pitch = static_cast<int>(std::lround(EspeakEngine::defaultPitch * utterance.pitchMultiplier));
-    {
-        std::lock_guard lock(m_mutex);
-        m_requests.push_back(std::move(request));
-    }
-    m_wake.notify_one();
+    m_latest->store(m_generation);
+
+    const std::uint64_t generation = m_generation;
+    const std::string voiceName = utterance.voice ? utterance.voice->name : std::string();
+    const int wordsPerMinute = static_cast<int>(std::lround(EspeakEngine::defaultRate * utterance.rateFactor));
+    const int pitch = static_cast<int>(std::lround(EspeakEngine::defaultPitch * utterance.pitchMultiplier));
+    engineQueue().execute([this, alive = m_lifetime.watch(), latest = m_latest, generation, voiceName, wordsPerMinute,
+                           pitch, text = std::move(utterance.text)] {
+        // A newer utterance, a stop or the synthesizer's end came first: nobody hears this one.
+        if (latest->load() != generation)
+            return;
+        std::optional<SynthesizedSpeech> speech
+            = EspeakEngine::shared().synthesize(text, voiceName, wordsPerMinute, pitch);
+        RunLoop::main().post(alive.whileAlive(
+            [this, generation, speech = std::move(speech)] { synthesized(generation, speech); }));
+    });
 }
 
 void EspeakSpeechSynthesizer::stopSpeaking(SpeechBoundary boundary)
@@ -66,48 +76,35 @@ void EspeakSpeechSynthesizer::stopSpeaking(SpeechBoundary boundary)
         return;
     }
     ++m_generation;
+    m_latest->store(m_generation);
     m_cue.reset();
     m_speaking = false;
 }
 
 std::vector<SpeechVoice> EspeakSpeechSynthesizer::speechVoices()
 {
-    return m_voices.get();
+    if (!m_voices) {
+        auto voices = std::make_shared<std::promise<std::vector<SpeechVoice>>>();
+        std::future<std::vector<SpeechVoice>> answer = voices->get_future();
+        engineQueue().execute([voices] { voices->set_value(EspeakEngine::shared().voices()); });
+        try {
+            m_voices = answer.get();
+        } catch (const std::future_error&) {
+            // The queue has quit: no voices now.
+            return {};
+        }
+    }
+    return *m_voices;
 }
 
 std::optional<SpeechVoice> EspeakSpeechSynthesizer::voiceForLanguage(const std::string& locale)
 {
     const std::string wanted = asciiLowercased(locale);
-    for (const SpeechVoice& voice : m_voices.get()) {
+    for (const SpeechVoice& voice : speechVoices()) {
         if (asciiLowercased(voice.language) == wanted)
             return voice;
     }
     return std::nullopt;
-}
-
-void EspeakSpeechSynthesizer::work(Lifetime::Watch alive)
-{
-    // Named for whoever lists the threads (top -H, a crash report).
-    ::pthread_setname_np(::pthread_self(), "speech");
-    EspeakEngine& engine = EspeakEngine::shared();
-    m_voicesPromise.set_value(engine.voices());
-    for (;;) {
-        Request request;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || !m_requests.empty(); });
-            if (m_quit)
-                return;
-            // Only the newest utterance can still be heard.
-            request = std::move(m_requests.back());
-            m_requests.clear();
-        }
-        std::optional<SynthesizedSpeech> speech
-            = engine.synthesize(request.text, request.voiceName, request.wordsPerMinute, request.pitch);
-        RunLoop::main().post(alive.whileAlive([this, generation = request.generation, speech = std::move(speech)] {
-            synthesized(generation, speech);
-        }));
-    }
 }
 
 void EspeakSpeechSynthesizer::synthesized(std::uint64_t generation, const std::optional<SynthesizedSpeech>& speech)

@@ -1,13 +1,13 @@
 #include "platform/security/LibsecretStore.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include <libsecret/secret.h>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 
 namespace platform {
 
@@ -28,39 +28,40 @@ const SecretSchema* schema()
     return &definition;
 }
 
-// A cancellable that a watchdog cancels once the time bound has passed.
+// A call's cancellable: the main loop cancels it once the time bound has passed (a call made
+// without a main loop, or on it, has D-Bus's own bound), and quitting cancels it at once.
 class BoundedCall {
 public:
     explicit BoundedCall(double seconds)
-        : m_cancellable(g_cancellable_new())
+        : m_cancellable(g_cancellable_new(), g_object_unref)
+        , m_onQuit(WorkerPool::cancelOnQuit([cancellable = m_cancellable] { g_cancellable_cancel(cancellable.get()); }))
     {
-        m_watchdog = std::thread([this, seconds] {
-            std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_finished; }))
-                g_cancellable_cancel(m_cancellable);
+        if (!RunLoop::hasMain() || RunLoop::main().isMainThread())
+            return;
+        m_deadline = std::make_shared<Deadline>();
+        RunLoop::main().post([deadline = m_deadline, cancellable = m_cancellable, seconds] {
+            deadline->timer = RunLoop::main().postAfter(
+                seconds, [cancellable] { g_cancellable_cancel(cancellable.get()); });
         });
     }
     ~BoundedCall()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_done.notify_all();
-        m_watchdog.join();
-        g_object_unref(m_cancellable);
+        if (m_deadline)
+            RunLoop::main().post([deadline = std::move(m_deadline)] { deadline->timer.cancel(); });
     }
     BoundedCall(const BoundedCall&) = delete;
     BoundedCall& operator=(const BoundedCall&) = delete;
 
-    GCancellable* cancellable() const { return m_cancellable; }
+    GCancellable* cancellable() const { return m_cancellable.get(); }
 
 private:
-    GCancellable* m_cancellable;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_watchdog;
+    // Main thread only.
+    struct Deadline {
+        TimerToken timer;
+    };
+    std::shared_ptr<GCancellable> m_cancellable;
+    WorkerPool::CancelOnQuit m_onQuit;
+    std::shared_ptr<Deadline> m_deadline;
 };
 
 struct ErrorHolder {

@@ -8,7 +8,8 @@ namespace platform {
 // attributes "service" and "account". Used only while the service answers with an
 // unlocked default collection: nothing here ever asks for a prompt. Every call blocks its
 // caller until the service answers or the time bound passes (a service that D-Bus starts
-// on demand may never answer), so a program asks it only off its main thread.
+// on demand may never answer), so a program asks it only off its main thread, on the pool
+// for calls that may hang; the main loop keeps the bound, and quitting cancels the call.
 class LibsecretStore final : public SecretStore {
 public:
     explicit LibsecretStore(double callTimeoutSeconds = 3.0);

@@ -1,9 +1,8 @@
 #include "platform/update/AppcastUpdater.h"
 
-#include <thread>
-
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/update/AppcastReader.h"
 
@@ -18,8 +17,8 @@ AppcastUpdater::AppcastUpdater(Options options)
         limits.maxBodyBytes = AppcastReader::maxBytes;
         m_options.transport = std::make_shared<CurlTransport>(limits);
     }
-    if (!m_options.runInBackground)
-        m_options.runInBackground = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+    if (!m_options.executor)
+        m_options.executor = WorkerPool::sharedExecutor();
 }
 
 AppcastUpdater::~AppcastUpdater()
@@ -109,7 +108,7 @@ void AppcastUpdater::check(Kind kind)
     auto transport = m_options.transport;
     const std::string current = m_options.currentVersion;
     const auto normalize = m_options.normalize;
-    m_options.runInBackground([this, alive = m_lifetime.watch(), kind, request, transport, current, normalize] {
+    m_options.executor->execute([this, alive = m_lifetime.watch(), kind, request, transport, current, normalize] {
         Outcome outcome;
         const TransportOutcome exchange = transport->perform(request, nullptr);
         if (exchange.kind != TransportOutcome::Kind::response) {

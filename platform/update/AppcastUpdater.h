@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -37,8 +38,8 @@ public:
         std::shared_ptr<HttpTransport> transport;
         // Null: UserDefaults::standard().
         UserDefaults* defaults = nullptr;
-        // Where a fetch runs; null: a thread of its own.
-        std::function<void(std::function<void()>)> runInBackground;
+        // Where a fetch runs; null: the shared worker pool.
+        std::shared_ptr<Executor> executor;
     };
 
     explicit AppcastUpdater(Options options);

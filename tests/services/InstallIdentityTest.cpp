@@ -3,10 +3,12 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/VirtualRunLoop.h"
 #include "services/InstallIdentity.h"
 #include "tests/services/Fakes.h"
 
@@ -21,7 +23,7 @@ const std::string identityAccount = "installId";
 const std::string notUtf8 = "\xC3\x28";
 
 // Jobs wait here until the test runs them: the keyring's questions happen when it says.
-class HeldExecutor final : public Executor {
+class HeldExecutor final : public platform::Executor {
 public:
     void execute(Job job) override { m_jobs.push_back(std::move(job)); }
     std::size_t waiting() const { return m_jobs.size(); }
@@ -167,6 +169,35 @@ TEST(InstallIdentityTest, AFirstStartWithoutAKeyringKeepsItsNewIdentifier)
     // The next start reads it from the file before any keyring answers.
     InstallIdentity next(identityBundle, {keyring, file}, std::make_shared<HeldExecutor>());
     EXPECT_EQ(next.current(), first);
+}
+
+// Handlers touch the program's state, so they hear of the settling on the main loop, never on
+// the thread that asked the keyring; one added once settled hears of it there too.
+TEST(InstallIdentityTest, TellsItsHandlersOnTheMainLoop)
+{
+    platform::VirtualRunLoop loop;
+    auto keyring = std::make_shared<MemorySecretStore>();
+    auto file = std::make_shared<MemorySecretStore>();
+    keyring->put(identityItem, identityAccount, "from-the-keyring");
+    auto settler = std::make_shared<HeldExecutor>();
+    InstallIdentity identity(identityBundle, {keyring, file}, settler);
+
+    std::vector<std::pair<std::string, bool>> told;
+    const auto note = [&](const std::string& identifier, bool changed) {
+        EXPECT_TRUE(loop.isMainThread());
+        told.emplace_back(identifier, changed);
+    };
+    identity.onSettled(note);
+    std::thread([&] { settler->runAll(); }).join();
+    EXPECT_TRUE(identity.isSettled());
+    EXPECT_TRUE(told.empty()) << "not on the settling thread";
+    loop.drain();
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, bool>>{{"from-the-keyring", true}}));
+
+    identity.onSettled(note);
+    EXPECT_EQ(told.size(), 1u);
+    loop.drain();
+    EXPECT_EQ(told.size(), 2u);
 }
 
 } // namespace

@@ -1,22 +1,15 @@
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
-#include <regex>
-#include <thread>
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/security/FallbackSecretStore.h"
 #include "platform/security/FileSecretStore.h"
 #include "platform/security/LibsecretStore.h"
 #include "services/InstallID.h"
+#include "services/InstallIdentity.h"
 #include "services/KeychainBox.h"
 #include "tests/services/Fakes.h"
-#include "tests/support/ScopedEnv.h"
 #include "tests/support/HostileFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,12 +17,6 @@ namespace {
 
 using namespace ravozozerir;
 namespace SecretStatus = platform::SecretStatus;
-
-bool isLowerCaseUUID(const std::string& text)
-{
-    static const std::regex pattern("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
-    return std::regex_match(text, pattern);
-}
 
 unsigned modeOf(const std::filesystem::path& path)
 {
@@ -62,59 +49,6 @@ TEST(KeychainBoxTest, writeDeletesThenAddsAndDeleteToleratesNotFound)
     EXPECT_THROW(box.write("new", "installId"), KeychainError);
     store.readStatus = SecretStatus::interactionNotAllowed;
     EXPECT_FALSE(box.read("other")) << "any failure reads as nothing";
-}
-
-TEST(InstallIDTest, mintsStoresAndThenReturnsTheStoredText)
-{
-    MemorySecretStore store;
-    const std::string first = InstallID::current("studio.quorvale.Nulva", store);
-    EXPECT_TRUE(isLowerCaseUUID(first)) << first;
-    EXPECT_EQ(store.item("studio.quorvale.Nulva.identity", "installId"), first);
-    EXPECT_EQ(InstallID::current("studio.quorvale.Nulva", store), first);
-
-    store.put("b.identity", "installId", " not-a-uuid \n");
-    EXPECT_EQ(InstallID::current("b", store), " not-a-uuid \n") << "returned unchanged";
-    store.put("c.identity", "installId", "");
-    EXPECT_EQ(InstallID::current("c", store), "");
-
-    store.put("d.identity", "installId", "\xC3\x28");
-    const std::string replaced = InstallID::current("d", store);
-    EXPECT_TRUE(isLowerCaseUUID(replaced));
-    EXPECT_EQ(store.item("d.identity", "installId"), replaced);
-}
-
-TEST(InstallIDTest, aStoreThatRefusesWritesGivesANewIdentifierPerCall)
-{
-    MemorySecretStore store;
-    store.addStatus = SecretStatus::notAvailable;
-    const std::string a = InstallID::current("b", store);
-    const std::string b = InstallID::current("b", store);
-    EXPECT_TRUE(isLowerCaseUUID(a));
-    EXPECT_NE(a, b);
-}
-
-// Two first calls at once: both reads must not see "no item" and mint an identifier each.
-TEST(InstallIDTest, twoFirstCallsAtOnceAgreeOnOneIdentifier)
-{
-    MemorySecretStore store;
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int readers = 0;
-    store.onRead = [&] {
-        std::unique_lock lock(mutex);
-        ++readers;
-        arrived.notify_all();
-        // Without serialisation both reads meet here; with it the first waits out the bound alone.
-        arrived.wait_for(lock, std::chrono::milliseconds(300), [&] { return readers >= 2; });
-    };
-    std::string a;
-    std::string b;
-    std::thread first([&] { a = InstallID::current("studio.quorvale.Nulva", store); });
-    std::thread second([&] { b = InstallID::current("studio.quorvale.Nulva", store); });
-    first.join();
-    second.join();
-    EXPECT_EQ(a, b);
-    EXPECT_EQ(store.adds(), 1);
 }
 
 class FileSecretStoreTest : public ::testing::Test {
@@ -189,20 +123,6 @@ TEST_F(FileSecretStoreTest, tightensAFolderThatIsTooOpen)
     EXPECT_EQ(modeOf(store.folder()), 0700u);
 }
 
-// Without a session bus the fallback store is the file store, and the identifier stays put.
-TEST(FallbackSecretStoreTest, withoutASessionBusTheFileKeepsTheIdentifierStable)
-{
-    nulva::test::TempFolder root;
-    nulva::test::ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-    platform::FallbackSecretStore store(std::make_unique<platform::LibsecretStore>(),
-                                        std::make_unique<platform::FileSecretStore>(root.path() / "keychain"));
-    const std::string first = InstallID::current("studio.quorvale.Nulva", store);
-    EXPECT_EQ(InstallID::current("studio.quorvale.Nulva", store), first);
-    EXPECT_TRUE(std::filesystem::exists(root.path() / "keychain"));
-    EXPECT_EQ(store.remove("studio.quorvale.Nulva.identity", "installId"), SecretStatus::success);
-    EXPECT_EQ(store.read("studio.quorvale.Nulva.identity", "installId").status, SecretStatus::itemNotFound);
-}
-
 // Run by run_with_keyring.sh on a private session bus; NULVA_KEYRING_MODE says which.
 class SecretServiceTest : public ::testing::Test {
 protected:
@@ -239,25 +159,24 @@ TEST_F(SecretServiceTest, usesTheServiceOnlyWhenItIsUnlocked)
     EXPECT_EQ(service.remove("studio.quorvale.Test", "item"), SecretStatus::itemNotFound);
 }
 
-TEST_F(SecretServiceTest, theIdentifierIsStableAndLivesInTheRightStore)
+// The program's rule against the real service: an unlocked keyring keeps the first identifier
+// and it wins from then on; a locked one leaves the file's copy in force. The file always ends
+// with the settled identifier, private.
+TEST_F(SecretServiceTest, theSettledIdentifierLivesInTheKeyringWhenItAnswers)
 {
-    auto file = std::make_unique<platform::FileSecretStore>(root.path() / "keychain");
-    platform::FileSecretStore* fileStore = file.get();
-    platform::FallbackSecretStore store(std::make_unique<platform::LibsecretStore>(), std::move(file));
-    const std::string first = InstallID::current("studio.quorvale.Nulva", store);
-    EXPECT_TRUE(isLowerCaseUUID(first));
-    EXPECT_EQ(InstallID::current("studio.quorvale.Nulva", store), first);
-
-    const auto inFile = fileStore->read("studio.quorvale.Nulva.identity", "installId");
-    if (mode == "unlocked") {
-        EXPECT_EQ(inFile.status, SecretStatus::itemNotFound) << "kept in the Secret Service";
-    } else {
-        EXPECT_EQ(inFile.bytes, first);
-        EXPECT_EQ(modeOf(fileStore->folder()), 0700u);
-        EXPECT_EQ(modeOf(*fileStore->itemPath("studio.quorvale.Nulva.identity", "installId")), 0600u);
-    }
-    EXPECT_EQ(store.remove("studio.quorvale.Nulva.identity", "installId"), SecretStatus::success);
-    EXPECT_NE(InstallID::current("studio.quorvale.Nulva", store), first);
+    platform::LibsecretStore keyring;
+    platform::FileSecretStore file(root.path() / "keychain");
+    const std::string bundle = "studio.quorvale.Nulva";
+    const std::string first = InstallID::makeUUID();
+    EXPECT_EQ(InstallIdentity::settle(bundle, keyring, file, first), first);
+    const std::string second = InstallID::makeUUID();
+    const std::string settled = InstallIdentity::settle(bundle, keyring, file, second);
+    EXPECT_EQ(settled, mode == "unlocked" ? first : second) << mode;
+    EXPECT_EQ(file.read(bundle + ".identity", "installId").bytes, settled);
+    EXPECT_EQ(modeOf(file.folder()), 0700u);
+    EXPECT_EQ(modeOf(*file.itemPath(bundle + ".identity", "installId")), 0600u);
+    if (mode == "unlocked")
+        EXPECT_EQ(keyring.remove(bundle + ".identity", "installId"), SecretStatus::success);
 }
 
 } // namespace

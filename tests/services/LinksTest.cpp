@@ -55,7 +55,7 @@ protected:
     TipJarTest()
     {
         Telemetry::Dependencies dependencies;
-        dependencies.executor = std::make_shared<InlineExecutor>();
+        dependencies.executor = std::make_shared<platform::InlineExecutor>();
         dependencies.session = transport;
         dependencies.remoteSnapshot = [] { return std::make_shared<const RemoteConfigPayload>(); };
         dependencies.installId = [](const std::string&) { return std::string("install-1"); };

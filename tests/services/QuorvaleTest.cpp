@@ -8,12 +8,12 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/Quorvale.h"
 #include "services/RemoteConfig.h"
 #include "services/SparkleFacade.h"
 #include "services/Telemetry.h"
-#include "services/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
 #include "tests/support/TempFolder.h"
@@ -26,7 +26,7 @@ using nlohmann::json;
 // Bootstrap over services of the test's own, with every step written into one journal.
 class QuorvaleTest : public ::testing::Test {
 protected:
-    struct JournalingExecutor : Executor {
+    struct JournalingExecutor : platform::Executor {
         QuorvaleTest* test;
         explicit JournalingExecutor(QuorvaleTest* t)
             : test(t)
@@ -62,13 +62,13 @@ protected:
             return FakeTransport::response(path == "/api/config/nulva" ? 500 : 200);
         };
         RemoteConfig::Dependencies remote;
-        remote.executor = std::make_shared<InlineExecutor>();
+        remote.executor = std::make_shared<platform::InlineExecutor>();
         remote.session = transport;
         remote.applicationSupport = [this] { return root.path(); };
         remoteConfig = std::make_unique<RemoteConfig>(std::move(remote));
 
         Telemetry::Dependencies events;
-        events.executor = std::make_shared<InlineExecutor>();
+        events.executor = std::make_shared<platform::InlineExecutor>();
         events.session = transport;
         events.remoteSnapshot = [this] { return remoteConfig->snapshot(); };
         events.installId = [this](const std::string& bundleId) {
@@ -125,7 +125,7 @@ TEST_F(QuorvaleTest, theLaunchEventWaitsForTheSettledIdentifier)
 {
     std::string identity = "from-the-file";
     Telemetry::Dependencies events;
-    events.executor = std::make_shared<InlineExecutor>();
+    events.executor = std::make_shared<platform::InlineExecutor>();
     events.session = transport;
     events.remoteSnapshot = [this] { return remoteConfig->snapshot(); };
     events.installId = [&](const std::string&) { return identity; };
@@ -186,9 +186,9 @@ TEST_F(QuorvaleTest, theReviewPromptReadsTheRemoteSettingsAtEachCall)
     defaults.set(ReviewPrompt::firstUseAtKey, platform::UserDefaults::Value(0.0));
     auto options = Quorvale::BootstrapOptions{false, false, false};
     auto s = services();
-    s.launchExecutor = std::make_shared<InlineExecutor>();
+    s.launchExecutor = std::make_shared<platform::InlineExecutor>();
     // Before the fetch the built-in settings apply; the prompt is built before the launch task runs.
-    struct Deferred : Executor {
+    struct Deferred : platform::Executor {
         Job job;
         void execute(Job j) override { job = std::move(j); }
     };
@@ -222,9 +222,9 @@ TEST(QuorvaleLaunchTest, returnsBeforeTheNetworkAnswers)
     ScriptedResponse held{200, {}, R"({"features":{},"telemetry":{"enabled":true}})", false, true};
     server.script("GET", "/api/config/nulva", {held});
 
-    auto pool = std::make_shared<WorkerPool>(2, "test-launch");
+    auto pool = std::make_shared<platform::WorkerPool>(2, "test-launch");
     RemoteConfig::Dependencies remote;
-    remote.executor = std::make_shared<WorkerPool>(1, "test-actor");
+    remote.executor = std::make_shared<platform::WorkerPool>(1, "test-actor");
     remote.session = std::make_shared<platform::CurlTransport>();
     remote.applicationSupport = [&] { return root.path(); };
     RemoteConfig remoteConfig(std::move(remote));

@@ -9,9 +9,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/RemoteConfig.h"
-#include "services/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
 #include "tests/support/HostileFiles.h"
@@ -110,7 +110,7 @@ protected:
     std::unique_ptr<RemoteConfig> make()
     {
         RemoteConfig::Dependencies dependencies;
-        dependencies.executor = std::make_shared<InlineExecutor>();
+        dependencies.executor = std::make_shared<platform::InlineExecutor>();
         dependencies.session = transport;
         dependencies.files = &files;
         dependencies.applicationSupport = [this] { return root.path(); };
@@ -283,7 +283,7 @@ TEST_F(RemoteConfigTest, aFailedCacheWriteLeavesTheFreshPayloadInForce)
     files = FaultyFileOps();
     writeFile(root.path() / "file", "x");
     RemoteConfig::Dependencies dependencies;
-    dependencies.executor = std::make_shared<InlineExecutor>();
+    dependencies.executor = std::make_shared<platform::InlineExecutor>();
     dependencies.session = transport;
     dependencies.applicationSupport = [this] { return root.path() / "file"; };
     RemoteConfig config(std::move(dependencies));
@@ -300,7 +300,7 @@ TEST(RemoteConfigServerTest, fetchesFromTheBackendWhileReadersPollTheSnapshot)
     LocalHttpServer server;
     server.script("GET", "/api/config/nulva", {{200, {{"ETag", "\"v1\""}}, otherDocument, true}});
 
-    auto actor = std::make_shared<WorkerPool>(1, "test-actor");
+    auto actor = std::make_shared<platform::WorkerPool>(1, "test-actor");
     RemoteConfig::Dependencies dependencies;
     dependencies.executor = actor;
     dependencies.session = std::make_shared<platform::CurlTransport>();

@@ -8,9 +8,9 @@
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/ReviewPrompt.h"
-#include "services/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
 
@@ -96,7 +96,7 @@ protected:
             events.emplace_back(std::string(event), properties);
         };
         d.rating = std::make_shared<CountingRequester>(&ratingRequests);
-        d.executor = std::make_shared<InlineExecutor>();
+        d.executor = std::make_shared<platform::InlineExecutor>();
         return ReviewPrompt::make(std::move(d));
     }
 
@@ -262,7 +262,7 @@ TEST_F(ReviewPromptTest, submitsToARealBackend)
     d.http = HTTPClient(std::make_shared<platform::CurlTransport>(), "Nulva/1.4 (build 27; RavozozeRir)");
     d.defaults = &defaults;
     d.installId = [] { return std::string("install-1"); };
-    d.executor = std::make_shared<InlineExecutor>();
+    d.executor = std::make_shared<platform::InlineExecutor>();
     auto prompt = ReviewPrompt::make(std::move(d));
     EXPECT_FALSE(submit(*prompt, std::string("ok"), std::nullopt));
     EXPECT_EQ(submit(*prompt, std::string("again"), std::nullopt), ReviewPrompt::SubmitError::status(409));

@@ -7,9 +7,9 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/net/CurlTransport.h"
 #include "services/Telemetry.h"
-#include "services/WorkerPool.h"
 #include "tests/services/Fakes.h"
 #include "tests/services/LocalHttpServer.h"
 
@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<Telemetry> make()
     {
         Telemetry::Dependencies dependencies;
-        dependencies.executor = std::make_shared<InlineExecutor>();
+        dependencies.executor = std::make_shared<platform::InlineExecutor>();
         dependencies.session = transport;
         dependencies.remoteSnapshot = [this] { return remote; };
         dependencies.installId = [this](const std::string& bundleId) {
@@ -184,7 +184,7 @@ TEST(TelemetryServerTest, eventsReachTheBackendFromThePool)
 {
     LocalHttpServer server;
     server.script("POST", "/api/telemetry", {{200, {}, "{}"}});
-    auto pool = std::make_shared<WorkerPool>(2, "test-telemetry");
+    auto pool = std::make_shared<platform::WorkerPool>(2, "test-telemetry");
     Telemetry::Dependencies dependencies;
     dependencies.executor = pool;
     dependencies.session = std::make_shared<platform::CurlTransport>();

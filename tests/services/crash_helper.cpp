@@ -18,13 +18,14 @@
 #include <unistd.h>
 
 #include "platform/foundation/VirtualRunLoop.h"
+#include "platform/foundation/WorkerPool.h"
 #include "platform/security/SecretStore.h"
 #include "services/AppConfig.h"
 #include "services/InstallID.h"
+#include "services/InstallIdentity.h"
 #include "services/LibraryPaths.h"
 #include "services/Quorvale.h"
 #include "services/Telemetry.h"
-#include "services/WorkerPool.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ int status(const std::string& baseURL)
     std::printf("after config=%s\n", Quorvale::config() ? Quorvale::config()->slug.c_str() : "absent");
     std::printf("after reviewPrompt=%s\n", Quorvale::reviewPrompt() ? "present" : "absent");
     std::fflush(stdout);
-    WorkerPool::shared().waitUntilIdle(20);
+    platform::WorkerPool::shared().waitUntilIdle(20);
     return 0;
 }
 
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
 
     if (mode == "flush") {
         // The flush and the launch task run on the library's pool.
-        WorkerPool::shared().waitUntilIdle(20);
+        platform::WorkerPool::shared().waitUntilIdle(20);
         const auto queue = LibraryPaths::kitFolder("studio.quorvale.NulvaTest") / "crashes";
         return std::filesystem::is_empty(queue) ? 0 : 3;
     }
@@ -151,9 +152,12 @@ int main(int argc, char** argv)
         return argc > 3 && waitForFile(argv[3]) ? 0 : 5;
     }
     if (mode == "identity-busy") {
-        // The report must not need the identity lock: the handler uses what install prepared.
+        // The report must not need an identity's lock: the handler uses what install prepared.
         static StuckStore store;
-        std::thread([] { InstallID::current("studio.quorvale.NulvaTest", store); }).detach();
+        static auto stuck = std::shared_ptr<platform::SecretStore>(&store, [](platform::SecretStore*) {});
+        static InstallIdentity identity("studio.quorvale.NulvaTest", {stuck, stuck},
+                                        std::make_shared<platform::InlineExecutor>());
+        std::thread([] { identity.current(); }).detach();
         while (!store.entered)
             std::this_thread::yield();
         nullWrite();

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/foundation/VirtualRunLoop.h"
-#include "services/Executor.h"
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/VirtualRunLoop.h"
+#include "posture/InstalledApplicationsIndex.h"
 #include "tests/support/TempFolder.h"
 #include "windows/InstalledApplications.h"
-#include "posture/InstalledApplicationsIndex.h"
 #include "windows/QuietAppList.h"
 
 namespace nulva {
@@ -53,7 +53,7 @@ TEST_F(InstalledApplicationsTest, QuietListShowsResolvedIdsKeepsTheRestAndEdits)
 TEST_F(InstalledApplicationsTest, ScansOnTheWorkerAndAgainOnlyWhenAFolderChanged)
 {
     platform::VirtualRunLoop loop;
-    ravozozerir::InlineExecutor worker;
+    platform::InlineExecutor worker;
     int scans = 0;
     InstalledApplications applications(worker, [&] {
         ++scans;
@@ -99,7 +99,7 @@ TEST_F(InstalledApplicationsTest, ScansOnTheWorkerAndAgainOnlyWhenAFolderChanged
 TEST_F(InstalledApplicationsTest, OneLogLinePerScanForItsSkippedEntries)
 {
     platform::VirtualRunLoop loop;
-    ravozozerir::InlineExecutor worker;
+    platform::InlineExecutor worker;
     platform::CapturingLogSink logs;
     system.write("a.desktop", "broken");
     system.write("b.desktop", "[Desktop Entry]\nName=\xff\n");

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "platform/appkit/RecordingUrlOpener.h"
+#include "platform/foundation/Executor.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "platform/update/AppcastReader.h"
@@ -277,7 +278,7 @@ TEST(AppcastScheduleTest, automaticChecksRepeatEachIntervalWhileSwitchedOn)
     options.normalize = normalize;
     options.transport = transport;
     options.defaults = &defaults;
-    options.runInBackground = [](std::function<void()> job) { job(); };
+    options.executor = std::make_shared<platform::InlineExecutor>();
     platform::AppcastUpdater updater(options);
     updater.start(nullptr);
     loop.advance(3 * 86400);

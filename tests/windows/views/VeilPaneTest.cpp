@@ -10,8 +10,8 @@
 #include "WindowsRig.h"
 #include "nudges/views/VeilSpeedSection.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Executor.h"
 #include "posture/PostureSettings.h"
-#include "services/Executor.h"
 #include "tests/support/qt/Localized.h"
 #include "tests/support/qt/SpinUntil.h"
 #include "ui/theme/NulvaDropdown.h"
@@ -63,7 +63,7 @@ protected:
 
     test::WindowsRig rig;
     test::TempFolder system;
-    ravozozerir::InlineExecutor worker;
+    platform::InlineExecutor worker;
     InstalledApplications applications{worker, [this] { return std::vector<std::filesystem::path>{system.path()}; }};
 };
 

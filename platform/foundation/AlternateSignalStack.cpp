@@ -1,4 +1,4 @@
-#include "platform/crash/AlternateSignalStack.h"
+#include "platform/foundation/AlternateSignalStack.h"
 
 #include <csignal>
 #include <cstddef>

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-namespace ravozozerir {
+namespace platform {
 
-// Where background work of the library runs: a worker pool in the program, the calling
+// Where background work runs: a worker pool or a serial queue in the program, the calling
 // thread in unit tests.
 class Executor {
 public:
@@ -19,4 +19,4 @@ public:
     void execute(Job job) override;
 };
 
-} // namespace ravozozerir
+} // namespace platform
