@@ -54,6 +54,7 @@
 #include "platform/appkit/qt/ApplicationIcon.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/QtProgramArguments.h"
 #include "platform/appkit/qt/QtScreenPort.h"
 #include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/audio/EspeakSpeechSynthesizer.h"
@@ -194,7 +195,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
 {
     // The popover is placed and the overlays are kept above other windows on X11 only.
     platform::X11WindowState::preferUnderWayland();
-    QApplication qtApplication(argc, argv);
+    platform::QtProgramArguments qtArguments(argc, argv);
+    QApplication qtApplication(qtArguments.argc(), qtArguments.argv());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Nulva"));
     QApplication::setDesktopFileName(QStringLiteral("studio.quorvale.Nulva"));
@@ -382,7 +384,8 @@ int runNulva(int argc, char** argv)
     settleSessionBusAddress();
 
     if (line.intent) {
-        QCoreApplication application(argc, argv);
+        platform::QtProgramArguments qtArguments(argc, argv);
+        QCoreApplication application(qtArguments.argc(), qtArguments.argv());
         platform::QtRunLoop loop;
         return IntentClient::run(*line.intent, std::cout, std::cerr);
     }

@@ -341,6 +341,43 @@ TEST(CommandLineProgramTest, AReplaySourceThatCannotBePlayedIsRefusedAtStart)
     EXPECT_FALSE(std::filesystem::exists(rig.config() / "studio.quorvale.Nulva"));
 }
 
+// Qt takes its own options (-platform, -style, -reverse, ...) from the arguments an application
+// is built from, and a bad one aborted the program. They are ours alone: before "--" each is an
+// unknown option, after it each is a link handed to the running Nulva, which ignores it.
+TEST_F(HandOffTest, QtsOwnOptionsAreRefusedOrHandedOnNeverTakenByQt)
+{
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    QStringList all;
+    for (const QStringList& options : ProgramRig::qtOptions()) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const auto refused = rig.run(options);
+        EXPECT_FALSE(refused.crashed);
+        EXPECT_EQ(refused.status, 64) << refused.err;
+        EXPECT_NE(refused.err.find("unknown option"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("usage: nulva"), std::string::npos) << refused.err;
+        all += options;
+    }
+    // Qt's environment still applies: its platform is the one QT_QPA_PLATFORM names.
+    rig.setEnvironment("QT_QPA_PLATFORM", "nosuch");
+    const auto misplaced = rig.run({"--", "-platform", "offscreen"});
+    EXPECT_NE(misplaced.err.find("Qt platform plugin \"nosuch\""), std::string::npos) << misplaced.err;
+    rig.setEnvironment("QT_QPA_PLATFORM", "offscreen");
+
+    rig.startPrimary(QStringList{"--motion=demo", "--log-stderr", "--"} + all);
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+    for (const QStringList& options : ProgramRig::qtOptions()) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const auto handed = rig.run(QStringList{"--"} + options);
+        EXPECT_FALSE(handed.crashed) << handed.err;
+        EXPECT_EQ(handed.status, 0) << handed.err;
+    }
+    EXPECT_TRUE(rig.waitForLog("Ignored a link Nulva does not own")) << rig.primaryLog();
+    const auto stopped = rig.stopPrimary(SIGTERM);
+    EXPECT_FALSE(stopped.crashed);
+    EXPECT_EQ(stopped.status, 0) << rig.primaryLog();
+}
+
 TEST(CommandLineProgramTest, BadArgumentsAreRefusedBeforeAnythingStarts)
 {
     ProgramRig rig;
