@@ -28,10 +28,11 @@ inline void cpuRelax()
 
 } // namespace
 
-WorkerPool::WorkerPool(std::size_t threads, std::string name, double idleSeconds)
+WorkerPool::WorkerPool(std::size_t threads, std::string name, double idleSeconds, std::size_t maxQueued)
     : m_name(std::move(name))
     , m_threadCount(threads == 0 ? 1 : threads)
     , m_idleSeconds(idleSeconds)
+    , m_maxQueued(maxQueued)
 {
 }
 
@@ -62,6 +63,11 @@ void WorkerPool::execute(Job job)
         std::lock_guard lock(m_mutex);
         if (m_stopping)
             return;
+        // Kept, it would hold its memory for as long as the callers outpace the workers.
+        if (m_jobs.size() >= m_maxQueued) {
+            m_dropped.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
         m_jobs.push_back(std::move(job));
         m_queued.store(m_jobs.size(), std::memory_order_relaxed);
         // A busy or lingering worker takes the job itself; only a sleeping one needs the wake-up.

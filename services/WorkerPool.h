@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,8 +22,11 @@ namespace ravozozerir {
 class WorkerPool final : public Executor {
 public:
     static constexpr double defaultIdleSeconds = 30.0;
+    static constexpr std::size_t unbounded = std::numeric_limits<std::size_t>::max();
 
-    WorkerPool(std::size_t threads, std::string name, double idleSeconds = defaultIdleSeconds);
+    // A job that finds maxQueued others waiting could not start soon: it is dropped and counted.
+    WorkerPool(std::size_t threads, std::string name, double idleSeconds = defaultIdleSeconds,
+               std::size_t maxQueued = unbounded);
     // Finishes the jobs its workers have taken and joins; jobs still queued are dropped.
     ~WorkerPool() override;
     WorkerPool(const WorkerPool&) = delete;
@@ -38,6 +42,8 @@ public:
     bool waitUntilIdle(double seconds);
     // Workers alive now.
     std::size_t liveThreads();
+    // Jobs dropped for a full queue.
+    std::size_t droppedJobs() const { return m_dropped.load(std::memory_order_relaxed); }
 
 private:
     void run();
@@ -56,6 +62,8 @@ private:
     std::string m_name;
     std::size_t m_threadCount;
     double m_idleSeconds;
+    std::size_t m_maxQueued;
+    std::atomic<std::size_t> m_dropped{0};
     std::size_t m_live = 0;
     std::vector<std::thread> m_threads;
     // Workers that ended for want of work, to be joined.

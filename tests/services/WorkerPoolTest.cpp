@@ -95,5 +95,33 @@ TEST(WorkerPoolTest, NeverMoreWorkersThanItsSizeAndAGonePoolJoinsThem)
     EXPECT_EQ(ran.load(), after);
 }
 
+// Callers that outpace the workers: beyond the bound a job is dropped and counted, not kept,
+// and once the queue drains there is room again.
+TEST(WorkerPoolTest, AJobThatFindsTheQueueFullIsDroppedAndCounted)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> ran{0};
+    WorkerPool pool(1, "test-bound", 60, 3);
+    pool.execute([&] {
+        started = true;
+        while (!release.load())
+            std::this_thread::yield();
+        ++ran;
+    });
+    ASSERT_TRUE(waitUntil([&] { return started.load(); }, pause));
+    for (int i = 0; i < 1000; ++i)
+        pool.execute([&] { ++ran; });
+    EXPECT_EQ(pool.droppedJobs(), 997u);
+
+    release = true;
+    ASSERT_TRUE(pool.waitUntilIdle(20));
+    EXPECT_EQ(ran.load(), 4);
+    pool.execute([&] { ++ran; });
+    ASSERT_TRUE(pool.waitUntilIdle(20));
+    EXPECT_EQ(ran.load(), 5);
+    EXPECT_EQ(pool.droppedJobs(), 997u);
+}
+
 } // namespace
 } // namespace ravozozerir
