@@ -139,10 +139,12 @@ void saveAtExit()
     if (!g_saveAtExit.exchange(false) || !platform::RunLoop::hasMain() || !platform::RunLoop::main().isMainThread())
         return;
     const AppDelegate* delegate = AppDelegate::shared();
-    if (!delegate || !delegate->appUIInstalled() || !NulvaEnvironment::hasShared())
-        return;
-    appLogger().error("ending without a quit request: the day and the counters are saved first");
-    NulvaEnvironment::shared().engine().saveProgress();
+    if (delegate && delegate->appUIInstalled() && NulvaEnvironment::hasShared()) {
+        appLogger().error("ending without a quit request: the day and the counters are saved first");
+        NulvaEnvironment::shared().engine().saveProgress();
+    }
+    // The settings changed in the last second, which wait for their write.
+    platform::UserDefaults::standard().synchronize();
 }
 
 void armSaveAtExit()
@@ -222,6 +224,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
         return 0;
     }
     UnfinishedWrites::removeAll();
+    // A burst of changes (a caller on the bus pausing and resuming without end) is written once.
+    platform::UserDefaults::standard().coalesceWrites(platform::RunLoop::main());
 
     platform::QtAppPort appPort;
     platform::AppPort::setShared(&appPort);
@@ -348,6 +352,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     armSaveAtExit();
     const int status = QApplication::exec();
     g_saveAtExit = false;
+    // What the quit saved is written now, and whatever the tear-down below changes, at once.
+    platform::UserDefaults::standard().stopCoalescing();
     // The quit is done; a signal still coming (SIGHUP behind SIGTERM) finds no loop to reach.
     ravozozerir::TerminationSignal::stop();
 

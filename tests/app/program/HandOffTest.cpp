@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -339,6 +340,24 @@ TEST(CommandLineProgramTest, AReplaySourceThatCannotBePlayedIsRefusedAtStart)
         EXPECT_NE(started.err.find("--motion=replay"), std::string::npos) << started.err;
     }
     EXPECT_FALSE(std::filesystem::exists(rig.config() / "studio.quorvale.Nulva"));
+}
+
+// Settings reach the file a second after a burst's first change: a quit by signal writes what
+// still waits first.
+TEST_F(HandOffTest, APauseJustBeforeTheSignalIsKept)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        ProgramRig rig;
+        rig.seedOnboardedAndCalibrated();
+        rig.startPrimary();
+        ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+        const auto paused = rig.run({"intent", "pause", "--length", "untilTomorrow"});
+        ASSERT_EQ(paused.status, 0) << paused.err;
+        const auto stopped = rig.stopPrimary(signal);
+        EXPECT_EQ(stopped.status, 0) << rig.primaryLog();
+        EXPECT_TRUE(defaultsOf(rig).contains("nulva.pausedUntil")) << rig.defaultsText();
+    }
 }
 
 // Qt takes its own options (-platform, -style, -reverse, ...) from the arguments an application
