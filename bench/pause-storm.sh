@@ -47,23 +47,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/tests/app/tray/app_tray_host" >"$work/host.log" 2>&1 &
-host=$!
-tries=0
-until grep -q '^ready' "$work/host.log" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || { echo "pause-storm: the tray host did not start" >&2; cat "$work/host.log" >&2; exit 1; }
-    sleep 0.05
-done
-
-mkdir -p "$work/config/studio.quorvale.Nulva" "$work/data" "$work/home" "$work/run"
-chmod 700 "$work/run"
-table=$(printf '%s' '{"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}}' | base64 -w0)
-cat >"$work/config/studio.quorvale.Nulva/defaults.json" <<JSON
-{"nulva.onboardingCompleted": true,
- "nulva.calibration.devices": {"\$data": "$table"},
- "nulva.calibration.lastDevice": "-"}
-JSON
+. "$here/cost-common.sh"
+start_tray_host "$build" "$work/host.log"
+seed_onboarded "$work"
 
 env XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run" \
     HOME="$work/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
