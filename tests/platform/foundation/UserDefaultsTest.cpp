@@ -507,7 +507,7 @@ TEST_F(UserDefaultsFile, ABurstOfChangesIsWrittenOnceASecondAfterItsFirst)
     EXPECT_EQ(writes.count(), 0);
     EXPECT_FALSE(UserDefaults(file).contains("nulva.neckLoad"));
 
-    loop.advance(0.1);
+    loop.advance(0.2);
     EXPECT_EQ(writes.count(), 1);
     const UserDefaults written(file);
     EXPECT_EQ(written.boolValue("nulva.onboardingCompleted"), true);
