@@ -114,7 +114,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(std::span<const std
             repeated = once(line.logStderr, "--log-stderr");
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return CommandLineError{"unknown option " + shown(argument)};
-        } else if (argument == "intent" && line.urls.empty()) {
+        } else if (!optionsEnded && argument == "intent" && line.urls.empty()) {
             auto intent = parseIntent(arguments.subspan(i + 1));
             if (auto* error = std::get_if<CommandLineError>(&intent))
                 return *error;

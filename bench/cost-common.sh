@@ -44,3 +44,29 @@ pss_by_mapping() {
         END { for (n in kb) if (kb[n] >= 100) printf "%8.2f  %s\n", kb[n] / 1024, n }
     ' "/proc/$1/smaps" | sort -rg
 }
+
+# start_tray_host BUILD LOG: the tests' tray host (app_tray_host, a StatusNotifierWatcher) in the
+# background, once it is ready; sets host.
+start_tray_host() {
+    "$1/tests/app/tray/app_tray_host" >"$2" 2>&1 &
+    host=$!
+    tries=0
+    until grep -q '^ready' "$2" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 200 ] || { echo "$(basename "$0"): the tray host did not start" >&2; cat "$2" >&2; exit 1; }
+        sleep 0.05
+    done
+}
+
+# seed_onboarded FOLDER: fresh XDG folders and home below FOLDER, onboarding done and calibrated
+# to the recordings' upright pose.
+seed_onboarded() {
+    mkdir -p "$1/config/studio.quorvale.Nulva" "$1/data" "$1/home" "$1/run"
+    chmod 700 "$1/run"
+    table=$(printf '%s' '{"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}}' | base64 -w0)
+    cat >"$1/config/studio.quorvale.Nulva/defaults.json" <<JSON
+{"nulva.onboardingCompleted": true,
+ "nulva.calibration.devices": {"\$data": "$table"},
+ "nulva.calibration.lastDevice": "-"}
+JSON
+}

@@ -162,16 +162,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$build/tests/app/tray/app_tray_host" >"$work/host.log" 2>&1 &
-host=$!
-tries=0
-until grep -q '^ready' "$work/host.log" 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 200 ] || { echo "idle-cost: the tray host did not start" >&2; cat "$work/host.log" >&2; exit 1; }
-    sleep 0.05
-done
-
 . "$here/cost-common.sh"
+start_tray_host "$build" "$work/host.log"
 
 # A desktop's sound server has an output: the launcher's has none until this.
 if [ -n "${PULSE_SERVER:-}" ]; then
@@ -234,14 +226,7 @@ PY
 # upright pose; sets home.
 prepare() {
     home="$work/$1"
-    mkdir -p "$home/config/studio.quorvale.Nulva" "$home/data" "$home/home" "$home/run"
-    chmod 700 "$home/run"
-    table=$(printf '%s' '{"-":{"pitch":-4.4,"roll":0.0,"date":800000000.0}}' | base64 -w0)
-    cat >"$home/config/studio.quorvale.Nulva/defaults.json" <<JSON
-{"nulva.onboardingCompleted": true,
- "nulva.calibration.devices": {"\$data": "$table"},
- "nulva.calibration.lastDevice": "-"}
-JSON
+    seed_onboarded "$home"
 }
 
 # One measured case; appends "case cpu wake/s pss rss threads tray" to the results.

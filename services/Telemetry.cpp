@@ -13,12 +13,19 @@ namespace ravozozerir {
 
 namespace {
 
+// Sends that may wait for a worker. A storm of events (a caller on the bus pausing without
+// end) queued one send each, for ever; beyond these a send could not go out soon: it is dropped
+// and counted by the queue, as nothing is kept for later.
+constexpr std::size_t maxWaitingSends = 16;
+
 Telemetry::Dependencies telemetryDependencies()
 {
     ExitGuard::arm();
     Telemetry::Dependencies dependencies;
-    // The shared pool is never destroyed; the no-op deleter keeps it that way.
-    dependencies.executor = platform::WorkerPool::sharedExecutor();
+    // A queue of their own on the shared pool, so that a storm of events holds back no other
+    // request; never destroyed, as the instance (the no-op deleter keeps it that way).
+    static auto* sends = new platform::SerialQueue(platform::WorkerPool::shared(), maxWaitingSends);
+    dependencies.executor = std::shared_ptr<platform::Executor>(sends, [](platform::Executor*) {});
     dependencies.session = platform::CurlTransport::shared();
     dependencies.remoteSnapshot = [] { return RemoteConfig::shared().snapshot(); };
     dependencies.installId = [](const std::string& bundleId) { return InstallID::current(bundleId); };

@@ -31,7 +31,8 @@ public:
         std::function<std::string(const std::string&)> installId;
     };
 
-    // The program's dependencies: the shared pool and session, RemoteConfig::shared, InstallID.
+    // The program's dependencies: a queue of its own (a send that cannot start soon is dropped),
+    // the shared session, RemoteConfig::shared, InstallID.
     Telemetry();
     explicit Telemetry(Dependencies dependencies);
     // Only once no send is in flight (tests); the program's instance is never destroyed.

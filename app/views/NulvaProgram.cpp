@@ -54,6 +54,7 @@
 #include "platform/appkit/qt/ApplicationIcon.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
+#include "platform/appkit/qt/QtProgramArguments.h"
 #include "platform/appkit/qt/QtScreenPort.h"
 #include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/audio/EspeakSpeechSynthesizer.h"
@@ -139,10 +140,12 @@ void saveAtExit()
     if (!g_saveAtExit.exchange(false) || !platform::RunLoop::hasMain() || !platform::RunLoop::main().isMainThread())
         return;
     const AppDelegate* delegate = AppDelegate::shared();
-    if (!delegate || !delegate->appUIInstalled() || !NulvaEnvironment::hasShared())
-        return;
-    appLogger().error("ending without a quit request: the day and the counters are saved first");
-    NulvaEnvironment::shared().engine().saveProgress();
+    if (delegate && delegate->appUIInstalled() && NulvaEnvironment::hasShared()) {
+        appLogger().error("ending without a quit request: the day and the counters are saved first");
+        NulvaEnvironment::shared().engine().saveProgress();
+    }
+    // The settings changed in the last second, which wait for their write.
+    platform::UserDefaults::standard().synchronize();
 }
 
 void armSaveAtExit()
@@ -195,7 +198,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
 {
     // The popover is placed and the overlays are kept above other windows on X11 only.
     platform::X11WindowState::preferUnderWayland();
-    QApplication qtApplication(argc, argv);
+    platform::QtProgramArguments qtArguments(argc, argv);
+    QApplication qtApplication(qtArguments.argc(), qtArguments.argv());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Nulva"));
     QApplication::setDesktopFileName(QStringLiteral("studio.quorvale.Nulva"));
@@ -224,6 +228,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     // Login starts the Nulva the user runs now (an install after a build tree's); the demo never.
     if (line.motion != "demo")
         platform::AutostartEntry::mainApp().followRunningProgram();
+    // A burst of changes (a caller on the bus pausing and resuming without end) is written once.
+    platform::UserDefaults::standard().coalesceWrites(platform::RunLoop::main());
 
     platform::QtAppPort appPort;
     platform::AppPort::setShared(&appPort);
@@ -350,6 +356,8 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     armSaveAtExit();
     const int status = QApplication::exec();
     g_saveAtExit = false;
+    // What the quit saved is written now, and whatever the tear-down below changes, at once.
+    platform::UserDefaults::standard().stopCoalescing();
     // The quit is done; a signal still coming (SIGHUP behind SIGTERM) finds no loop to reach.
     ravozozerir::TerminationSignal::stop();
 
@@ -386,7 +394,8 @@ int runNulva(int argc, char** argv)
     settleSessionBusAddress();
 
     if (line.intent) {
-        QCoreApplication application(argc, argv);
+        platform::QtProgramArguments qtArguments(argc, argv);
+        QCoreApplication application(qtArguments.argc(), qtArguments.argv());
         platform::QtRunLoop loop;
         return IntentClient::run(*line.intent, std::cout, std::cerr);
     }

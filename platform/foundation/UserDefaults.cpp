@@ -201,6 +201,11 @@ UserDefaults::UserDefaults(std::filesystem::path file)
     load();
 }
 
+UserDefaults::~UserDefaults()
+{
+    synchronize();
+}
+
 UserDefaults& UserDefaults::standard()
 {
     if (UserDefaults* installed = installedStandard())
@@ -309,7 +314,7 @@ void UserDefaults::set(const std::string& key, Value value)
                                      quotedForLog(key, 80).c_str(), maxFileBytes));
         return;
     }
-    write(bytes);
+    store(bytes);
 }
 
 void UserDefaults::remove(const std::string& key)
@@ -417,7 +422,42 @@ void UserDefaults::persist()
 {
     if (m_file.empty())
         return;
-    write(encodeFile(m_values));
+    store(encodeFile(m_values));
+}
+
+void UserDefaults::coalesceWrites(RunLoop& loop, double within)
+{
+    m_coalescingLoop = &loop;
+    m_coalescingDelay = within;
+}
+
+void UserDefaults::stopCoalescing()
+{
+    synchronize();
+    m_coalescingLoop = nullptr;
+}
+
+void UserDefaults::synchronize()
+{
+    m_pendingWrite.cancel();
+    if (!m_unwritten)
+        return;
+    const std::string bytes = std::move(*m_unwritten);
+    m_unwritten.reset();
+    write(bytes);
+}
+
+// A storm of changes (a caller on the bus pausing and resuming as fast as it can) rewrote and
+// synced the whole file at each: the last text of a burst is the one written.
+void UserDefaults::store(std::string bytes)
+{
+    if (!m_coalescingLoop) {
+        write(bytes);
+        return;
+    }
+    m_unwritten = std::move(bytes);
+    if (!m_pendingWrite.isActive())
+        m_pendingWrite = m_coalescingLoop->postAfter(m_coalescingDelay, [this] { synchronize(); });
 }
 
 void UserDefaults::write(const std::string& bytes)

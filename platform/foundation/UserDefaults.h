@@ -12,6 +12,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 
@@ -20,7 +21,8 @@ using StringList = std::vector<std::string>;
 
 // A typed key-value store like Foundation's user defaults. Each read is typed:
 // absent and present-with-another-type both give nullopt, and object()/contains()
-// tell them apart. A file-backed store persists every change at once, atomically.
+// tell them apart. A file-backed store persists every change atomically: at once, or once per
+// burst when its writes are coalesced.
 class UserDefaults {
 public:
     using Value = std::variant<bool, std::int64_t, double, std::string, Date, Data, StringList>;
@@ -31,6 +33,10 @@ public:
     // file or larger than maxFileBytes) is set aside as "<file>.<stamp>.corrupt" (three are
     // kept), logged, and the store starts empty; one that cannot be set aside is not written over.
     explicit UserDefaults(std::filesystem::path file);
+    // Writes a change not yet written.
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     // The file is never larger: a value that would make it so is not stored.
     static constexpr std::size_t maxFileBytes = 8 * 1024 * 1024;
@@ -75,12 +81,23 @@ public:
     // Whether the last write to the file succeeded (in-memory stores: always true).
     bool lastWriteSucceeded() const { return m_lastWriteOk; }
 
+    // From now on a change is in memory at once and the file follows once per burst: within
+    // `within` seconds of the burst's first change, timed on loop. A kill loses at most the
+    // changes of that last stretch. Main thread only; stopCoalescing before loop goes.
+    void coalesceWrites(RunLoop& loop, double within = 1.0);
+    // Writes the changes not yet written, then each change at once again.
+    void stopCoalescing();
+    // Writes the changes not yet written, now: before a quit, or an exit that skips the quit.
+    void synchronize();
+
 private:
     void load();
     FileResult setAside();
     // The file's text for values.
     static std::string encodeFile(const std::map<std::string, Value>& values);
     void persist();
+    // Writes bytes now, or once the burst is over.
+    void store(std::string bytes);
     void write(const std::string& bytes);
     void noteWrite(const FileResult& result);
 
@@ -93,6 +110,11 @@ private:
     std::optional<std::string> m_heldReason;
     // Keys whose value was refused for the file's bound, logged once each.
     std::set<std::string> m_oversizeKeys;
+    // Coalescing: the loop that times the writes, the file's text not yet written, its write.
+    RunLoop* m_coalescingLoop = nullptr;
+    double m_coalescingDelay = 0;
+    std::optional<std::string> m_unwritten;
+    TimerToken m_pendingWrite;
 };
 
 } // namespace platform

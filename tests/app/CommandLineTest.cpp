@@ -41,6 +41,12 @@ TEST(CommandLineTest, RunOptionsAndURLs)
     const auto login = std::get<CommandLine>(parse({"--launched-at-login", "--", "-not-an-option"}));
     EXPECT_TRUE(login.launchedAtLogin);
     EXPECT_EQ(login.urls, Args{"-not-an-option"});
+
+    // Past "--" nothing is taken for ours, not even the intent's name.
+    const auto routed = std::get<CommandLine>(parse({"--", "intent", "today", "-platform", "--help"}));
+    EXPECT_FALSE(routed.intent);
+    EXPECT_FALSE(routed.help);
+    EXPECT_EQ(routed.urls, (Args{"intent", "today", "-platform", "--help"}));
 }
 
 TEST(CommandLineTest, Intents)

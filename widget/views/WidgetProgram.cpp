@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "platform/appkit/qt/ApplicationIcon.h"
+#include "platform/appkit/qt/QtProgramArguments.h"
 #include "platform/appkit/qt/X11WindowState.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
@@ -88,7 +89,8 @@ int render(int argc, char** argv, const WidgetCommandLine& line)
 {
     const WidgetCommandLine::Render& options = *line.render;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    platform::QtProgramArguments qtArguments(argc, argv);
+    QGuiApplication application(qtArguments.argc(), qtArguments.argv());
 
     WidgetAppearance appearance = WidgetAppearance::light;
     if (line.appearance) {
@@ -152,7 +154,8 @@ QPoint startingPosition(const WidgetPlacement& placement, WidgetFamily family)
 int runWindow(int argc, char** argv, const WidgetCommandLine& line)
 {
     platform::X11WindowState::preferUnderWayland();
-    QGuiApplication application(argc, argv);
+    platform::QtProgramArguments qtArguments(argc, argv);
+    QGuiApplication application(qtArguments.argc(), qtArguments.argv());
     QGuiApplication::setApplicationName(QStringLiteral("nulva-widget"));
     QGuiApplication::setDesktopFileName(QStringLiteral("studio.quorvale.Nulva.Widget"));
     QGuiApplication::setWindowIcon(platform::applicationIcon(platform::Bundle::main().resourceDir()));

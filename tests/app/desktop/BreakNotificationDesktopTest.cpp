@@ -77,7 +77,9 @@ TEST_F(BreakNotificationOnTheDesktop, laterHoldsItBack)
 
     ASSERT_TRUE(rig.waitForLog("break due=false")) << rig.primaryLog();
     EXPECT_TRUE(spinUntil([] { return DesktopRig::shownNotifications() == 0; })) << "the suggestion stayed";
-    EXPECT_NE(rig.defaultsText().find("nulva.breakSnoozedUntil"), std::string::npos) << rig.defaultsText();
+    // Settings reach the file within a second.
+    EXPECT_TRUE(spinUntil([&] { return rig.defaultsText().find("nulva.breakSnoozedUntil") != std::string::npos; }))
+        << rig.defaultsText();
     // Past the scheduler's next evaluations (every 2 s) the load is still over the level, and
     // nothing comes back.
     rig.letRun(5000);

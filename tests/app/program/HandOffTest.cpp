@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -344,6 +345,61 @@ TEST(CommandLineProgramTest, AReplaySourceThatCannotBePlayedIsRefusedAtStart)
         EXPECT_NE(started.err.find("--motion=replay"), std::string::npos) << started.err;
     }
     EXPECT_FALSE(std::filesystem::exists(rig.config() / "studio.quorvale.Nulva"));
+}
+
+// Settings reach the file a second after a burst's first change: a quit by signal writes what
+// still waits first.
+TEST_F(HandOffTest, APauseJustBeforeTheSignalIsKept)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        ProgramRig rig;
+        rig.seedOnboardedAndCalibrated();
+        rig.startPrimary();
+        ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+        const auto paused = rig.run({"intent", "pause", "--length", "untilTomorrow"});
+        ASSERT_EQ(paused.status, 0) << paused.err;
+        const auto stopped = rig.stopPrimary(signal);
+        EXPECT_EQ(stopped.status, 0) << rig.primaryLog();
+        EXPECT_TRUE(defaultsOf(rig).contains("nulva.pausedUntil")) << rig.defaultsText();
+    }
+}
+
+// Qt takes its own options (-platform, -style, -reverse, ...) from the arguments an application
+// is built from, and a bad one aborted the program. They are ours alone: before "--" each is an
+// unknown option, after it each is a link handed to the running Nulva, which ignores it.
+TEST_F(HandOffTest, QtsOwnOptionsAreRefusedOrHandedOnNeverTakenByQt)
+{
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    QStringList all;
+    for (const QStringList& options : ProgramRig::qtOptions()) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const auto refused = rig.run(options);
+        EXPECT_FALSE(refused.crashed);
+        EXPECT_EQ(refused.status, 64) << refused.err;
+        EXPECT_NE(refused.err.find("unknown option"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("usage: nulva"), std::string::npos) << refused.err;
+        all += options;
+    }
+    // Qt's environment still applies: its platform is the one QT_QPA_PLATFORM names.
+    rig.setEnvironment("QT_QPA_PLATFORM", "nosuch");
+    const auto misplaced = rig.run({"--", "-platform", "offscreen"});
+    EXPECT_NE(misplaced.err.find("Qt platform plugin \"nosuch\""), std::string::npos) << misplaced.err;
+    rig.setEnvironment("QT_QPA_PLATFORM", "offscreen");
+
+    rig.startPrimary(QStringList{"--motion=demo", "--log-stderr", "--"} + all);
+    ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
+    for (const QStringList& options : ProgramRig::qtOptions()) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const auto handed = rig.run(QStringList{"--"} + options);
+        EXPECT_FALSE(handed.crashed) << handed.err;
+        EXPECT_EQ(handed.status, 0) << handed.err;
+    }
+    EXPECT_TRUE(rig.waitForLog("Ignored a link Nulva does not own")) << rig.primaryLog();
+    const auto stopped = rig.stopPrimary(SIGTERM);
+    EXPECT_FALSE(stopped.crashed);
+    EXPECT_EQ(stopped.status, 0) << rig.primaryLog();
 }
 
 TEST(CommandLineProgramTest, BadArgumentsAreRefusedBeforeAnythingStarts)

@@ -82,6 +82,17 @@ QString ProgramRig::program()
     return QStringLiteral(NULVA_PROGRAM);
 }
 
+std::vector<QStringList> ProgramRig::qtOptions()
+{
+    return {
+        {"-platform", "nosuch"}, {"--platform", "nosuch"}, {"-platform"}, {"-platformpluginpath", "/nonexistent"},
+        {"-platformtheme", "nosuch"}, {"-plugin", "nosuch"}, {"-style", "nosuch"}, {"-style=nosuch"},
+        {"-stylesheet", "/nonexistent.qss"}, {"-display", ":99"}, {"-reverse"}, {"-qwindowgeometry", "1x1+0+0"},
+        {"-qwindowtitle", "x"}, {"-qwindowicon", "/nonexistent.png"}, {"-session", "x"}, {"-name", "x"},
+        {"-sync"}, {"-qmljsdebugger=port:1"},
+    };
+}
+
 void ProgramRig::seedDefaults(const nlohmann::json& values)
 {
     const std::filesystem::path folder = m_config / "studio.quorvale.Nulva";
@@ -109,10 +120,13 @@ ProgramRig::Result ProgramRig::run(const QStringList& arguments, int limitMs)
     return runTool(program(), arguments, limitMs);
 }
 
-ProgramRig::Result ProgramRig::runTool(const QString& tool, const QStringList& arguments, int limitMs)
+ProgramRig::Result ProgramRig::runTool(const QString& tool, const QStringList& arguments, int limitMs,
+                                      const std::filesystem::path& folder)
 {
     QProcess process;
     process.setProcessEnvironment(m_environment);
+    if (!folder.empty())
+        process.setWorkingDirectory(QString::fromStdString(folder.string()));
     process.start(tool, arguments);
     if (!process.waitForStarted(limitMs)) {
         Result result;

@@ -39,8 +39,9 @@ public:
 
     // Runs the program to its end.
     Result run(const QStringList& arguments, int limitMs = 60000);
-    // Runs another program (xdg-utils) in the same folders.
-    Result runTool(const QString& program, const QStringList& arguments, int limitMs = 60000);
+    // Runs another program (xdg-utils) in the same folders; in folder when one is given.
+    Result runTool(const QString& program, const QStringList& arguments, int limitMs = 60000,
+                   const std::filesystem::path& folder = {});
 
     // The long-running instance.
     void startPrimary(const QStringList& arguments = {"--motion=demo", "--log-stderr"});
@@ -65,6 +66,8 @@ public:
     void unsetEnvironment(const QString& name) { m_environment.remove(name); }
 
     static QString program();
+    // Qt's own command-line options, each with its value where it takes one.
+    static std::vector<QStringList> qtOptions();
 
 private:
     void readPrimary();

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, WholeProgramTest,
                          [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 // The X server going away (the end of a session) ends the program at once, from inside Qt:
-// the day and the counters are written first.
+// the day, the counters and the settings still waiting for their write are written first.
 TEST(LostDisplayTest, TheUnsavedMinutesAreKeptWhenTheDisplayGoes)
 {
     const char* server = std::getenv("NULVA_TEST_XVFB_PID");
@@ -105,6 +105,9 @@ TEST(LostDisplayTest, TheUnsavedMinutesAreKeptWhenTheDisplayGoes)
     rig.startPrimary();
     ASSERT_TRUE(rig.waitForLog("state upright")) << rig.primaryLog();
     rig.letRun(4000);
+    // A setting changed just before: its write waits for the second to pass.
+    const auto paused = rig.run({"intent", "pause"});
+    ASSERT_EQ(paused.status, 0) << paused.err;
 
     ::kill(pid_t(std::atol(server)), SIGKILL);
     const auto ended = rig.stopPrimary(0);
@@ -113,6 +116,8 @@ TEST(LostDisplayTest, TheUnsavedMinutesAreKeptWhenTheDisplayGoes)
     EXPECT_EQ(rig.logCount("ending without a quit request: the day and the counters are saved first"), 1u)
         << rig.primaryLog();
     EXPECT_GT(trackedSeconds(rig.historyFolder()), 0) << rig.primaryLog();
+    const auto defaults = nlohmann::json::parse(rig.defaultsText(), nullptr, false);
+    EXPECT_TRUE(defaults.is_object() && defaults.contains("nulva.pausedUntil")) << rig.defaultsText();
 }
 
 // The onboarding window's X id, once it is mapped.

@@ -1,13 +1,17 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,40 @@ std::string contentsOf(const std::filesystem::path& path)
     text << file.rdbuf();
     return text.str();
 }
+
+// How often a file was replaced: an atomic write renames its temporary file into place.
+class Replacements {
+public:
+    explicit Replacements(const std::filesystem::path& file)
+        : m_name(file.filename().string())
+        , m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        std::filesystem::create_directories(file.parent_path());
+        ::inotify_add_watch(m_fd, file.parent_path().c_str(), IN_MOVED_TO);
+    }
+    ~Replacements() { ::close(m_fd); }
+    Replacements(const Replacements&) = delete;
+    Replacements& operator=(const Replacements&) = delete;
+
+    int count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (const char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && m_name == event->name)
+                    ++m_count;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_count;
+    }
+
+private:
+    std::string m_name;
+    int m_fd;
+    int m_count = 0;
+};
 
 class UserDefaultsFile : public ::testing::Test {
 protected:
@@ -445,6 +483,85 @@ TEST_F(UserDefaultsFile, TheCopyJustSetAsideIsNeverTheOneRemoved)
                                               "defaults.json.20991231T000001.corrupt",
                                               "defaults.json.20991231T000002.corrupt"}));
     EXPECT_EQ(log.count("oldest set-aside defaults file removed: defaults.json.20991231T000000.corrupt"), 1u);
+}
+
+// A storm of changes (pause, resume, over and over on the bus) rewrote and synced the whole file
+// at each. Coalesced, every change is in memory at once, and the file is written once per burst,
+// a second after the burst's first change, with the burst's last values.
+TEST_F(UserDefaultsFile, ABurstOfChangesIsWrittenOnceASecondAfterItsFirst)
+{
+    platform::VirtualRunLoop loop;
+    UserDefaults defaults(file);
+    defaults.set("nulva.onboardingCompleted", true);
+    Replacements writes(file);
+    defaults.coalesceWrites(loop);
+
+    for (int i = 0; i < 900; ++i) {
+        defaults.set("nulva.pausedUntil", Date(100.0 + i));
+        ASSERT_EQ(defaults.date("nulva.pausedUntil"), Date(100.0 + i));
+        if (i % 2 == 1)
+            defaults.remove("nulva.pausedUntil");
+        loop.advance(0.001);
+    }
+    defaults.set("nulva.neckLoad", 0.25);
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_FALSE(UserDefaults(file).contains("nulva.neckLoad"));
+
+    loop.advance(0.2);
+    EXPECT_EQ(writes.count(), 1);
+    const UserDefaults written(file);
+    EXPECT_EQ(written.boolValue("nulva.onboardingCompleted"), true);
+    EXPECT_FALSE(written.contains("nulva.pausedUntil"));
+    EXPECT_EQ(written.doubleValue("nulva.neckLoad"), 0.25);
+    loop.advance(60);
+    EXPECT_EQ(writes.count(), 1) << "nothing changed since";
+
+    // The next burst: once more, a second after its first change.
+    defaults.set("nulva.pausedUntil", Date(5000.0));
+    loop.advance(0.5);
+    defaults.set("nulva.neckLoad", 0.5);
+    loop.advance(0.4);
+    EXPECT_EQ(writes.count(), 1);
+    loop.advance(0.2);
+    EXPECT_EQ(writes.count(), 2);
+    EXPECT_EQ(UserDefaults(file).date("nulva.pausedUntil"), Date(5000.0));
+    EXPECT_EQ(UserDefaults(file).doubleValue("nulva.neckLoad"), 0.5);
+}
+
+// A quit, a signal, a logout or a lost display writes the changes still waiting before the
+// program ends, whatever way it asks.
+TEST_F(UserDefaultsFile, TheChangesStillWaitingAreWrittenBeforeTheEnd)
+{
+    const struct {
+        const char* name;
+        std::function<void(std::unique_ptr<UserDefaults>&)> end;
+    } ways[] = {
+        {"synchronize", [](std::unique_ptr<UserDefaults>& defaults) { defaults->synchronize(); }},
+        {"stopCoalescing", [](std::unique_ptr<UserDefaults>& defaults) { defaults->stopCoalescing(); }},
+        {"destroyed", [](std::unique_ptr<UserDefaults>& defaults) { defaults.reset(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::filesystem::remove(file);
+        platform::VirtualRunLoop loop;
+        auto defaults = std::make_unique<UserDefaults>(file);
+        defaults->coalesceWrites(loop);
+        for (int i = 1; i <= 3; ++i)
+            defaults->set("nulva.pausedUntil", Date(100.0 * i));
+        Replacements writes(file);
+        way.end(defaults);
+        EXPECT_EQ(writes.count(), 1);
+        EXPECT_EQ(UserDefaults(file).date("nulva.pausedUntil"), Date(300.0));
+        loop.advance(5);
+        EXPECT_EQ(writes.count(), 1) << "the write that was due is gone";
+    }
+    // Once no longer coalescing, each change is written at once again.
+    platform::VirtualRunLoop loop;
+    UserDefaults defaults(file);
+    defaults.coalesceWrites(loop);
+    defaults.stopCoalescing();
+    defaults.set("nulva.neckLoad", 0.75);
+    EXPECT_EQ(UserDefaults(file).doubleValue("nulva.neckLoad"), 0.75);
 }
 
 TEST(UserDefaults, SetStandardInstallsAndRestores)

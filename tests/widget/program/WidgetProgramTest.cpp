@@ -235,6 +235,37 @@ TEST(WidgetProgramTest, AKilledNulvaLeavesTheWidgetWaiting)
     widget.stop();
 }
 
+// Qt takes its own options (-platform, -style, -reverse, ...) from the arguments an application
+// is built from, and a bad one aborted the widget. They are ours alone: as options they are
+// refused with the usage, also past "--" (the widget takes no links), and where an option takes a
+// value they are that value.
+TEST(WidgetProgramTest, QtsOwnOptionsAreRefusedOrTakenAsValuesNeverByQt)
+{
+    ProgramRig rig;
+    const QString widget = QStringLiteral(NULVA_WIDGET_PROGRAM);
+    for (const QStringList& options : ProgramRig::qtOptions()) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        for (const QStringList& arguments : {options, QStringList{"--family", "small", "--"} + options}) {
+            const auto refused = rig.runTool(widget, arguments, 60000, rig.data());
+            EXPECT_FALSE(refused.crashed) << refused.err;
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_NE(refused.err.find("unknown option"), std::string::npos) << refused.err;
+            EXPECT_NE(refused.err.find("Usage:"), std::string::npos) << refused.err;
+        }
+    }
+    for (const QString& file : {QStringLiteral("-platform"), QStringLiteral("-reverse")}) {
+        const auto drawn = rig.runTool(widget, {"--render", "small", file, "--appearance=light"}, 60000, rig.data());
+        EXPECT_FALSE(drawn.crashed) << drawn.err;
+        EXPECT_EQ(drawn.status, 0) << drawn.err;
+        EXPECT_FALSE(QImage(QString::fromStdString((rig.data() / file.toStdString()).string())).isNull())
+            << file.toStdString();
+    }
+    // Qt's environment still applies to the window: its platform is the one QT_QPA_PLATFORM names.
+    rig.setEnvironment("QT_QPA_PLATFORM", "nosuch");
+    const auto misplaced = rig.runTool(widget, {"--family", "small"}, 60000, rig.data());
+    EXPECT_NE(misplaced.err.find("Qt platform plugin \"nosuch\""), std::string::npos) << misplaced.err;
+}
+
 // With a compositor the window is rounded: its corner shows what lies behind it.
 TEST(WidgetCompositorTest, RoundedWhereACompositorRuns)
 {
