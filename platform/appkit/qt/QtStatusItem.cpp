@@ -1,5 +1,6 @@
 #include "platform/appkit/qt/QtStatusItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 
 #include "platform/appkit/qt/QtTrayAnchorSource.h"
@@ -142,7 +144,17 @@ QPixmap QtStatusItem::pixmapOf(const Image& image, double scale)
         return {};
     const QImage wrapped(image.data(), image.width(), image.height(), image.bytesPerLine(),
                          QImage::Format_RGBA8888_Premultiplied);
-    QPixmap pixmap = QPixmap::fromImage(wrapped.copy());
+    // Qt letterboxes a picture that is not square for a StatusNotifierItem host without minding
+    // its pixel ratio, which shrinks it into the square's corner: a wide picture is given
+    // square, centred on a clear ground.
+    const int side = std::max(image.width(), image.height());
+    QImage square(side, side, QImage::Format_RGBA8888_Premultiplied);
+    square.fill(Qt::transparent);
+    {
+        QPainter painter(&square);
+        painter.drawImage(QPoint((side - image.width()) / 2, (side - image.height()) / 2), wrapped);
+    }
+    QPixmap pixmap = QPixmap::fromImage(square);
     pixmap.setDevicePixelRatio(std::isfinite(scale) && scale > 0 ? scale : 1.0);
     return pixmap;
 }

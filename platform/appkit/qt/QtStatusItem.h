@@ -66,7 +66,7 @@ public:
     static std::optional<StatusClick> clickFor(QSystemTrayIcon::ActivationReason reason,
                                                Qt::KeyboardModifiers modifiers);
     // The picture as a pixmap of device pixel ratio scale (1 when scale is not a positive
-    // number); a null pixmap for an empty image.
+    // number), centred in a square as wide as its longer side; a null pixmap for an empty image.
     static QPixmap pixmapOf(const Image& image, double scale);
     // Replaces menu's items with entries; an entry's action runs on a later turn.
     static void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries);

@@ -98,7 +98,7 @@ TEST(QtStatusItemTest, activationsMapToClicksWithControlMakingATriggerSecondary)
         EXPECT_EQ(QtStatusItem::clickFor(c.reason, c.modifiers), c.click) << int(c.reason) << ' ' << c.modifiers;
 }
 
-TEST(QtStatusItemTest, thePictureKeepsItsPremultipliedPixelsAndTakesTheScaleAsPixelRatio)
+TEST(QtStatusItemTest, thePictureKeepsItsPremultipliedPixelsInASquareAndTakesTheScaleAsPixelRatio)
 {
     platform::Image image(4, 2);
     image.fill({0, 0, 0, 0});
@@ -106,16 +106,21 @@ TEST(QtStatusItemTest, thePictureKeepsItsPremultipliedPixelsAndTakesTheScaleAsPi
     image.setPixel(3, 1, {60, 30, 10, 128}); // premultiplied: half-transparent orange
     const QPixmap pixmap = QtStatusItem::pixmapOf(image, 3);
     ASSERT_FALSE(pixmap.isNull());
-    EXPECT_EQ(pixmap.size(), QSize(4, 2)) << "in pixels";
+    EXPECT_EQ(pixmap.size(), QSize(4, 4)) << "in pixels, made square: Qt letterboxes a wide one ignoring its ratio";
     EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), 3.0);
     const QImage back = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const auto at = [&](int x, int y) {
         const uchar* p = back.constScanLine(y) + x * 4;
         return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(at(0, 0), (std::array<std::uint8_t, 4>{27, 178, 122, 255}));
-    EXPECT_EQ(at(3, 1), (std::array<std::uint8_t, 4>{60, 30, 10, 128}));
-    EXPECT_EQ(at(1, 0)[3], 0);
+    // Centred down the square, clear above and below.
+    EXPECT_EQ(at(0, 1), (std::array<std::uint8_t, 4>{27, 178, 122, 255}));
+    EXPECT_EQ(at(3, 2), (std::array<std::uint8_t, 4>{60, 30, 10, 128}));
+    EXPECT_EQ(at(1, 1)[3], 0);
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(at(x, 0)[3], 0);
+        EXPECT_EQ(at(x, 3)[3], 0);
+    }
 
     for (const double bad : {0.0, -2.0, std::nan(""), double(INFINITY)})
         EXPECT_DOUBLE_EQ(QtStatusItem::pixmapOf(image, bad).devicePixelRatio(), 1.0) << bad;
