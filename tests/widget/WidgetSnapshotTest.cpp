@@ -81,13 +81,13 @@ TEST(WidgetSnapshotTest, RefusesWhatIsNotExactlyTheFormat)
         {with("strip", {1, 2.5}), RefusalKind::mistyped, "strip"},
         {with("strip", {1, nullptr}), RefusalKind::mistyped, "strip"},
         {with("strip", {{"a", 1}}), RefusalKind::mistyped, "strip"},
-        // Numbers too large for a double: no snapshot (the parser already refuses them).
+        // Numbers too large for a double: no snapshot, refused as the value they stand in.
         {R"({"validUntil":"2026-03-05T23:00:00Z","scoreText":"-","headline":"h","load":1e400,"loadText":"x",)"
          R"("loadBand":0,"loadBandTitle":"t","strip":[],"todayLabel":"a","loadLabel":"b"})",
-         RefusalKind::notJSON, ""},
+         RefusalKind::mistyped, "load"},
         {R"({"validUntil":"2026-03-05T23:00:00Z","score":-1e999,"scoreText":"-","headline":"h","load":0,)"
          R"("loadText":"x","loadBand":0,"loadBandTitle":"t","strip":[],"todayLabel":"a","loadLabel":"b"})",
-         RefusalKind::notJSON, ""},
+         RefusalKind::mistyped, "score"},
     };
     for (const auto& row : rows) {
         WidgetSnapshot::Refusal refusal;
