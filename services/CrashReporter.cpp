@@ -106,6 +106,8 @@ void CrashReporter::install(const AppConfig& config, CrashUploader uploader)
 {
     auto* reporter = new CrashReporter(config, std::move(uploader));
     CrashFacts::prepare();
+    // Made here: the signal handler reads the clock and must not allocate.
+    systemClock();
     reporter->prepareForSignals();
     // Published only once complete; the one it replaces stays reachable and alive.
     reporter->m_previous = g_current.load();
