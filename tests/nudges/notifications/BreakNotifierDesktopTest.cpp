@@ -74,8 +74,9 @@ TEST_F(BreakNotifierDaemonTest, TheBreakShowsItsTextsAndItsButtonsAnswer)
               QStringLiteral("Your neck load is at 70%. A few minutes of gentle moves will ease it."));
     const auto capabilities = NotificationMock::capabilities();
     const bool buttons = std::find(capabilities.begin(), capabilities.end(), "actions") != capabilities.end();
-    EXPECT_EQ(calls[0][5].toStringList(),
-              (buttons ? QStringList{"default", "", "START", "Start", "LATER", "Later"} : QStringList{}));
+    // The click names what it does, where the server lists it beside the buttons.
+    const QStringList offered{"default", "Start the neck break", "START", "Start", "LATER", "Later"};
+    EXPECT_EQ(calls[0][5].toStringList(), (buttons ? offered : QStringList{}));
     EXPECT_EQ(rig.telemetry.events, std::vector<std::string>{"break.notified"});
 
     invoke(id, "START", 1);
