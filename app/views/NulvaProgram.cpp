@@ -258,8 +258,7 @@ int runPrimary(int argc, char** argv, const CommandLine& line,
     static LibraryTelemetrySink telemetry;
     // The exercises' cues are spoken in the program's one voice.
     static SharedVoiceCues speech;
-    // The chime and the voice play through one PulseAudio client; its thread starts with the
-    // first cue.
+    // The chime, the voice and the output-device watch share one PulseAudio client and thread.
     auto playback = std::make_shared<platform::PulseAudioPlayback>();
     VoiceCoach::setSharedSynthesizerFactory(
         [playback] { return std::make_shared<platform::EspeakSpeechSynthesizer>(playback); });
