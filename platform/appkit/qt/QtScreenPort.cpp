@@ -11,14 +11,10 @@
 
 namespace platform {
 
-namespace {
-
 Rect rectOf(const QRect& rect)
 {
     return Rect{double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())};
 }
-
-} // namespace
 
 QtScreenPort::QtScreenPort() = default;
 

@@ -5,9 +5,13 @@
 #include "platform/foundation/Lifetime.h"
 
 class QObject;
+class QRect;
 class QScreen;
 
 namespace platform {
+
+// A Qt rectangle in the platform's terms.
+Rect rectOf(const QRect& rect);
 
 // Qt's screens in its order; the main screen is the primary one, the visible frame the
 // available geometry. Logical (device-independent) pixels. Changes are watched from the

@@ -14,11 +14,6 @@ namespace platform {
 
 namespace {
 
-Rect rectOf(const QRect& rect)
-{
-    return Rect{double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())};
-}
-
 Point centreOf(const Rect& rect)
 {
     return Point{rect.midX(), rect.midY()};
