@@ -142,7 +142,8 @@ TEST_F(CalibrationStoreTest, ChoosesOwnThenLastThenNewestEntry)
         {"no name without a '-' entry is not borrowed either", three, "B", std::nullopt, 2, false},
     };
     for (const Case& c : cases) {
-        defaults = platform::UserDefaults();
+        for (const std::string& key : defaults.keys())
+            defaults.remove(key);
         storeTable(c.table);
         if (c.lastDevice)
             defaults.set(lastDeviceKey, *c.lastDevice);
@@ -226,7 +227,8 @@ TEST_F(CalibrationStoreTest, LearnKeepsTheKindOfAnExistingEntry)
     EXPECT_EQ(storedTable()["Studio"]["learned"], false);
 
     // So does one of an entry carried over from earlier versions.
-    defaults = platform::UserDefaults();
+    for (const std::string& key : defaults.keys())
+        defaults.remove(key);
     storeTable({{"-", entry(1, 1, 1)}});
     CalibrationStore& carried = makeStore();
     carried.learn(3, 3);
@@ -315,7 +317,8 @@ TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndIsKeptApart)
         + platform::setAside::stamp(platform::Calendar::current(), loop.now()) + ".corrupt";
     for (const std::string& text : broken) {
         SCOPED_TRACE(text);
-        defaults = platform::UserDefaults();
+        for (const std::string& key : defaults.keys())
+            defaults.remove(key);
         log.clear();
         defaults.set(devicesKey, bytes(text));
         CalibrationStore& s = makeStore();
@@ -334,13 +337,15 @@ TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndIsKeptApart)
     }
 
     // A key of another kind is kept alike.
-    defaults = platform::UserDefaults();
+    for (const std::string& key : defaults.keys())
+        defaults.remove(key);
     defaults.set(devicesKey, "text");
     makeStore();
     EXPECT_EQ(defaults.string(aside), "text");
 
     // Unknown members and a null "learned" are fine.
-    defaults = platform::UserDefaults();
+    for (const std::string& key : defaults.keys())
+        defaults.remove(key);
     defaults.set(devicesKey, bytes("{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3, \"learned\": null, \"x\": [1]}}"));
     CalibrationStore& s = makeStore();
     ASSERT_TRUE(s.baseline().value());
@@ -371,7 +376,8 @@ TEST_F(CalibrationStoreTest, AnEntryOfTheWrongTypeIsRefusedAloneAndTheTableKeptA
         + platform::setAside::stamp(platform::Calendar::current(), loop.now()) + ".corrupt";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        defaults = platform::UserDefaults();
+        for (const std::string& key : defaults.keys())
+            defaults.remove(key);
         log.clear();
         const std::string text = R"({"bad": )" + row.entry
             + R"(, "good": {"pitch": -4.5, "roll": 1, "date": 700000000, "learned": true}})";
@@ -460,7 +466,8 @@ TEST_F(CalibrationStoreTest, NonFiniteBaselineIsNeverWritten)
     EXPECT_EQ(baselinePitch(), 3);
 
     // Nor does a non-finite legacy value get carried over.
-    defaults = platform::UserDefaults();
+    for (const std::string& key : defaults.keys())
+        defaults.remove(key);
     defaults.set("nulva.calibration.pitch", nan);
     makeStore();
     EXPECT_FALSE(store->baseline().value());
@@ -545,7 +552,8 @@ TEST_F(CalibrationStoreTest, DamagedTablesNeverCrashAndWhatIsWrittenReadsBack)
                 break;
             }
         }
-        defaults = platform::UserDefaults();
+        for (const std::string& key : defaults.keys())
+            defaults.remove(key);
         defaults.set(devicesKey, bytes(text));
         CalibrationStore& s = makeStore();
         s.selectDevice("Pods");

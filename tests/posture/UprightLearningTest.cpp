@@ -97,7 +97,8 @@ protected:
         learning.reset();
         subs.clear();
         m_store.reset();
-        defaults = platform::UserDefaults();
+        for (const std::string& key : defaults.keys())
+            defaults.remove(key);
         m_store.emplace(defaults);
     }
 
