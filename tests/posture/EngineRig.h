@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,5 +77,9 @@ public:
     HeadphoneRoute route;
     PostureEngine engine;
 };
+
+// Each of the reference's minutes is in the day, its counts off by at most the changes of
+// state within that minute (a change may fall either side of a sample's second).
+void expectSameMinutes(const DayLog& day, const DayLog& reference, const std::map<std::string, int>& changes);
 
 } // namespace nulva
