@@ -37,6 +37,8 @@ public:
     static constexpr platform::AudioDeviceID speakers = 1;
     static constexpr platform::AudioDeviceID pods = 2;
     static constexpr const char* podsName = "Pods";
+    // Degrees, as the program passes the tray's.
+    static constexpr double stillTolerance = 0.5;
 
     using ManagerFactory = std::function<std::shared_ptr<platform::HeadphoneMotionManager>()>;
 

@@ -236,7 +236,7 @@ TEST(UdpMotionReader, TrackersUpToAKilohertzLoseNoSampleAndKeepEachTime)
         const Case& c = cases[k];
         Running& r = running[k];
         r.reader = std::make_unique<Reader>(clock);
-        r.reader->manager.setRelaxed(true);
+        r.reader->manager.setRelaxed(0.5);
         r.tracker = std::make_unique<OpentrackSender>(r.reader->manager.boundPort());
         r.sentAt.reserve(std::size_t(c.rate * seconds) + 1);
         for (int i = 0; i < int(c.rate * seconds); ++i)
@@ -308,7 +308,7 @@ public:
             });
     }
     void stopDeviceMotionUpdates() override { m_inner->stopDeviceMotionUpdates(); }
-    void setRelaxed(bool relaxed) override { m_inner->setRelaxed(relaxed); }
+    void setRelaxed(std::optional<double> stillTolerance) override { m_inner->setRelaxed(stillTolerance); }
 
     std::vector<platform::DeviceMotion> kept;
 

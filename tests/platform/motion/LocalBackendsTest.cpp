@@ -701,7 +701,7 @@ TEST(UdpMotionManager, AStillHeadIsReadEveryQuarterSecondWhileRelaxed)
     UdpRig rig;
     auto& [loop, logs, manager, recorder] = rig;
     Sender sender(manager.boundPort());
-    manager.setRelaxed(true);
+    manager.setRelaxed(0.5);
     sendRun(sender, 0, 0, 0);
     ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == UdpMotionManager::runLength; }));
     // A tracker at 60 Hz, each datagram in the socket before the loop's time passes it.
@@ -739,7 +739,7 @@ TEST(UdpMotionManager, AStillHeadIsReadEveryQuarterSecondWhileRelaxed)
     // Still again, then not relaxed: the next read comes within a batch interval.
     track(1.5, still);
     ASSERT_NEAR(double(batchesOver(1, still)), 4, 1);
-    manager.setRelaxed(false);
+    manager.setRelaxed(std::nullopt);
     const auto batches = manager.counters().batches;
     sender.send(opentrackDatagram(0, 0, 0));
     loop.advance(UdpMotionManager::batchInterval);
