@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/statusitem/StatusLook.h"
 #include "exercises/ExerciseCoordinator.h"
 #include "exercises/ExerciseServices.h"
 #include "exercises/HapticFeedback.h"
@@ -83,7 +84,8 @@ void NulvaEnvironment::compose(Backends backends)
     platform::UserDefaults& defaults = backends.defaults ? *backends.defaults : platform::UserDefaults::standard();
 
     m_settings = std::make_unique<PostureSettings>(defaults);
-    m_hub = std::make_unique<MotionHub>(std::make_shared<AirPodsMotionSource>(backends.motion));
+    // A still head may be read late while no change the tray would draw is missed.
+    m_hub = std::make_unique<MotionHub>(std::make_shared<AirPodsMotionSource>(backends.motion), headRedrawAngle / 2);
     m_calibration = std::make_unique<CalibrationStore>(defaults);
     m_presence = std::make_unique<PresenceMonitor>(backends.session);
     m_pause = std::make_unique<PauseController>(defaults, backends.telemetry);

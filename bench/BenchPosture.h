@@ -59,7 +59,7 @@ public:
         , defaults(fileDefaults ? platform::UserDefaults(folder / "defaults.json") : platform::UserDefaults())
         , source(std::make_shared<BenchMotionSource>())
         , settings(defaults)
-        , hub(source)
+        , hub(source, 0.5)
         , calibration(defaults)
         , presence(std::make_shared<platform::FakeSessionMonitor>())
         , pause(defaults)

@@ -107,7 +107,7 @@ void BM_HubIngest(benchmark::State& state)
 {
     platform::VirtualRunLoop loop;
     auto source = std::make_shared<BenchMotionSource>();
-    nulva::MotionHub hub(source);
+    nulva::MotionHub hub(source, 0.5);
     hub.acquire();
     double pitchSum = 0;
     platform::AnyCancellable subscriber

@@ -151,8 +151,7 @@ void ExerciseSession::startSession()
 
     MotionHub& hub = m_services.hub;
     if (hub.authorization().value() == MotionAuthorization::authorized) {
-        hub.acquire();
-        m_holdsHub = true;
+        m_hubHold = hub.hold();
     }
     m_services.engine.setExercising(true, false);
 
@@ -250,10 +249,7 @@ void ExerciseSession::stopSession([[maybe_unused]] bool completed)
     m_stoppedUptime = now();
     m_timer.cancel();
     m_cancellables.clear();
-    if (m_holdsHub) {
-        m_holdsHub = false;
-        m_services.hub.release();
-    }
+    m_hubHold.release();
     // Clears the progress also when a pause had already turned the exercising flag off.
     m_services.engine.setExercising(false, false);
     publish(m_loadAfter, checkedLoad(m_services.engine.load().value(), "after"));

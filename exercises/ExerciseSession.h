@@ -11,6 +11,7 @@
 #include "exercises/Routine.h"
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -102,7 +103,7 @@ public:
     Phase phaseBeforePause() const { return m_phaseBeforePause; }
     std::optional<double> pausedAt() const { return m_pausedAt; }
     platform::Date startedAt() const { return m_startedAt; }
-    bool holdsHub() const { return m_holdsHub; }
+    bool holdsHub() const { return m_hubHold.isHeld(); }
     bool didRecord() const { return m_didRecord; }
     const RepJudge& judge() const { return m_judge; }
 
@@ -167,7 +168,7 @@ private:
     platform::TimerToken m_timer;
     RepJudge m_judge;
     bool m_isActive = false;
-    bool m_holdsHub = false;
+    platform::Hold m_hubHold;
     bool m_didRecord = false;
     std::optional<double> m_countdownStarted;
     std::optional<double> m_waitingSince;

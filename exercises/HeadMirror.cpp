@@ -21,25 +21,17 @@ HeadMirror::HeadMirror(CalibrationStore& calibration, MotionHub& hub)
         .store(m_cancellables);
 }
 
-HeadMirror::~HeadMirror()
-{
-    // The hub outlives the mirror: a view still counted must not keep its reads prompt.
-    for (; m_views > 0; --m_views)
-        m_hub.removeLiveViewer();
-}
+HeadMirror::~HeadMirror() = default;
 
 void HeadMirror::viewShown()
 {
-    m_views += 1;
-    m_hub.addLiveViewer();
+    m_viewers.push_back(m_hub.liveViewer());
 }
 
 void HeadMirror::viewHidden()
 {
-    if (m_views < 1)
-        return;
-    m_views -= 1;
-    m_hub.removeLiveViewer();
+    if (!m_viewers.empty())
+        m_viewers.pop_back();
 }
 
 void HeadMirror::ingest(const MotionSample& sample)

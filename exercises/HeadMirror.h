@@ -6,6 +6,7 @@
 #include "exercises/HeadPose.h"
 #include "exercises/YawCentering.h"
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/Lifetime.h"
 #include "posture/MotionSample.h"
 
@@ -45,7 +46,8 @@ private:
     platform::Published<HeadPose> m_pose;
     CalibrationStore& m_calibration;
     MotionHub& m_hub;
-    int m_views = 0;
+    // One per showing view; a mirror that goes keeps no reads prompt.
+    std::vector<platform::Hold> m_viewers;
     YawCentering m_centering;
     std::vector<platform::AnyCancellable> m_cancellables;
     double m_lastPublish = 0;

@@ -33,7 +33,7 @@ public:
     void stop() override;
     void restart() override;
     MotionAuthorization refreshAuthorization() override;
-    void setRelaxed(bool relaxed) override { m_manager->setRelaxed(relaxed); }
+    void setRelaxed(std::optional<double> stillTolerance) override { m_manager->setRelaxed(stillTolerance); }
 
     bool isRunning() const { return m_isRunning; }
 

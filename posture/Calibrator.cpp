@@ -27,10 +27,8 @@ Calibrator::~Calibrator()
 {
     m_lifetime.end();
     // Give the stream back if a capture is still running; nobody is told any more.
-    if (m_feed) {
-        m_feed.reset();
-        m_hub.release();
-    }
+    m_feed.reset();
+    m_streamHold.release();
 }
 
 void Calibrator::start()
@@ -44,7 +42,7 @@ void Calibrator::start()
         return;
     }
 
-    m_hub.acquire();
+    m_streamHold = m_hub.hold();
     m_capture = CalibrationCapture();
     m_status = CalibrationStatus::capturing(0);
 
@@ -64,7 +62,7 @@ void Calibrator::cancel()
     m_connectionCheck.cancel();
     m_feed.reset();
     m_capture.reset();
-    m_hub.release();
+    m_streamHold.release();
     if (m_status.value().isCapturing())
         m_status = CalibrationStatus::idle();
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 #include "posture/CalibrationCapture.h"
@@ -45,6 +46,7 @@ private:
     std::optional<CalibrationCapture> m_capture;
     // Present exactly while the hub is held.
     std::optional<platform::AnyCancellable> m_feed;
+    platform::Hold m_streamHold;
     // The "no headphones" check of the running capture.
     platform::TimerToken m_connectionCheck;
     // The pending return to idle.

@@ -37,9 +37,10 @@ bool movedEnough(const HeadAttitude& a, const HeadAttitude& b)
 
 } // namespace
 
-MotionHub::MotionHub(std::shared_ptr<MotionSource> source)
+MotionHub::MotionHub(std::shared_ptr<MotionSource> source, double stillTolerance)
     : m_authorization(source->authorization())
     , m_source(std::move(source))
+    , m_stillTolerance(stillTolerance)
     , m_log("studio.quorvale.Nulva", "motion")
 {
     m_source->setOnSample(m_lifetime.whileAlive([this](const MotionSample& sample) { ingest(sample); }));
@@ -84,6 +85,12 @@ void MotionHub::release()
     m_lastLossWasRelease = false;
 }
 
+platform::Hold MotionHub::hold()
+{
+    acquire();
+    return platform::Hold(m_lifetime.whileAlive([this] { release(); }));
+}
+
 void MotionHub::relaxHold()
 {
     if (m_relaxedHolds >= m_users)
@@ -114,13 +121,19 @@ void MotionHub::removeLiveViewer()
     updateRelaxed();
 }
 
+platform::Hold MotionHub::liveViewer()
+{
+    addLiveViewer();
+    return platform::Hold(m_lifetime.whileAlive([this] { removeLiveViewer(); }));
+}
+
 void MotionHub::updateRelaxed()
 {
     const bool relaxed = m_users > 0 && m_relaxedHolds >= m_users && m_liveViewers == 0;
     if (relaxed == m_sourceRelaxed)
         return;
     m_sourceRelaxed = relaxed;
-    m_source->setRelaxed(relaxed);
+    m_source->setRelaxed(relaxed ? std::optional<double>(m_stillTolerance) : std::nullopt);
 }
 
 void MotionHub::ingest(const MotionSample& sample)
@@ -240,13 +253,12 @@ void MotionHub::requestAccess()
     refreshAuthorization();
     if (m_authorization.value() != MotionAuthorization::notDetermined)
         return;
-    if (m_holdsRequest)
+    if (m_requestHold.isHeld())
         return;
     m_wantsAccess = true;
-    m_holdsRequest = true;
     m_requestStarted = mainLoop().now();
     m_isRequestingAccess = true;
-    acquire();
+    m_requestHold = hold();
     m_authorizationTimer = mainLoop().scheduleRepeating(1.0, m_lifetime.whileAlive([this] { pollAuthorization(); }));
     m_log.info("motion access requested");
 }
@@ -261,14 +273,13 @@ void MotionHub::pollAuthorization()
 
 void MotionHub::finishAccessRequest()
 {
-    if (!m_holdsRequest)
+    if (!m_requestHold.isHeld())
         return;
-    m_holdsRequest = false;
     m_requestStarted.reset();
     m_isRequestingAccess = false;
     m_authorizationTimer.cancel();
     // wantsAccess stays: after a give-up the platform has still not decided.
-    release();
+    m_requestHold.release();
 }
 
 void MotionHub::restartStream()

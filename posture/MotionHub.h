@@ -5,6 +5,7 @@
 
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -21,7 +22,9 @@ namespace nulva {
 // Main thread only.
 class MotionHub {
 public:
-    explicit MotionHub(std::shared_ptr<MotionSource> source);
+    // stillTolerance: degrees within which a head counts as still while every hold is relaxed
+    // (half the smallest change of pose that its display redraws for).
+    MotionHub(std::shared_ptr<MotionSource> source, double stillTolerance);
     ~MotionHub();
 
     MotionHub(const MotionHub&) = delete;
@@ -30,6 +33,8 @@ public:
     void acquire();
     // An unmatched release is ignored.
     void release();
+    // acquire now, release when the token ends (nothing once the hub is gone).
+    [[nodiscard]] platform::Hold hold();
     // A holder whose readers can take a still head's samples late (each with its own times)
     // relaxes its hold after acquire, and tightens it again before release or whenever they
     // cannot. The source is relaxed while every hold is.
@@ -41,6 +46,8 @@ public:
     void addLiveViewer();
     // An unmatched removal is ignored.
     void removeLiveViewer();
+    // addLiveViewer now, removeLiveViewer when the token ends (nothing once the hub is gone).
+    [[nodiscard]] platform::Hold liveViewer();
     // Asks for motion permission while the platform has not decided; holds the stream for
     // at most 30 s while waiting.
     void requestAccess();
@@ -84,10 +91,12 @@ private:
     platform::PassthroughSubject<MotionSample> m_samples;
     std::shared_ptr<MotionSource> m_source;
     int m_users = 0;
+    double m_stillTolerance;
     int m_relaxedHolds = 0;
     int m_liveViewers = 0;
     bool m_sourceRelaxed = false;
-    bool m_holdsRequest = false;
+    // The stream held while access is asked for.
+    platform::Hold m_requestHold;
     std::optional<platform::Date> m_requestStarted;
     std::optional<HeadAttitude> m_smoothed;
     double m_lastPublish = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "posture/MotionAuthorization.h"
 #include "posture/MotionSample.h"
@@ -34,7 +35,7 @@ public:
     virtual MotionAuthorization refreshAuthorization() = 0;
     // Whether every holder of the stream can take a still head's samples late (each with its
     // own times): a sensor read in batches may then read less often while the head is still.
-    virtual void setRelaxed(bool relaxed) { (void)relaxed; }
+    virtual void setRelaxed(std::optional<double> stillTolerance) { (void)stillTolerance; }
 };
 
 } // namespace nulva

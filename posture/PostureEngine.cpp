@@ -293,7 +293,7 @@ bool PostureEngine::detectionActive() const
 
 bool PostureEngine::isUnsupportedHeadphones() const
 {
-    return m_route.isBluetooth.value() && m_holdsMotion && !m_hub.hasSampledThisHold() && m_holdingSince
+    return m_route.isBluetooth.value() && m_motionHold.isHeld() && !m_hub.hasSampledThisHold() && m_holdingSince
         && now() - *m_holdingSince >= unsupportedAfter;
 }
 
@@ -319,7 +319,7 @@ void PostureEngine::reevaluate()
     if (!m_isRunning)
         return;
 
-    if (m_holdsMotion && m_hub.isConnected().value()) {
+    if (m_motionHold.isHeld() && m_hub.isConnected().value()) {
         if (!m_activity)
             m_activity = std::make_unique<ProcessActivity>(ProcessActivity::userInitiatedAllowingIdleSystemSleep,
                                                            activityReason);
@@ -357,16 +357,17 @@ void PostureEngine::absenceChanged(std::optional<platform::Date> start)
 
 void PostureEngine::holdMotion(bool on)
 {
-    if (on == m_holdsMotion)
+    if (on == m_motionHold.isHeld())
         return;
-    m_holdsMotion = on;
     if (on) {
-        m_hub.acquire();
+        m_motionHold = m_hub.hold();
         m_holdingSince = now();
         updateHoldPace();
     } else {
-        updateHoldPace();
-        m_hub.release();
+        // Tightened before it is given back.
+        if (std::exchange(m_relaxedHold, false))
+            m_hub.tightenHold();
+        m_motionHold.release();
         m_holdingSince.reset();
     }
     m_log.info(std::string("motion hold=") + (on ? "true" : "false"));
@@ -433,7 +434,7 @@ void PostureEngine::updateHoldPace()
 {
     // A running hold or dip grace ends at a time of its own: its samples must come at once.
     // Otherwise a still head changes nothing here until it moves.
-    const bool relaxed = m_holdsMotion && !m_detector.droppedSince && !m_detector.aboveSince;
+    const bool relaxed = m_motionHold.isHeld() && !m_detector.droppedSince && !m_detector.aboveSince;
     if (relaxed == m_relaxedHold)
         return;
     m_relaxedHold = relaxed;

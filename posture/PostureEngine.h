@@ -8,6 +8,7 @@
 
 #include "platform/combine/Combine.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -95,7 +96,7 @@ public:
     const MovementWindow& movement() const { return m_movement; }
     bool isRunning() const { return m_isRunning; }
     bool isExercising() const { return m_isExercising; }
-    bool holdsMotion() const { return m_holdsMotion; }
+    bool holdsMotion() const { return m_motionHold.isHeld(); }
     int ticksSinceSave() const { return m_ticksSinceSave; }
     // Present while head posture is being watched.
     const ProcessActivity* activity() const { return m_activity.get(); }
@@ -149,7 +150,7 @@ private:
 
     bool m_isRunning = false;
     bool m_isExercising = false;
-    bool m_holdsMotion = false;
+    platform::Hold m_motionHold;
     bool m_relaxedHold = false;
     std::optional<platform::Date> m_holdingSince;
     std::vector<platform::AnyCancellable> m_cancellables;

@@ -21,6 +21,12 @@ void ActivationPolicyCoordinator::acquire()
         app.setActivationPolicy(ActivationPolicy::regular);
 }
 
+platform::Hold ActivationPolicyCoordinator::hold()
+{
+    acquire();
+    return platform::Hold(m_lifetime.whileAlive([this] { release(); }));
+}
+
 void ActivationPolicyCoordinator::release()
 {
     if (m_refCount < 1)

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "platform/appkit/AppPort.h"
+#include "platform/foundation/Hold.h"
+#include "platform/foundation/Lifetime.h"
 
 namespace ravozozerir {
 
@@ -17,6 +19,8 @@ public:
     void acquire();
     // Unbalanced releases are ignored.
     void release();
+    // acquire now, release when the token ends (nothing once the coordinator is gone).
+    [[nodiscard]] platform::Hold hold();
 
     int refCount() const { return m_refCount; }
     std::optional<platform::ActivationPolicy> priorPolicy() const { return m_priorPolicy; }
@@ -24,6 +28,7 @@ public:
 private:
     int m_refCount = 0;
     std::optional<platform::ActivationPolicy> m_priorPolicy;
+    platform::Lifetime m_lifetime;
 };
 
 } // namespace ravozozerir

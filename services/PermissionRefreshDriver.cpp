@@ -24,6 +24,12 @@ void PermissionRefreshDriver::acquire()
     m_foregroundRefresher = std::make_unique<AppActiveRefreshObserver>(m_lifetime.whileAlive([this] { m_onRefresh(); }));
 }
 
+platform::Hold PermissionRefreshDriver::hold()
+{
+    acquire();
+    return platform::Hold(m_lifetime.whileAlive([this] { release(); }));
+}
+
 void PermissionRefreshDriver::release()
 {
     const int remaining = m_acquisitions - 1;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/RunLoop.h"
 #include "services/AppActiveRefreshObserver.h"
@@ -21,6 +22,8 @@ public:
     void acquire();
     // Unbalanced releases leave the count at 0.
     void release();
+    // acquire now, release when the token ends (nothing once the driver is gone).
+    [[nodiscard]] platform::Hold hold();
     bool isActive() const { return m_acquisitions > 0; }
     int acquisitions() const { return m_acquisitions; }
 

@@ -25,10 +25,9 @@ OnboardingModel::OnboardingModel(MotionHub& hub, HeadphoneRoute& route, Calibrat
     // hold that nobody would give back.
     m_authorizationWatch = hub.authorization().publisher().receiveOnMain().sink(
         m_lifetime.whileAlive([this](const MotionAuthorization& authorization) {
-            if (authorization != MotionAuthorization::authorized || m_holdsMotion)
+            if (authorization != MotionAuthorization::authorized || m_motionHold.isHeld())
                 return;
-            m_holdsMotion = true;
-            m_hub.acquire();
+            m_motionHold = m_hub.hold();
         }));
     route.start();
     m_routeWatch = route.outputName.sink(
@@ -76,10 +75,7 @@ void OnboardingModel::releaseMotion()
 {
     m_authorizationWatch.reset();
     m_routeWatch.reset();
-    if (!m_holdsMotion)
-        return;
-    m_holdsMotion = false;
-    m_hub.release();
+    m_motionHold.release();
 }
 
 } // namespace nulva

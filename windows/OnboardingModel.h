@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/combine/Combine.h"
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/Lifetime.h"
 
 namespace nulva {
@@ -64,14 +65,14 @@ public:
     // Ends both watches and gives back the hold, once.
     void releaseMotion();
 
-    bool holdsMotion() const { return m_holdsMotion; }
+    bool holdsMotion() const { return m_motionHold.isHeld(); }
     bool watches() const { return m_authorizationWatch.has_value(); }
     MotionHub& hub() const { return m_hub; }
 
 private:
     MotionHub& m_hub;
     LoginItem m_loginItem;
-    bool m_holdsMotion = false;
+    platform::Hold m_motionHold;
     std::optional<platform::AnyCancellable> m_authorizationWatch;
     std::optional<platform::AnyCancellable> m_routeWatch;
     platform::Lifetime m_lifetime;

@@ -46,10 +46,7 @@ void OnboardingWindowController::giveBack()
 {
     m_languageObserver.reset();
     m_model->releaseMotion();
-    if (m_holdsDockPolicy) {
-        m_holdsDockPolicy = false;
-        m_policy.release();
-    }
+    m_dockPolicy.release();
     m_window.reset();
 }
 
@@ -58,8 +55,7 @@ void OnboardingWindowController::show()
     if (m_shown)
         return;
     m_shown = true;
-    m_holdsDockPolicy = true;
-    m_policy.acquire();
+    m_dockPolicy = m_policy.hold();
     m_model->onFinish = m_lifetime.whileAlive([this] { finish(); });
 
     m_window = m_ports.makeWindow(*m_model, m_lifetime.whileAlive([this] { tearDown(); }));

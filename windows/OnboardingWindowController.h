@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/Lifetime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "windows/OnboardingModel.h"
@@ -67,7 +68,7 @@ public:
     OnboardingModel& model() { return *m_model; }
     OnboardingWindowing* window() const { return m_window.get(); }
     bool isFinished() const { return m_finished; }
-    bool holdsDockPolicy() const { return m_holdsDockPolicy; }
+    bool holdsDockPolicy() const { return m_dockPolicy.isHeld(); }
     bool observesLanguage() const { return m_languageObserver.has_value(); }
 
 private:
@@ -83,7 +84,7 @@ private:
     bool m_shown = false;
     bool m_finished = false;
     bool m_tornDown = false;
-    bool m_holdsDockPolicy = false;
+    platform::Hold m_dockPolicy;
     std::optional<platform::ObserverToken> m_languageObserver;
     platform::Lifetime m_lifetime;
 };

@@ -29,10 +29,7 @@ SettingsWindowPresenter::~SettingsWindowPresenter()
 {
     // The window goes with the presenter; its close is not a user's close.
     m_languageObserver.reset();
-    if (m_holdsDockPolicy) {
-        m_holdsDockPolicy = false;
-        m_policy.release();
-    }
+    m_dockPolicy.release();
     m_window.reset();
 }
 
@@ -42,10 +39,8 @@ void SettingsWindowPresenter::show(SettingsTab tab)
         return;
     m_router.select(tab);
     m_shell.closePopover();
-    if (!m_holdsDockPolicy) {
-        m_holdsDockPolicy = true;
-        m_policy.acquire();
-    }
+    if (!m_dockPolicy.isHeld())
+        m_dockPolicy = m_policy.hold();
     if (m_window) {
         const std::shared_ptr<platform::WindowPort> port = m_window->port();
         ravozozerir::WindowPlacement::recenterOnPreferredScreen(*port);
@@ -93,10 +88,7 @@ void SettingsWindowPresenter::retitle()
 void SettingsWindowPresenter::windowWillClose()
 {
     m_window.reset();
-    if (m_holdsDockPolicy) {
-        m_holdsDockPolicy = false;
-        m_policy.release();
-    }
+    m_dockPolicy.release();
     m_languageObserver.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Hold.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "pages/SettingsPresenting.h"
 #include "windows/SettingsRouter.h"
@@ -59,7 +60,7 @@ public:
 
     SettingsRouter& router() { return m_router; }
     SettingsWindowing* window() const { return m_window.get(); }
-    bool holdsDockPolicy() const { return m_holdsDockPolicy; }
+    bool holdsDockPolicy() const { return m_dockPolicy.isHeld(); }
     bool observesLanguage() const { return m_languageObserver.has_value(); }
     const std::optional<std::string>& appliedLanguage() const { return m_appliedLanguage; }
 
@@ -74,7 +75,7 @@ private:
     ravozozerir::ActivationPolicyCoordinator& m_policy;
     SettingsRouter m_router;
     std::unique_ptr<SettingsWindowing> m_window;
-    bool m_holdsDockPolicy = false;
+    platform::Hold m_dockPolicy;
     std::optional<platform::ObserverToken> m_languageObserver;
     std::optional<std::string> m_appliedLanguage;
 };

@@ -48,8 +48,8 @@ bool headStillFits(const HeadPose& drawnPose, bool drawnFaded, const HeadPose& p
     if (drawnFaded != faded)
         return false;
     const auto near = [](double a, double b, double limit) { return std::abs(a - b) < limit; };
-    return near(drawnPose.pitch, pose.pitch, 1) && near(drawnPose.roll, pose.roll, 1)
-        && near(drawnPose.yaw, pose.yaw, 1) && near(drawnPose.tuck, pose.tuck, 0.01)
+    return near(drawnPose.pitch, pose.pitch, headRedrawAngle) && near(drawnPose.roll, pose.roll, headRedrawAngle)
+        && near(drawnPose.yaw, pose.yaw, headRedrawAngle) && near(drawnPose.tuck, pose.tuck, 0.01)
         && near(drawnPose.shoulderLift, pose.shoulderLift, 0.01);
 }
 

@@ -17,9 +17,13 @@ StatusHeadLook statusLook(PostureState state, std::optional<double> drop, double
 inline constexpr double liftHintDuration = 1.4;
 double liftFactor(double elapsed);
 
+// Degrees: the smallest change of an angle that redraws the tray's head. The motion input
+// takes a head that holds within half of it as still (MotionHub's still tolerance).
+inline constexpr double headRedrawAngle = 1.0;
+
 // Whether a head drawn in drawnPose, faded or not, still stands for pose with that fading:
-// the same fading, every angle within a degree, tuck and shoulder lift within 0.01. The ring
-// is not the head's: a new fill or rim keeps the head.
+// the same fading, every angle within headRedrawAngle, tuck and shoulder lift within 0.01.
+// The ring is not the head's: a new fill or rim keeps the head.
 bool headStillFits(const HeadPose& drawnPose, bool drawnFaded, const HeadPose& pose, bool faded);
 
 } // namespace nulva

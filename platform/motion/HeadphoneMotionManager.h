@@ -51,11 +51,12 @@ public:
     virtual void startDeviceMotionUpdates(MotionHandler handler) = 0;
     virtual void stopDeviceMotionUpdates() = 0;
 
-    // Relaxed: every reader of the stream can take a still head's updates late (up to a
-    // quarter of a second, each with its own times), so a manager that reads in batches may
-    // read less often while the head holds still. Not relaxed (the default): it reads at its
-    // usual pace, from now on.
-    virtual void setRelaxed(bool relaxed) { (void)relaxed; }
+    // Relaxed (a tolerance given): every reader of the stream can take a still head's updates
+    // late (up to a quarter of a second, each with its own times), a head counting as still
+    // while every angle stays within stillTolerance degrees, so a manager that reads in batches
+    // may read less often meanwhile. Not relaxed (the default): it reads at its usual pace,
+    // from now on.
+    virtual void setRelaxed(std::optional<double> stillTolerance) { (void)stillTolerance; }
 };
 
 } // namespace platform

@@ -72,11 +72,14 @@ void LocalMotionManager::replaceHandler(MotionHandler handler)
     m_handler = std::move(handler);
 }
 
-void LocalMotionManager::setRelaxed(bool relaxed)
+void LocalMotionManager::setRelaxed(std::optional<double> stillTolerance)
 {
-    if (relaxed == m_relaxed)
+    const bool relaxed = stillTolerance.has_value();
+    const double tolerance = stillTolerance.value_or(m_stillTolerance);
+    if (relaxed == m_relaxed && tolerance == m_stillTolerance)
         return;
     m_relaxed = relaxed;
+    m_stillTolerance = tolerance;
     relaxedChanged();
 }
 
@@ -96,8 +99,8 @@ void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, 
     setConnected(true);
 
     // Written so that the first sample after a loss (no place of rest) counts as a movement.
-    if (!(std::abs(pitchDegrees - m_restPitch) < stillTolerance && std::abs(rollDegrees - m_restRoll) < stillTolerance
-          && std::abs(yawDegrees - m_restYaw) < stillTolerance)) {
+    if (!(std::abs(pitchDegrees - m_restPitch) < m_stillTolerance && std::abs(rollDegrees - m_restRoll) < m_stillTolerance
+          && std::abs(yawDegrees - m_restYaw) < m_stillTolerance)) {
         m_restPitch = pitchDegrees;
         m_restRoll = rollDegrees;
         m_restYaw = yawDegrees;

@@ -19,7 +19,8 @@ namespace platform {
 //
 // A backend that reads in batches asks readInterval() how long to wait for the next read: its
 // own batch interval, or stillReadInterval while the stream is relaxed and the head has held
-// still (every angle within stillTolerance of where it came to rest) for stillAfter. The first
+// still (every angle within the tolerance that relaxed it of where it came to rest) for
+// stillAfter. The first
 // read that finds the head moved brings the batch interval back, so a movement is seen at most
 // stillReadInterval after it began; every sample keeps its own times.
 class LocalMotionManager : public HeadphoneMotionManager {
@@ -27,8 +28,6 @@ public:
     // After this long without an accepted sample the headphones count as gone. Longer
     // than the hub's own silence rule, so a loss is seen as silence first.
     static constexpr double disconnectAfter = 5.0;
-    // Degrees: half the smallest change of pose that redraws the tray's head.
-    static constexpr double stillTolerance = 0.5;
     // Seconds of sample time.
     static constexpr double stillAfter = 1.0;
     static constexpr double stillReadInterval = 0.25;
@@ -43,7 +42,7 @@ public:
     bool isDeviceMotionAvailable() const override { return true; }
     void startDeviceMotionUpdates(MotionHandler handler) override;
     void stopDeviceMotionUpdates() override;
-    void setRelaxed(bool relaxed) override;
+    void setRelaxed(std::optional<double> stillTolerance) override;
 
     bool isConnected() const { return m_connected; }
     bool isRelaxed() const { return m_relaxed; }
@@ -83,6 +82,8 @@ private:
     bool m_inputRunning = false;
     bool m_connected = false;
     bool m_relaxed = false;
+    // Degrees, as the last relaxation gave it; until then no head counts as still.
+    double m_stillTolerance = 0;
     TimerToken m_silenceTimer;
     double m_lastSampleUptime = 0;
     // Where the head came to rest, and the time of the first sample there.

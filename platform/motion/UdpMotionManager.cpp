@@ -8,6 +8,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <ctime>
+#include <linux/sock_diag.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ namespace {
 
 constexpr double retryAfter = 5.0;
 constexpr double summaryInterval = 10.0;
+// Senders whose runs are followed while no one owns the input; the one heard least recently
+// makes room.
+constexpr std::size_t maxCandidates = 8;
 
 bool sameSender(const sockaddr_in& a, const sockaddr_in& b)
 {
@@ -88,14 +92,60 @@ std::optional<UdpMotionManager::Decoded> UdpMotionManager::decode(const std::uin
     };
     if (size != datagramSize)
         return refuse(Refusal::size);
+    for (std::size_t offset = 0; offset < datagramSize; offset += 8) {
+        if (!std::isfinite(readLittleEndianDouble(data + offset)))
+            return refuse(Refusal::notFinite);
+    }
+    for (std::size_t offset = 0; offset < 24; offset += 8) {
+        if (std::fabs(readLittleEndianDouble(data + offset)) > maxPosition)
+            return refuse(Refusal::positionOutOfRange);
+    }
     Decoded decoded{readLittleEndianDouble(data + 24), readLittleEndianDouble(data + 32), readLittleEndianDouble(data + 40), 0};
     for (double angle : {decoded.yaw, decoded.pitch, decoded.roll}) {
-        if (!std::isfinite(angle))
-            return refuse(Refusal::notFinite);
         if (angle < -180.0 || angle > 180.0)
             return refuse(Refusal::outOfRange);
     }
     return decoded;
+}
+
+bool UdpMotionManager::continuesRun(const Decoded& previous, const Decoded& next)
+{
+    const double elapsed = next.receivedAt - previous.receivedAt;
+    if (!(elapsed >= 0 && elapsed <= runWindow))
+        return false;
+    const double turn = turnSlack + turnRate * elapsed;
+    const double yaw = std::fmod(std::fabs(next.yaw - previous.yaw), 360.0);
+    return std::min(yaw, 360.0 - yaw) <= turn && std::fabs(next.pitch - previous.pitch) <= turn
+        && std::fabs(next.roll - previous.roll) <= turn;
+}
+
+void UdpMotionManager::Run::add(const Decoded& decoded, std::vector<Decoded>& out, std::uint64_t& outOfRun)
+{
+    if (!last || !continuesRun(*last, decoded))
+        end(outOfRun);
+    last = decoded;
+    if (trusted) {
+        out.push_back(decoded);
+        return;
+    }
+    held.push_back(decoded);
+    while (decoded.receivedAt - held.front().receivedAt > runWindow) {
+        held.pop_front();
+        ++outOfRun;
+    }
+    if (held.size() < runLength)
+        return;
+    trusted = true;
+    out.insert(out.end(), held.begin(), held.end());
+    held.clear();
+}
+
+void UdpMotionManager::Run::end(std::uint64_t& outOfRun)
+{
+    outOfRun += held.size();
+    held.clear();
+    last.reset();
+    trusted = false;
 }
 
 UdpMotionManager::Counters UdpMotionManager::counters() const
@@ -141,6 +191,16 @@ void UdpMotionManager::startReader()
     // The kernel's time of receipt: a batch read later still knows when each datagram came.
     const int on = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    // Room for the fastest tracker over the longest wait between reads. The kernel doubles what
+    // is asked within its bound (net.core.rmem_max, 208 KiB by default): about 500 datagrams
+    // even then, so a late read loses nothing either.
+    const int needed = int(maxTrackerRate * stillReadInterval) * kernelBytesPerDatagram;
+    ::setsockopt(sock, SOL_SOCKET, SO_RCVBUF, &needed, sizeof needed);
+    int granted = 0;
+    socklen_t grantedLength = sizeof granted;
+    if (::getsockopt(sock, SOL_SOCKET, SO_RCVBUF, &granted, &grantedLength) == 0 && granted < needed)
+        log().info(strprintf("udp motion input: the socket holds %d bytes, less than a quarter second of a %.0f Hz tracker",
+            granted, maxTrackerRate));
 
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
@@ -151,6 +211,7 @@ void UdpMotionManager::startReader()
         m_slots = std::make_unique<Slots>();
     ++m_generation;
     m_lastStamp = 0;
+    m_kernelDrops = 0;
     log().info(strprintf("udp motion input on 127.0.0.1:%u", unsigned(m_boundPort.load())));
     watchSocket();
 }
@@ -166,7 +227,19 @@ void UdpMotionManager::stopReader()
     ++m_generation;
     m_batch.clear();
     m_boundPort = 0;
+    forgetSenders();
+}
+
+void UdpMotionManager::forgetSenders()
+{
+    std::uint64_t outOfRun = 0;
     m_owner.reset();
+    m_ownerRun.end(outOfRun);
+    for (Run& run : m_candidates)
+        run.end(outOfRun);
+    m_candidates.clear();
+    std::lock_guard lock(m_mutex);
+    m_counters.outOfRun += outOfRun;
 }
 
 void UdpMotionManager::takeInput(const sockaddr_in& sender)
@@ -181,7 +254,7 @@ void UdpMotionManager::inputWentSilent()
 {
     if (!m_owner || m_socket < 0)
         return;
-    m_owner.reset();
+    forgetSenders();
     sockaddr unspecified{};
     unspecified.sa_family = AF_UNSPEC;
     ::connect(m_socket, &unspecified, sizeof unspecified);
@@ -204,7 +277,7 @@ void UdpMotionManager::inputWentSilent()
         m_retry = RunLoop::main().postAfter(retryAfter, lifetime().whileAlive([this] { startReader(); }));
         return;
     }
-    log().info(strprintf("udp motion input free again after %.0f s of silence", disconnectAfter));
+    log().info(strprintf("udp motion input free again after %.0f s without a run of %zu", disconnectAfter, runLength));
 }
 
 void UdpMotionManager::watchSocket()
@@ -286,22 +359,6 @@ bool UdpMotionManager::readBatch()
             ++read.received;
             msghdr& message = slots.messages[std::size_t(i)].msg_hdr;
             const sockaddr_in& sender = slots.senders[std::size_t(i)];
-            // Queued before the socket was connected to the owner.
-            if (m_owner && !sameSender(*m_owner, sender)) {
-                ++read.otherSender;
-                continue;
-            }
-            Refusal reason{};
-            auto decoded = decode(slots.buffers[std::size_t(i)].data(), slots.messages[std::size_t(i)].msg_len, &reason);
-            if (!decoded) {
-                ++(reason == Refusal::size ? read.refusedSize
-                        : reason == Refusal::notFinite ? read.refusedNotFinite
-                                                       : read.refusedRange);
-                continue;
-            }
-            if (!m_owner)
-                takeInput(sender);
-            ++read.accepted;
             double age = 0;
             for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
                 if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
@@ -310,10 +367,54 @@ bool UdpMotionManager::readBatch()
                     age = double(realNow.tv_sec - stamp.tv_sec) + double(realNow.tv_nsec - stamp.tv_nsec) * 1e-9;
                 }
             }
+            // Queued before the socket was connected to the owner.
+            if (m_owner && !sameSender(*m_owner, sender)) {
+                ++read.otherSender;
+                continue;
+            }
+            Run* run = m_owner ? &m_ownerRun : nullptr;
+            if (!run) {
+                auto found = std::find_if(m_candidates.begin(), m_candidates.end(),
+                                          [&](const Run& r) { return sameSender(r.sender, sender); });
+                if (found == m_candidates.end()) {
+                    if (m_candidates.size() >= maxCandidates) {
+                        // The senders keep their order of last hearing: the first was heard least recently.
+                        m_candidates.front().end(read.outOfRun);
+                        m_candidates.erase(m_candidates.begin());
+                    }
+                    m_candidates.push_back(Run{sender, std::nullopt, {}, false});
+                    found = m_candidates.end() - 1;
+                } else {
+                    std::rotate(found, found + 1, m_candidates.end());
+                    found = m_candidates.end() - 1;
+                }
+                run = &*found;
+            }
+            Refusal reason{};
+            auto decoded = decode(slots.buffers[std::size_t(i)].data(), slots.messages[std::size_t(i)].msg_len, &reason);
+            if (!decoded) {
+                ++(reason == Refusal::size            ? read.refusedSize
+                        : reason == Refusal::notFinite ? read.refusedNotFinite
+                        : reason == Refusal::outOfRange ? read.refusedRange
+                                                        : read.refusedPosition);
+                run->end(read.outOfRun);
+                continue;
+            }
+            ++read.accepted;
             // Never ahead of now, never before the sample before (the wall clock may have been set).
             decoded->receivedAt = std::min(uptime, std::max(m_lastStamp, uptime - std::max(age, 0.0)));
             m_lastStamp = decoded->receivedAt;
-            batch.push_back(*decoded);
+            run->add(*decoded, batch, read.outOfRun);
+            if (!m_owner && run->trusted) {
+                Run taker = std::move(*run);
+                for (Run& other : m_candidates) {
+                    if (&other != run)
+                        other.end(read.outOfRun);
+                }
+                m_candidates.clear();
+                m_ownerRun = std::move(taker);
+                takeInput(sender);
+            }
         }
         // Fewer than asked for: the queue is empty, no need to ask again.
         if (unsigned(count) < readsPerCall)
@@ -323,10 +424,13 @@ bool UdpMotionManager::readBatch()
         m_batch.swap(batch);
         return false;
     }
-    // A loop that was held up gets the newest samples, not a backlog.
-    if (batch.size() > maxQueued) {
-        read.dropped = batch.size() - maxQueued;
-        batch.erase(batch.begin(), batch.end() - std::ptrdiff_t(maxQueued));
+    // What the kernel dropped for want of room, counted since the socket was made.
+    std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
+    socklen_t memoryLength = sizeof memory;
+    if (::getsockopt(socket, SOL_SOCKET, SO_MEMINFO, memory.data(), &memoryLength) == 0
+        && memoryLength > SK_MEMINFO_DROPS * sizeof memory[0] && memory[SK_MEMINFO_DROPS] > m_kernelDrops) {
+        read.dropped = memory[SK_MEMINFO_DROPS] - m_kernelDrops;
+        m_kernelDrops = memory[SK_MEMINFO_DROPS];
     }
     {
         std::lock_guard lock(m_mutex);
@@ -335,6 +439,8 @@ bool UdpMotionManager::readBatch()
         m_counters.refusedSize += read.refusedSize;
         m_counters.refusedNotFinite += read.refusedNotFinite;
         m_counters.refusedRange += read.refusedRange;
+        m_counters.refusedPosition += read.refusedPosition;
+        m_counters.outOfRun += read.outOfRun;
         m_counters.dropped += read.dropped;
         m_counters.otherSender += read.otherSender;
         m_counters.batches += 1;
@@ -366,12 +472,14 @@ void UdpMotionManager::summarise(bool force)
     }
     if (!force && now.received == m_lastSummary.received)
         return;
-    log().info(strprintf("udp motion: received=%llu accepted=%llu refused size=%llu not-finite=%llu range=%llu dropped=%llu "
-                         "other-sender=%llu",
+    log().info(strprintf("udp motion: received=%llu accepted=%llu refused size=%llu not-finite=%llu range=%llu "
+                         "position=%llu out-of-run=%llu dropped=%llu other-sender=%llu",
         (unsigned long long)(now.received - m_lastSummary.received), (unsigned long long)(now.accepted - m_lastSummary.accepted),
         (unsigned long long)(now.refusedSize - m_lastSummary.refusedSize),
         (unsigned long long)(now.refusedNotFinite - m_lastSummary.refusedNotFinite),
-        (unsigned long long)(now.refusedRange - m_lastSummary.refusedRange), (unsigned long long)(now.dropped - m_lastSummary.dropped),
+        (unsigned long long)(now.refusedRange - m_lastSummary.refusedRange),
+        (unsigned long long)(now.refusedPosition - m_lastSummary.refusedPosition),
+        (unsigned long long)(now.outOfRun - m_lastSummary.outOfRun), (unsigned long long)(now.dropped - m_lastSummary.dropped),
         (unsigned long long)(now.otherSender - m_lastSummary.otherSender)));
     m_lastSummary = now;
 }

@@ -779,7 +779,7 @@ TEST(ExerciseSessionInputTest, SamplesNotANumberOrBackInTimeAreNeverTaken)
 {
     SessionDriver d;
     auto source = std::make_shared<FakeMotionSource>();
-    MotionHub hub(source);
+    MotionHub hub(source, 0.5);
     // The rig's services hold its own hub by reference; this run needs one fed raw samples.
     ExerciseServices raw{d.rig.loop, hub, d.rig.posture.calibration, d.rig.posture.engine, d.rig.posture.history,
         d.rig.breaks, d.rig.speech, d.rig.haptics, d.rig.posture.settings, &d.rig.telemetry};
@@ -827,7 +827,7 @@ TEST(ExerciseSessionInputTest, ADroppedSessionGetsNothingMore)
     d.hold(d.rest, 2);
     d.rig.takeOffHeadphones();
     d.rig.loop.advance(2);
-    EXPECT_EQ(d.rig.posture.hub.users(), users) << "a session dropped unstopped keeps its use";
+    EXPECT_EQ(d.rig.posture.hub.users(), users - 1) << "a session dropped unstopped gives its hold back with it";
     EXPECT_EQ(d.rig.speech.spoken.size(), 1u);
 }
 

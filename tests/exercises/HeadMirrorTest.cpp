@@ -49,7 +49,7 @@ protected:
     platform::UserDefaults defaults;
     CalibrationStore calibration{defaults};
     std::shared_ptr<ScriptedSource> source = std::make_shared<ScriptedSource>();
-    MotionHub hub{source};
+    MotionHub hub{source, 0.5};
     HeadMirror mirror{calibration, hub};
     const double start = loop.uptime();
 };

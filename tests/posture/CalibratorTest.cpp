@@ -178,7 +178,7 @@ class CalibratorTest : public testing::Test {
 protected:
     CalibratorTest()
         : source(std::make_shared<FakeMotionSource>())
-        , hub(source)
+        , hub(source, 0.5)
         , store(defaults)
         , calibrator(hub, store, &telemetry)
     {
@@ -266,7 +266,7 @@ TEST_F(CalibratorTest, RefusalsStoreNothingAndReturnToIdleAfterFourSeconds)
         platform::UserDefaults freshDefaults;
         auto freshSource = std::make_shared<FakeMotionSource>();
         freshSource->setAuthorization(c.authorization);
-        MotionHub freshHub(freshSource);
+        MotionHub freshHub(freshSource, 0.5);
         CalibrationStore freshStore(freshDefaults);
         Calibrator freshCalibrator(freshHub, freshStore, &telemetry);
         telemetry.events.clear();

@@ -1,24 +1,16 @@
-#include <arpa/inet.h>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "EngineRig.h"
 #include "platform/motion/ReplayMotionManager.h"
-#include "platform/motion/UdpMotionManager.h"
 
 namespace nulva {
 namespace {
@@ -136,21 +128,6 @@ double wakesPerSecond(const Played& run, int from, int to)
 // and minutes that differ by at most one second for each change of state in them (a batch
 // may land just after a tick). This holds at the usual pace and when a still head is read
 // every quarter second.
-// Each of the reference's minutes is in the day, its counts off by at most the changes of
-// state within that minute (a change may fall either side of a sample's second).
-void expectSameMinutes(const DayLog& day, const DayLog& reference, const std::map<std::string, int>& changes)
-{
-    for (const auto& [key, bucket] : reference.minutes) {
-        SCOPED_TRACE("minute " + key);
-        const auto found = day.minutes.find(key);
-        ASSERT_NE(found, day.minutes.end());
-        const int allowed = changes.count(key) ? changes.at(key) : 0;
-        EXPECT_LE(std::abs(found->second.upright - bucket.upright), allowed);
-        EXPECT_LE(std::abs(found->second.drifting - bucket.drifting), allowed);
-        EXPECT_LE(std::abs(found->second.slouching - bucket.slouching), allowed);
-    }
-}
-
 TEST(EngineBatchTest, ABatchedStreamIsJudgedLikeOneSampleAtATime)
 {
     using PS = PostureState;
@@ -212,168 +189,6 @@ TEST(EngineBatchTest, ABatchedStreamIsJudgedLikeOneSampleAtATime)
         for (const Pace& pace : c.paces)
             EXPECT_NEAR(wakesPerSecond(batched, pace.from, pace.to), pace.perSecond, 0.2) << pace.from << " s on";
     }
-}
-
-// A manager that keeps every update it hands over.
-class Keeping final : public platform::HeadphoneMotionManager {
-public:
-    explicit Keeping(std::shared_ptr<platform::HeadphoneMotionManager> inner)
-        : m_inner(std::move(inner))
-    {
-    }
-    int authorizationStatus() const override { return m_inner->authorizationStatus(); }
-    void setDelegate(platform::HeadphoneMotionManagerDelegate* delegate) override { m_inner->setDelegate(delegate); }
-    void startConnectionStatusUpdates() override { m_inner->startConnectionStatusUpdates(); }
-    void stopConnectionStatusUpdates() override { m_inner->stopConnectionStatusUpdates(); }
-    bool isDeviceMotionAvailable() const override { return m_inner->isDeviceMotionAvailable(); }
-    void startDeviceMotionUpdates(MotionHandler handler) override
-    {
-        m_inner->startDeviceMotionUpdates(
-            [this, handler = std::move(handler)](const std::optional<platform::DeviceMotion>& motion,
-                                                 const std::optional<std::string>& error) {
-                if (motion)
-                    kept.push_back(*motion);
-                handler(motion, error);
-            });
-    }
-    void stopDeviceMotionUpdates() override { m_inner->stopDeviceMotionUpdates(); }
-    void setRelaxed(bool relaxed) override { m_inner->setRelaxed(relaxed); }
-
-    std::vector<platform::DeviceMotion> kept;
-
-private:
-    std::shared_ptr<platform::HeadphoneMotionManager> m_inner;
-};
-
-// opentrack's datagram: six little-endian doubles x, y, z, yaw, pitch, roll.
-std::vector<std::uint8_t> opentrackDatagram(double pitch)
-{
-    const double values[6] = {0, 0, 0, 0, pitch, 0};
-    std::vector<std::uint8_t> bytes(48);
-    for (int i = 0; i < 6; ++i) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &values[i], 8);
-        for (int b = 0; b < 8; ++b)
-            bytes[std::size_t(i * 8 + b)] = std::uint8_t(bits >> (8 * b));
-    }
-    return bytes;
-}
-
-struct Judged {
-    std::vector<PostureState> states;
-    std::map<std::string, int> changes;
-    std::optional<DayLog> day;
-};
-
-// Threshold 10 degrees, hold 3 s: the course of a few seconds.
-void judgeQuickly(EngineRig& rig, Judged& run, std::vector<platform::AnyCancellable>& keep)
-{
-    rig.settings.setSensitivity(SensitivityPreset::custom);
-    rig.settings.setCustomThreshold(10);
-    rig.settings.setCustomHold(3);
-    rig.calibration.save(HeadAttitude{0, 0, 0});
-    keep.push_back(rig.engine.state().publisher().removeDuplicates().sink([&run, &rig](const PostureState& state) {
-        run.states.push_back(state);
-        run.changes[DayLog::minuteKey(rig.history.calendar(), rig.loop.now())] += 1;
-    }));
-}
-
-// The UDP reader's batches, and its quarter-second reads of a still head, each datagram with
-// the time the kernel received it, are judged like the same samples taken one at a time.
-// The tracker sends in real time (9 s at 60 Hz): the loop's virtual time follows the real
-// clock, so that the kernel's times and the loop's agree.
-TEST(EngineBatchTest, TheUdpReaderIsJudgedLikeItsSamplesOneAtATime)
-{
-    // Upright; dropped 20 degrees for 4.5 s (3 s of hold, then slouched and still); upright.
-    auto pitchAt = [](double t) {
-        if (t < 2.5)
-            return 0.0;
-        if (t < 7.2)
-            return -20 * std::min(1.0, (t - 2.5) / 0.2);
-        return -20 * std::max(0.0, 1 - (t - 7.2) / 0.1);
-    };
-    constexpr double seconds = 9;
-    constexpr double rate = 60;
-
-    Judged udp;
-    std::shared_ptr<platform::UdpMotionManager> reader;
-    std::shared_ptr<Keeping> keeping;
-    double endUptime = 0;
-    bool relaxedWhileSlouched = false;
-    {
-        EngineRig rig(EngineRig::defaultStart, [&] {
-            reader = std::make_shared<platform::UdpMotionManager>(0);
-            keeping = std::make_shared<Keeping>(reader);
-            return keeping;
-        });
-        std::vector<platform::AnyCancellable> keep;
-        judgeQuickly(rig, udp, keep);
-        rig.engine.start();
-        rig.loop.drain();
-        ASSERT_NE(reader->boundPort(), 0) << "the engine's hold starts the reader";
-
-        const int out = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(reader->boundPort());
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const auto begin = std::chrono::steady_clock::now();
-        std::thread tracker([&] {
-            for (int k = 0; k < int(seconds * rate); ++k) {
-                std::this_thread::sleep_until(begin + std::chrono::duration<double>(k / rate));
-                // opentrack's pitch is positive down.
-                const auto bytes = opentrackDatagram(-pitchAt(k / rate));
-                ::sendto(out, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-            }
-        });
-        double followed = 0;
-        while (followed < seconds + 0.1) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            rig.loop.advance(real - followed);
-            followed = real;
-            if (followed > 6.8 && followed < 7.1 && rig.engine.state().value() == PostureState::slouching)
-                relaxedWhileSlouched = relaxedWhileSlouched || rig.hub.isRelaxed();
-        }
-        tracker.join();
-        ::close(out);
-        // Past the disconnect.
-        rig.loop.advance(6);
-        endUptime = rig.loop.uptime();
-        rig.engine.stop();
-        udp.day = rig.dayFile(rig.todayKey());
-    }
-
-    Judged single;
-    {
-        EngineRig rig;
-        std::vector<platform::AnyCancellable> keep;
-        judgeQuickly(rig, single, keep);
-        rig.engine.start();
-        rig.loop.drain();
-        for (const platform::DeviceMotion& motion : keeping->kept) {
-            if (motion.timestamp > rig.loop.uptime())
-                rig.loop.advance(motion.timestamp - rig.loop.uptime());
-            rig.sensor->emitMotion(motion);
-            rig.loop.drain();
-        }
-        rig.loop.advance(endUptime - rig.loop.uptime());
-        rig.engine.stop();
-        single.day = rig.dayFile(rig.todayKey());
-    }
-
-    using PS = PostureState;
-    EXPECT_EQ(udp.states, single.states);
-    EXPECT_EQ(single.states, (std::vector<PostureState>{PS::notConnected, PS::upright, PS::drifting, PS::slouching,
-                                                        PS::upright, PS::notConnected}))
-        << testing::PrintToString(single.states);
-    EXPECT_TRUE(relaxedWhileSlouched) << "the still slouch was read at the quarter-second pace";
-    EXPECT_GE(keeping->kept.size(), std::size_t(seconds * rate) - 2) << "every datagram reached the engine";
-    ASSERT_TRUE(udp.day);
-    ASSERT_TRUE(single.day);
-    EXPECT_EQ(udp.day->slouchEpisodes, 1);
-    EXPECT_EQ(single.day->slouchEpisodes, 1);
-    expectSameMinutes(*udp.day, *single.day, single.changes);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "EngineRig.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 #include "platform/foundation/Calendar.h"
 #include "posture/AirPodsMotionSource.h"
@@ -33,7 +36,7 @@ EngineRig::EngineRig(platform::Date start, const ManagerFactory& makeManager)
     , outputs(std::make_shared<platform::FakeAudioOutputDevices>())
     , session(std::make_shared<platform::FakeSessionMonitor>())
     , settings(defaults)
-    , hub(std::make_shared<AirPodsMotionSource>(this->manager))
+    , hub(std::make_shared<AirPodsMotionSource>(this->manager), stillTolerance)
     , calibration(defaults)
     , presence(session)
     , pause(defaults)
@@ -88,6 +91,19 @@ std::optional<DayLog> EngineRig::dayFile(const std::string& key) const
 std::string EngineRig::todayKey() const
 {
     return history.calendar().dayKey(loop.now());
+}
+
+void expectSameMinutes(const DayLog& day, const DayLog& reference, const std::map<std::string, int>& changes)
+{
+    for (const auto& [key, bucket] : reference.minutes) {
+        SCOPED_TRACE("minute " + key);
+        const auto found = day.minutes.find(key);
+        ASSERT_NE(found, day.minutes.end());
+        const int allowed = changes.count(key) ? changes.at(key) : 0;
+        EXPECT_LE(std::abs(found->second.upright - bucket.upright), allowed);
+        EXPECT_LE(std::abs(found->second.drifting - bucket.drifting), allowed);
+        EXPECT_LE(std::abs(found->second.slouching - bucket.slouching), allowed);
+    }
 }
 
 } // namespace nulva

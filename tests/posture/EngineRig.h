@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ public:
     static constexpr platform::AudioDeviceID speakers = 1;
     static constexpr platform::AudioDeviceID pods = 2;
     static constexpr const char* podsName = "Pods";
+    // Degrees, as the program passes the tray's.
+    static constexpr double stillTolerance = 0.5;
 
     using ManagerFactory = std::function<std::shared_ptr<platform::HeadphoneMotionManager>()>;
 
@@ -76,5 +79,9 @@ public:
     HeadphoneRoute route;
     PostureEngine engine;
 };
+
+// Each of the reference's minutes is in the day, its counts off by at most the changes of
+// state within that minute (a change may fall either side of a sample's second).
+void expectSameMinutes(const DayLog& day, const DayLog& reference, const std::map<std::string, int>& changes);
 
 } // namespace nulva

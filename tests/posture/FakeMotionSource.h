@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "posture/MotionSource.h"
 
 namespace nulva {
@@ -18,7 +20,11 @@ public:
     void stop() override;
     void restart() override;
     MotionAuthorization refreshAuthorization() override;
-    void setRelaxed(bool value) override { relaxed = value; }
+    void setRelaxed(std::optional<double> tolerance) override
+    {
+        relaxed = tolerance.has_value();
+        stillTolerance = tolerance;
+    }
 
     // What the platform will answer from the next refresh on.
     void setPlatformAuthorization(MotionAuthorization value) { m_platformAuthorization = value; }
@@ -35,6 +41,7 @@ public:
     int restarts = 0;
     int refreshes = 0;
     bool relaxed = false;
+    std::optional<double> stillTolerance;
 
 private:
     SampleHandler m_onSample;

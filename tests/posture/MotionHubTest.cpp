@@ -24,7 +24,7 @@ protected:
         hub.reset();
         source = std::make_shared<FakeMotionSource>();
         source->setAuthorization(authorization);
-        hub = std::make_unique<MotionHub>(source);
+        hub = std::make_unique<MotionHub>(source, 0.5);
         attitudes.clear();
         connections.clear();
         cancellables.clear();
@@ -173,6 +173,7 @@ TEST_F(MotionHubTest, TheSourceIsRelaxedWhileEveryHoldIs)
     EXPECT_FALSE(source->relaxed);
     hub->relaxHold();
     EXPECT_TRUE(source->relaxed);
+    EXPECT_EQ(source->stillTolerance, 0.5) << "as the hub's maker gave it";
     hub->relaxHold();
     EXPECT_TRUE(hub->isRelaxed()) << "one hold relaxes once";
 
@@ -213,6 +214,42 @@ TEST_F(MotionHubTest, ALiveViewerKeepsTheReadsPromptWithoutHoldingTheStream)
     hub->removeLiveViewer();
     EXPECT_TRUE(source->relaxed);
     hub->release();
+}
+
+// A hold or a live view as a token: given back once, when it is released or ends, whichever
+// comes first; moved, it is still one; the hub gone first, its end does nothing.
+TEST_F(MotionHubTest, AHoldTokenGivesItsCountBackOnceWhenItEnds)
+{
+    {
+        platform::Hold first = hub->hold();
+        EXPECT_EQ(hub->users(), 1);
+        EXPECT_TRUE(source->isRunning());
+        platform::Hold moved = std::move(first);
+        EXPECT_EQ(hub->users(), 1);
+        platform::Hold second = hub->hold();
+        EXPECT_EQ(hub->users(), 2);
+        second.release();
+        second.release();
+        EXPECT_EQ(hub->users(), 1) << "released once";
+        hub->relaxHold();
+        {
+            platform::Hold viewer = hub->liveViewer();
+            EXPECT_FALSE(source->relaxed);
+        }
+        EXPECT_TRUE(source->relaxed) << "the view's token has ended";
+        second = hub->hold();
+        EXPECT_EQ(hub->users(), 2);
+    }
+    EXPECT_EQ(hub->users(), 0);
+    EXPECT_FALSE(source->isRunning());
+    EXPECT_EQ(source->stops, 1);
+
+    platform::Hold outliving = hub->hold();
+    platform::Hold viewer = hub->liveViewer();
+    hub.reset();
+    outliving.release();
+    viewer.release();
+    EXPECT_FALSE(outliving.isHeld());
 }
 
 TEST_F(MotionHubTest, LastReleaseInsideSampleDeliveryLeavesNoStaleAttitude)

@@ -84,7 +84,7 @@ class UprightLearningTest : public testing::Test {
 protected:
     UprightLearningTest()
         : source(std::make_shared<FakeMotionSource>())
-        , hub(source)
+        , hub(source, 0.5)
     {
         m_store.emplace(defaults);
     }

@@ -86,6 +86,27 @@ TEST_F(PermissionRefreshTest, countsClientsAndNeverGoesBelowZero)
     EXPECT_EQ(driver.acquisitions(), 1) << "the extra release was not counted";
 }
 
+// A client's hold as a token: released once, when released or ended; nothing once the driver
+// is gone.
+TEST_F(PermissionRefreshTest, aHoldTokenReleasesOnceWhenItEnds)
+{
+    auto driver = std::make_unique<PermissionRefreshDriver>(2.0, record());
+    {
+        platform::Hold first = driver->hold();
+        platform::Hold second = driver->hold();
+        EXPECT_EQ(driver->acquisitions(), 2);
+        second.release();
+        second.release();
+        EXPECT_EQ(driver->acquisitions(), 1);
+    }
+    EXPECT_FALSE(driver->isActive());
+    EXPECT_EQ(loop.activeTimers(), 0u);
+    platform::Hold outliving = driver->hold();
+    driver.reset();
+    outliving.release();
+    EXPECT_EQ(refreshes.size(), 2u);
+}
+
 TEST_F(PermissionRefreshTest, aDriverGoneWhileActiveStopsItsTimer)
 {
     auto driver = std::make_unique<PermissionRefreshDriver>(2.0, record());

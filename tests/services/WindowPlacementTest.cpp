@@ -225,6 +225,16 @@ TEST_F(WindowPlacementTest, theCoordinatorKeepsTheApplicationRegularWhileWindows
     app.setActivationPolicy(ActivationPolicy::prohibited);
     coordinator.release();
     EXPECT_EQ(app.activationPolicy(), ActivationPolicy::accessory) << "a change made meanwhile is overwritten";
+
+    // A window's hold as a token: the policy goes back when the last one ends.
+    {
+        platform::Hold settings = coordinator.hold();
+        platform::Hold onboarding = coordinator.hold();
+        settings.release();
+        EXPECT_EQ(app.activationPolicy(), ActivationPolicy::regular);
+    }
+    EXPECT_EQ(app.activationPolicy(), ActivationPolicy::accessory);
+    EXPECT_EQ(coordinator.refCount(), 0);
 }
 
 TEST_F(WindowPlacementTest, anApplicationAlreadyRegularIsNeverSwitched)

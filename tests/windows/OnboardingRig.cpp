@@ -12,7 +12,7 @@ void OnboardingRig::JournalTelemetry::track(const std::string& name, const Prope
 }
 
 OnboardingRig::OnboardingRig(MotionAuthorization authorization)
-    : hub((source->setAuthorization(authorization), source))
+    : hub((source->setAuthorization(authorization), source), 0.5)
     , route(outputs)
     , calibration(defaults)
     , m_previousDefaults(platform::UserDefaults::setStandard(&defaults))

@@ -23,11 +23,13 @@
 #include "platform/foundation/Text.h"
 #include "platform/motion/ReplayMotionManager.h"
 #include "platform/motion/UdpMotionManager.h"
+#include "tests/support/OpentrackSender.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
 using namespace platform;
 using nulva::test::waitUntil;
+using Sender = nulva::test::OpentrackSender;
 
 namespace {
 
@@ -54,46 +56,42 @@ struct Recorder : HeadphoneMotionManagerDelegate {
     }
 };
 
-std::vector<std::uint8_t> datagram(double yaw, double pitch, double roll, std::size_t size = 48)
-{
-    std::vector<std::uint8_t> bytes(size, 0);
-    const double values[6] = {1, 2, 3, yaw, pitch, roll};
-    for (int i = 0; i < 6 && std::size_t(i * 8 + 8) <= size; ++i) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &values[i], 8);
-        for (int b = 0; b < 8; ++b)
-            bytes[std::size_t(i * 8 + b)] = std::uint8_t(bits >> (8 * b));
-    }
-    return bytes;
-}
+using nulva::test::opentrackDatagram;
 
-TEST(UdpMotionDecode, AcceptsExactlyFortyEightBytesOfFiniteAnglesWithinHalfATurn)
+TEST(UdpMotionDecode, AcceptsExactlyFortyEightBytesOfFiniteAnglesWithinHalfATurnAndAHeadWithinTenMetres)
 {
     const double nan = std::nan("");
+    using R = UdpMotionManager::Refusal;
     struct Case {
         std::vector<std::uint8_t> bytes;
         bool accepted;
         UdpMotionManager::Refusal reason;
     } cases[] = {
-        {datagram(10, -20, 5), true, {}},
-        {datagram(180, -180, 0), true, {}},
-        {datagram(10, -20, 5, 47), false, UdpMotionManager::Refusal::size},
-        {datagram(10, -20, 5, 49), false, UdpMotionManager::Refusal::size},
-        {{}, false, UdpMotionManager::Refusal::size},
-        {datagram(nan, 0, 0), false, UdpMotionManager::Refusal::notFinite},
-        {datagram(0, INFINITY, 0), false, UdpMotionManager::Refusal::notFinite},
-        {datagram(0, 0, 180.5), false, UdpMotionManager::Refusal::outOfRange},
-        {datagram(-181, 0, 0), false, UdpMotionManager::Refusal::outOfRange},
+        {opentrackDatagram(10, -20, 5), true, {}},
+        {opentrackDatagram(180, -180, 0), true, {}},
+        {opentrackDatagram(0, 0, 0, 48, {1000, -1000, 0}), true, {}},
+        {opentrackDatagram(10, -20, 5, 47), false, R::size},
+        {opentrackDatagram(10, -20, 5, 49), false, R::size},
+        {{}, false, R::size},
+        {opentrackDatagram(nan, 0, 0), false, R::notFinite},
+        {opentrackDatagram(0, INFINITY, 0), false, R::notFinite},
+        {opentrackDatagram(0, 0, 180.5), false, R::outOfRange},
+        {opentrackDatagram(-181, 0, 0), false, R::outOfRange},
+        // Good angles, and a position no head has.
+        {opentrackDatagram(0, 5, 0, 48, {nan, 0, 0}), false, R::notFinite},
+        {opentrackDatagram(0, 5, 0, 48, {0, -INFINITY, 0}), false, R::notFinite},
+        {opentrackDatagram(0, 5, 0, 48, {0, 0, 1000.5}), false, R::positionOutOfRange},
+        {opentrackDatagram(0, 5, 0, 48, {-1e300, 0, 0}), false, R::positionOutOfRange},
     };
     for (const auto& c : cases) {
         UdpMotionManager::Refusal reason{};
         const auto decoded = UdpMotionManager::decode(c.bytes.data(), c.bytes.size(), &reason);
-        EXPECT_EQ(decoded.has_value(), c.accepted);
+        EXPECT_EQ(decoded.has_value(), c.accepted) << testing::PrintToString(c.bytes);
         if (!c.accepted) {
-            EXPECT_EQ(reason, c.reason);
+            EXPECT_EQ(reason, c.reason) << testing::PrintToString(c.bytes);
         }
     }
-    const auto bytes = datagram(10, -20, 5);
+    const auto bytes = opentrackDatagram(10, -20, 5);
     const auto d = UdpMotionManager::decode(bytes.data(), bytes.size());
     ASSERT_TRUE(d);
     EXPECT_EQ(d->yaw, 10);
@@ -122,25 +120,38 @@ TEST(UdpMotionDecode, OpentrackSignsBecomeNulvas)
     }
 }
 
-class Sender {
-public:
-    explicit Sender(std::uint16_t port)
-        : m_fd(::socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        m_to.sin_family = AF_INET;
-        m_to.sin_port = htons(port);
-        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    }
-    ~Sender() { ::close(m_fd); }
-    void send(const std::vector<std::uint8_t>& bytes)
-    {
-        ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&m_to), sizeof m_to);
-    }
+// A run holds a head's datagrams: close in time and within a plausible turn of each other,
+// 10 degrees plus 500 a second; a heading that crosses half a turn is a small step.
+TEST(UdpMotionDecode, ARunContinuesOnlyWithinASecondAndAPlausibleHeadTurn)
+{
+    struct Case {
+        const char* name;
+        UdpMotionManager::Decoded previous;
+        UdpMotionManager::Decoded next;
+        bool continues;
+    } cases[] = {
+        {"the same pose", {1, 2, 3, 10.0}, {1, 2, 3, 10.0}, true},
+        {"a second later", {1, 2, 3, 10.0}, {1, 2, 3, 11.0}, true},
+        {"more than a second later", {1, 2, 3, 10.0}, {1, 2, 3, 11.001}, false},
+        {"earlier", {1, 2, 3, 10.0}, {1, 2, 3, 9.999}, false},
+        {"10 degrees at once", {0, -10, 0, 10.0}, {0, 0, 0, 10.0}, true},
+        {"11 degrees at once", {0, 0, 0, 10.0}, {0, 0, 11, 10.0}, false},
+        {"a quick turn at 60 Hz", {0, 0, 0, 10.0}, {18, 0, 0, 10.0 + 1.0 / 60}, true},
+        {"a jump at 200 Hz", {0, 0, 0, 10.0}, {0, 30, 0, 10.005}, false},
+        {"the heading 6 degrees across half a turn", {178, 0, 0, 10.0}, {-176, 0, 0, 10.0}, true},
+        {"the heading half a turn round", {90, 0, 0, 10.0}, {-90, 0, 0, 10.0}, false},
+        {"pitch does not wrap", {0, 179, 0, 10.0}, {0, -179, 0, 10.0}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UdpMotionManager::continuesRun(c.previous, c.next), c.continues) << c.name;
+}
 
-private:
-    int m_fd;
-    sockaddr_in m_to{};
-};
+// A tracker's run: the five datagrams that take the input (or the five after a break).
+void sendRun(const Sender& sender, double yaw, double pitch, double roll, std::size_t count = UdpMotionManager::runLength)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        sender.send(opentrackDatagram(yaw, pitch, roll));
+}
 
 // A manager on an ephemeral port with a recorder attached, on a virtual loop.
 struct UdpRig {
@@ -161,18 +172,26 @@ TEST(UdpMotionManager, ReceivesDatagramsOnLoopbackAndJudgesConnectionFromThem)
     ASSERT_NE(manager.boundPort(), 0);
 
     Sender sender(manager.boundPort());
-    sender.send(datagram(0, 0, 0, 47));      // refused: size
-    sender.send(datagram(0, std::nan(""), 0)); // refused: not finite
-    sender.send(datagram(30, 20, 15));
-    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == 1; }));
+    sender.send(opentrackDatagram(0, 0, 0, 47));      // refused: size
+    sender.send(opentrackDatagram(0, std::nan(""), 0)); // refused: not finite
+    // Four make no run yet: nothing is delivered and nothing connects.
+    sendRun(sender, 30, 20, 15, UdpMotionManager::runLength - 1);
+    ASSERT_TRUE(waitUntil(loop, [&] { return manager.counters().received == 6; }));
+    EXPECT_TRUE(recorder.samples.empty());
+    EXPECT_TRUE(recorder.reports.empty());
+    // The fifth does, and brings the four before it, each with its own time.
+    sender.send(opentrackDatagram(30, 20, 15));
+    loop.advance(UdpMotionManager::batchInterval);
+    ASSERT_EQ(recorder.samples.size(), UdpMotionManager::runLength);
     EXPECT_NEAR(recorder.samples[0].pitch * degrees, -20, 1e-9);
     EXPECT_NEAR(recorder.samples[0].roll * degrees, -15, 1e-9);
     EXPECT_NEAR(recorder.samples[0].yaw * degrees, -30, 1e-9);
+    EXPECT_LT(recorder.samples[0].timestamp, recorder.samples[4].timestamp);
     EXPECT_EQ(recorder.reports, std::vector<std::string>{"connect"});
 
     const auto counters = manager.counters();
-    EXPECT_EQ(counters.received, 3u);
-    EXPECT_EQ(counters.accepted, 1u);
+    EXPECT_EQ(counters.received, 7u);
+    EXPECT_EQ(counters.accepted, 5u);
     EXPECT_EQ(counters.refusedSize, 1u);
     EXPECT_EQ(counters.refusedNotFinite, 1u);
 
@@ -183,14 +202,16 @@ TEST(UdpMotionManager, ReceivesDatagramsOnLoopbackAndJudgesConnectionFromThem)
 
     // Stopping the stream only gates delivery; the input and its judgement go on.
     manager.stopDeviceMotionUpdates();
-    sender.send(datagram(0, 0, 0));
+    sendRun(sender, 0, 0, 0);
     ASSERT_TRUE(waitUntil(loop, [&] { return recorder.reports.size() == 3; }));
-    EXPECT_EQ(recorder.samples.size(), 1u);
+    EXPECT_EQ(recorder.samples.size(), 5u);
 
     manager.stopConnectionStatusUpdates();
     EXPECT_EQ(manager.boundPort(), 0);
     loop.advance(11);
-    EXPECT_TRUE(logs.count("udp motion: received=4 accepted=2 refused size=1 not-finite=1 range=0 dropped=0 other-sender=0") == 1)
+    EXPECT_EQ(logs.count("udp motion: received=12 accepted=10 refused size=1 not-finite=1 range=0 position=0 out-of-run=0 "
+                         "dropped=0 other-sender=0"),
+              1u)
         << "summary missing";
 }
 
@@ -446,18 +467,20 @@ TEST(UdpMotionManager, RefusesEveryMalformedDatagramWithoutASampleOrAConnect)
     const double nan = std::nan("");
     const std::vector<std::vector<std::uint8_t>> refused = {
         {},
-        datagram(0, 0, 0, 47),
-        datagram(0, 0, 0, 49),
+        opentrackDatagram(0, 0, 0, 47),
+        opentrackDatagram(0, 0, 0, 49),
         std::vector<std::uint8_t>(4096, 0x41),
-        datagram(nan, 0, 0),
-        datagram(0, nan, 0),
-        datagram(0, 0, nan),
-        datagram(INFINITY, 0, 0),
-        datagram(0, -INFINITY, 0),
-        datagram(0, 0, INFINITY),
-        datagram(180.0001, 0, 0),
-        datagram(0, -180.0001, 0),
-        datagram(0, 0, 1e308),
+        opentrackDatagram(nan, 0, 0),
+        opentrackDatagram(0, nan, 0),
+        opentrackDatagram(0, 0, nan),
+        opentrackDatagram(INFINITY, 0, 0),
+        opentrackDatagram(0, -INFINITY, 0),
+        opentrackDatagram(0, 0, INFINITY),
+        opentrackDatagram(180.0001, 0, 0),
+        opentrackDatagram(0, -180.0001, 0),
+        opentrackDatagram(0, 0, 1e308),
+        opentrackDatagram(0, 0, 0, 48, {std::nan(""), 0, 0}),
+        opentrackDatagram(0, 0, 0, 48, {0, 0, 2000}),
     };
     for (const auto& bytes : refused)
         sender.send(bytes);
@@ -465,7 +488,8 @@ TEST(UdpMotionManager, RefusesEveryMalformedDatagramWithoutASampleOrAConnect)
     loop.advance(6.0);
     const auto c = manager.counters();
     EXPECT_EQ(c.accepted, 0u);
-    EXPECT_EQ(c.refusedSize + c.refusedNotFinite + c.refusedRange, refused.size());
+    EXPECT_EQ(c.refusedSize + c.refusedNotFinite + c.refusedRange + c.refusedPosition, refused.size());
+    EXPECT_EQ(c.refusedPosition, 1u);
     EXPECT_TRUE(recorder.samples.empty());
     EXPECT_TRUE(recorder.reports.empty());
     manager.stopConnectionStatusUpdates();
@@ -476,10 +500,10 @@ TEST(UdpMotionManager, AFloodKeepsItsQueueBoundedAndCountsEveryDatagram)
     UdpRig rig;
     auto& [loop, logs, manager, recorder] = rig;
     Sender sender(manager.boundPort());
-    const auto valid = datagram(1, 2, 3);
+    const auto valid = opentrackDatagram(1, 2, 3);
     // The main loop is not drained while the flood arrives: the reader must not queue it all.
     for (int i = 0; i < 100000; ++i)
-        sender.send(i % 10 == 0 ? datagram(0, 0, 0, 12) : valid);
+        sender.send(i % 10 == 0 ? opentrackDatagram(0, 0, 0, 12) : valid);
     std::uint64_t last = ~0ull;
     for (int i = 0; i < 200; ++i) { // until the reader has taken what the kernel kept
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -491,9 +515,13 @@ TEST(UdpMotionManager, AFloodKeepsItsQueueBoundedAndCountsEveryDatagram)
     loop.drain();
     const auto c = manager.counters();
     EXPECT_GT(c.received, 0u);
-    EXPECT_EQ(c.accepted + c.refusedSize + c.refusedNotFinite + c.refusedRange + c.otherSender, c.received);
-    EXPECT_EQ(recorder.samples.size() + c.dropped, c.accepted);
-    EXPECT_LE(recorder.samples.size(), UdpMotionManager::maxQueued);
+    EXPECT_LE(c.received, UdpMotionManager::maxReadPerTurn) << "one turn read it";
+    EXPECT_EQ(c.batches, 1u);
+    EXPECT_EQ(c.accepted + c.refusedSize + c.refusedNotFinite + c.refusedRange + c.refusedPosition + c.otherSender, c.received);
+    // A refused datagram in every ten breaks the run: the four valid ones after it wait for the fifth.
+    EXPECT_LE(recorder.samples.size() + c.outOfRun, c.accepted);
+    EXPECT_GE(recorder.samples.size() + c.outOfRun + UdpMotionManager::runLength - 1, c.accepted);
+    EXPECT_GT(c.dropped, 0u) << "the kernel's losses are counted";
     manager.stopConnectionStatusUpdates();
 }
 
@@ -506,12 +534,12 @@ TEST(UdpMotionManager, ReadsInBatchesOnePerIntervalKeepingOrderAndTimesOfReceipt
     Sender sender(manager.boundPort());
 
     for (int i = 0; i < 5; ++i)
-        sender.send(datagram(0, i, 0));
+        sender.send(opentrackDatagram(0, i, 0));
     ASSERT_TRUE(waitUntil(loop, [&] { return manager.counters().received == 5; }));
     EXPECT_EQ(manager.counters().batches, 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int i = 5; i < 10; ++i)
-        sender.send(datagram(0, i, 0));
+        sender.send(opentrackDatagram(0, i, 0));
     // Arrivals between batches wake nothing: they wait for the next interval.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     loop.drain();
@@ -533,8 +561,8 @@ TEST(UdpMotionManager, ReadsInBatchesOnePerIntervalKeepingOrderAndTimesOfReceipt
     // A read that finds nothing ends the batches; the next datagram wakes the loop again.
     loop.advance(UdpMotionManager::batchInterval);
     EXPECT_EQ(manager.counters().batches, 2u);
-    loop.advance(1.0);
-    sender.send(datagram(0, 1, 0));
+    loop.advance(0.5);
+    sender.send(opentrackDatagram(0, 1, 0));
     ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == 11; }));
     EXPECT_EQ(manager.counters().batches, 3u);
     EXPECT_EQ(recorder.reports, std::vector<std::string>{"connect"});
@@ -558,23 +586,27 @@ bool allPitchesNear(const std::vector<DeviceMotion>& samples, std::size_t from, 
 }
 
 // An upright tracker runs; a second sender slouches 40° at the same pace. Only the first
-// sender of a valid datagram is heard until it has been silent for the disconnect time; then
-// the next one (a tracker restarted on a new port) takes the input.
+// sender with a run of five is heard until its datagrams have made no run for the disconnect
+// time; then the next one (a tracker restarted on a new port) takes the input.
 TEST(UdpMotionManager, OneTrackerAtATimeUntilItFallsSilent)
 {
     UdpRig rig;
     auto& [loop, logs, manager, recorder] = rig;
     Sender tracker(manager.boundPort());
     Sender second(manager.boundPort());
-    const auto upright = datagram(0, 0, 0);
-    const auto slouched = datagram(0, 40, 0);
+    const auto upright = opentrackDatagram(0, 0, 0);
+    const auto slouched = opentrackDatagram(0, 40, 0);
 
-    // All queued before the first read: the first valid datagram decides.
-    second.send(datagram(0, 40, 0, 12));
-    tracker.send(upright);
-    second.send(slouched);
-    ASSERT_TRUE(pumpUntil(loop, [&] { return manager.counters().received == 3; }));
-    EXPECT_EQ(recorder.samples.size(), 1u);
+    // All queued before the first read, in turns: the first run of five decides, and the
+    // other's datagrams count for nothing.
+    second.send(opentrackDatagram(0, 40, 0, 12));
+    for (std::size_t i = 0; i < UdpMotionManager::runLength; ++i) {
+        tracker.send(upright);
+        second.send(slouched);
+    }
+    ASSERT_TRUE(pumpUntil(loop, [&] { return manager.counters().received == 11; }));
+    EXPECT_EQ(recorder.samples.size(), UdpMotionManager::runLength);
+    EXPECT_EQ(manager.counters().outOfRun, UdpMotionManager::runLength - 1) << "the second's run, never finished";
     EXPECT_EQ(manager.counters().otherSender, 1u) << "the slouch queued after the tracker took the input";
 
     // A second of both at 60 Hz: every upright sample, and none of the slouch even reaches the
@@ -584,28 +616,56 @@ TEST(UdpMotionManager, OneTrackerAtATimeUntilItFallsSilent)
         second.send(slouched);
         loop.advance(1.0 / 60);
     }
-    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 61; })) << recorder.samples.size();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 65; })) << recorder.samples.size();
     EXPECT_TRUE(allPitchesNear(recorder.samples, 0, 0.0));
-    EXPECT_EQ(manager.counters().received, 3u + 60u);
+    EXPECT_EQ(manager.counters().received, 11u + 60u);
     EXPECT_EQ(recorder.reports, std::vector<std::string>{"connect"});
 
     // The tracker stops. Within the disconnect time the input still waits for it...
     loop.advance(4.9);
-    second.send(slouched);
+    sendRun(second, 0, 40, 0);
     loop.advance(0.05);
-    EXPECT_EQ(recorder.samples.size(), 61u);
-    // ...after it, the next sender of a valid datagram owns it, and the old port is out.
+    EXPECT_EQ(recorder.samples.size(), 65u);
+    // ...after it, the next sender with a run owns it, and the old port is out.
     loop.advance(0.1);
     EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect"}));
-    second.send(slouched);
-    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 62; }));
-    EXPECT_TRUE(allPitchesNear(recorder.samples, 61, -40.0));
+    sendRun(second, 0, 40, 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 70; }));
+    EXPECT_TRUE(allPitchesNear(recorder.samples, 65, -40.0));
     tracker.send(upright);
     second.send(slouched);
-    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 63; }));
-    EXPECT_TRUE(allPitchesNear(recorder.samples, 61, -40.0));
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 71; }));
+    EXPECT_TRUE(allPitchesNear(recorder.samples, 65, -40.0));
     EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect", "connect"}));
-    EXPECT_EQ(logs.count("udp motion input free again after 5 s of silence"), 1u);
+    EXPECT_EQ(logs.count("udp motion input free again after 5 s without a run of 5"), 1u);
+    manager.stopConnectionStatusUpdates();
+}
+
+// The owner's datagrams turn to junk (its port taken over, or a tracker gone wrong): for the
+// disconnect time nothing of it is delivered, then the input is free as after silence, and a
+// tracker with a run takes it. Junk that only now and then breaks the rule keeps nothing alive.
+TEST(UdpMotionManager, AnOwnerWhoseDatagramsBreakEveryRunLosesTheInputAsIfSilent)
+{
+    UdpRig rig;
+    auto& [loop, logs, manager, recorder] = rig;
+    Sender owner(manager.boundPort());
+    sendRun(owner, 0, 0, 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == UdpMotionManager::runLength; }));
+    // Five seconds at 60 Hz: good poses, but every fourth datagram's position is not a number.
+    for (int i = 0; i < 5 * 60; ++i) {
+        owner.send(opentrackDatagram(0, 20, 0, 48, {i % 4 == 0 ? std::nan("") : 0.0, 0, 0}));
+        loop.advance(1.0 / 60);
+    }
+    loop.advance(0.2);
+    EXPECT_EQ(recorder.samples.size(), UdpMotionManager::runLength) << "nothing of the junk was delivered";
+    EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect"}));
+    EXPECT_GT(manager.counters().outOfRun, 200u);
+
+    Sender tracker(manager.boundPort());
+    sendRun(tracker, 0, 10, 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 2 * UdpMotionManager::runLength; }));
+    EXPECT_TRUE(allPitchesNear(recorder.samples, UdpMotionManager::runLength, -10.0));
+    EXPECT_EQ(recorder.reports, (std::vector<std::string>{"connect", "disconnect", "connect"}));
     manager.stopConnectionStatusUpdates();
 }
 
@@ -617,18 +677,18 @@ TEST(UdpMotionManager, AFloodFromAnotherPortCannotCrowdOutTheTracker)
     auto& [loop, logs, manager, recorder] = rig;
     Sender tracker(manager.boundPort());
     Sender flood(manager.boundPort());
-    tracker.send(datagram(0, 5, 0));
-    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 1; }));
+    sendRun(tracker, 0, 5, 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == UdpMotionManager::runLength; }));
 
     const std::vector<std::uint8_t> junk(65507, 0x5A);
     constexpr int trackerDatagrams = 40;
     for (int i = 0; i < trackerDatagrams; ++i) {
-        tracker.send(datagram(0, 5, 0));
+        tracker.send(opentrackDatagram(0, 5, 0));
         for (int j = 0; j < 4; ++j)
             flood.send(junk);
     }
-    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == 1 + trackerDatagrams; }))
-        << recorder.samples.size() << " of " << 1 + trackerDatagrams;
+    constexpr std::size_t all = UdpMotionManager::runLength + trackerDatagrams;
+    ASSERT_TRUE(pumpUntil(loop, [&] { return recorder.samples.size() == all; })) << recorder.samples.size() << " of " << all;
     EXPECT_EQ(manager.counters().refusedSize, 0u) << "the junk never reached the reader";
     manager.stopConnectionStatusUpdates();
 }
@@ -641,13 +701,13 @@ TEST(UdpMotionManager, AStillHeadIsReadEveryQuarterSecondWhileRelaxed)
     UdpRig rig;
     auto& [loop, logs, manager, recorder] = rig;
     Sender sender(manager.boundPort());
-    manager.setRelaxed(true);
-    sender.send(datagram(0, 0, 0));
-    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == 1; }));
+    manager.setRelaxed(0.5);
+    sendRun(sender, 0, 0, 0);
+    ASSERT_TRUE(waitUntil(loop, [&] { return recorder.samples.size() == UdpMotionManager::runLength; }));
     // A tracker at 60 Hz, each datagram in the socket before the loop's time passes it.
     auto track = [&](double seconds, const std::function<double(int)>& pitch) {
         for (int i = 0; i < int(std::lround(seconds * 60)); ++i) {
-            sender.send(datagram(0, pitch(i), 0));
+            sender.send(opentrackDatagram(0, pitch(i), 0));
             loop.advance(1.0 / 60);
         }
     };
@@ -666,7 +726,7 @@ TEST(UdpMotionManager, AStillHeadIsReadEveryQuarterSecondWhileRelaxed)
     const double movedAt = loop.uptime();
     double seenAt = 0;
     for (int i = 0; i < 60 && seenAt == 0; ++i) {
-        sender.send(datagram(0, 1, 0));
+        sender.send(opentrackDatagram(0, 1, 0));
         loop.advance(1.0 / 60);
         if (recorder.samples.size() > before && std::abs(recorder.samples.back().pitch * degrees + 1) < 1e-9)
             seenAt = loop.uptime();
@@ -679,9 +739,9 @@ TEST(UdpMotionManager, AStillHeadIsReadEveryQuarterSecondWhileRelaxed)
     // Still again, then not relaxed: the next read comes within a batch interval.
     track(1.5, still);
     ASSERT_NEAR(double(batchesOver(1, still)), 4, 1);
-    manager.setRelaxed(false);
+    manager.setRelaxed(std::nullopt);
     const auto batches = manager.counters().batches;
-    sender.send(datagram(0, 0, 0));
+    sender.send(opentrackDatagram(0, 0, 0));
     loop.advance(UdpMotionManager::batchInterval);
     EXPECT_EQ(manager.counters().batches, batches + 1);
     EXPECT_NEAR(double(batchesOver(1, still)), 25, 1);
@@ -730,7 +790,7 @@ TEST(UdpMotionManager, NothingArrivesAfterStop)
     manager.stopConnectionStatusUpdates();
     manager.setDelegate(nullptr);
     Sender sender(port);
-    sender.send(datagram(1, 2, 3));
+    sender.send(opentrackDatagram(1, 2, 3));
     loop.advance(1.0);
     EXPECT_TRUE(recorder.samples.empty());
     EXPECT_TRUE(recorder.reports.empty());
