@@ -101,16 +101,20 @@ public:
 };
 
 // Two hours over the week: upright mornings, a slouching afternoon hour.
+Minutes aGoodDay()
+{
+    Minutes minutes;
+    for (int minute = 0; minute < 20; ++minute) {
+        minutes[9 * 60 + minute] = seconds(50, 10, 0);
+        minutes[14 * 60 + minute] = seconds(20, 0, 40);
+    }
+    return minutes;
+}
+
 void trackAGoodWeek(DigestRig& rig)
 {
-    for (int day = 1; day <= 6; ++day) {
-        Minutes minutes;
-        for (int minute = 0; minute < 20; ++minute) {
-            minutes[9 * 60 + minute] = seconds(50, 10, 0);
-            minutes[14 * 60 + minute] = seconds(20, 0, 40);
-        }
-        rig.track(day, minutes);
-    }
+    for (int day = 1; day <= 6; ++day)
+        rig.track(day, aGoodDay());
 }
 
 TEST(WeeklyDigestTest, ChecksComeThirtySecondsAfterStartEveryFifteenMinutesAndOnWaking)
@@ -262,17 +266,26 @@ TEST(WeeklyDigestTest, AStoredWeekOfAnotherTypeReadsAsNone)
     EXPECT_EQ(rig.storedWeek(), "2026-W7");
 }
 
-// Counts a damaged file may hold: the seven-day sums stay at the 64-bit limit.
-TEST(WeeklyDigestTest, CountsAtTheLimitAddUpWithoutOverflow)
+// Counts a damaged file may hold reach no sum: such minutes are left out as the day is read, and
+// the week reads as the good minutes alone.
+TEST(WeeklyDigestTest, CountsNoMinuteCanHoldAreLeftOutOfTheWeek)
 {
-    DigestRig rig;
     const std::int64_t most = std::numeric_limits<std::int64_t>::max();
-    rig.track(1, {{600, seconds(most, most, 0)}});
-    rig.track(2, {{600, seconds(0, 0, most)}});
-    rig.checkNow();
-    ASSERT_EQ(rig.center.added.size(), 1u);
-    EXPECT_EQ(rig.center.added[0].content.body.rfind("Good posture 100% of the time (", 0), 0u)
-        << rig.center.added[0].content.body;
+    DigestRig good;
+    trackAGoodWeek(good);
+    good.checkNow();
+    DigestRig damaged;
+    trackAGoodWeek(damaged);
+    Minutes first = aGoodDay();
+    first[600] = seconds(most, most, 0);
+    damaged.track(1, first);
+    Minutes second = aGoodDay();
+    second[600] = seconds(0, 0, most);
+    damaged.track(2, second);
+    damaged.checkNow();
+    ASSERT_EQ(good.center.added.size(), 1u);
+    ASSERT_EQ(damaged.center.added.size(), 1u);
+    EXPECT_EQ(damaged.center.added[0].content.body, good.center.added[0].content.body);
 }
 
 DayLog dayOf(const std::string& key, const Minutes& minutes)

@@ -164,7 +164,8 @@ TEST(WholeProgramFirstLaunchTest, OnboardingShowsWaitsAndFinishesWithReturnFiveT
     }
     ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
     EXPECT_EQ(rig.logCount("onboarding completed"), 1u);
-    EXPECT_EQ(storedOnboarded(rig), std::optional<bool>(true));
+    // Settings reach the file within a second.
+    EXPECT_TRUE(spinUntil([&] { return storedOnboarded(rig) == std::optional<bool>(true); }));
 
     const auto stopped = rig.stopPrimary(SIGTERM);
     EXPECT_FALSE(stopped.crashed);

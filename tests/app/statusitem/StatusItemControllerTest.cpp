@@ -833,7 +833,7 @@ TEST(StatusItemRealParts, DrawsTheEnginesStateWithTheHeadRenderer)
     EXPECT_EQ(picture.image.height(), 84);
     EXPECT_EQ(picture.scale, 3);
     // A stopped engine is not connected: the faint, faded head.
-    EXPECT_EQ(rig.controller().drawnLabel(), "Nulva: Headphones not connected");
+    EXPECT_EQ(rig.controller().drawnLabel(), "Nulva: Head tracker not connected");
     EXPECT_LE(picture.image.pixel(42, 42)[3], 116);
     EXPECT_GT(picture.image.pixel(42, 42)[3], 0);
     const auto path = std::filesystem::path(NULVA_TEST_OUTPUT) / "statusitem-tray-head.png";
