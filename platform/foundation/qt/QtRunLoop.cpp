@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -28,6 +29,9 @@ QtRunLoop::~QtRunLoop()
 
 void QtRunLoop::post(Task fn)
 {
+    // Nothing runs any more, and posting could deadlock (see startTimer).
+    if (QCoreApplication::closingDown())
+        return;
     QMetaObject::invokeMethod(m_context, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
 }
 
@@ -57,7 +61,10 @@ TimerToken QtRunLoop::startTimer(int milliseconds, bool repeating, bool coalesce
     timer->start();
     QPointer<QTimer> guard(timer);
     return TimerToken([guard] {
-        if (guard) {
+        // Once the application is closing down its posted events are being destroyed under
+        // Qt's lock, and a token may end with one of them: posting then would deadlock. The
+        // timer goes with the loop's context anyway.
+        if (guard && !QCoreApplication::closingDown()) {
             guard->stop();
             guard->deleteLater();
         }
@@ -116,7 +123,7 @@ TimerToken QtRunLoop::watchReadable(int fd, Task fn)
     });
     QPointer<QSocketNotifier> guard(notifier);
     return TimerToken([guard] {
-        if (guard) {
+        if (guard && !QCoreApplication::closingDown()) {
             guard->setEnabled(false);
             guard->deleteLater();
         }

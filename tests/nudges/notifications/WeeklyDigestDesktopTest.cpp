@@ -56,8 +56,11 @@ TEST(WeeklyDigestDaemonTest, WakingFromSleepPostsTheWeek)
     const platform::Date now = platform::RunLoop::main().now();
     for (int daysAgo = 1; daysAgo <= 3; ++daysAgo) {
         DayLog day = DayLog::empty(calendar.dayKey(calendar.addingDays(now, -daysAgo)));
-        day.minutes["600"].upright = 1200;
-        day.minutes["840"].slouching = 300;
+        // 20 upright minutes and 5 slouched ones: a minute holds at most 60 seconds.
+        for (int minute = 0; minute < 20; ++minute)
+            day.minutes[std::to_string(600 + minute)].upright = 60;
+        for (int minute = 0; minute < 5; ++minute)
+            day.minutes[std::to_string(840 + minute)].slouching = 60;
         std::ofstream(folder.path() / (day.day + ".json")) << *DayFile::encode(day);
     }
     platform::UserDefaults defaults;
