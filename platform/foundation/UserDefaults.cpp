@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -204,6 +205,22 @@ UserDefaults::UserDefaults(std::filesystem::path file)
 UserDefaults::~UserDefaults()
 {
     synchronize();
+}
+
+UserDefaults& UserDefaults::operator=(UserDefaults&& other)
+{
+    if (this == &other)
+        return *this;
+    // A pending write is bound to its store: none may outlive the move.
+    stopCoalescing();
+    other.stopCoalescing();
+    m_file = std::exchange(other.m_file, {});
+    m_values = std::exchange(other.m_values, {});
+    m_lastWriteOk = std::exchange(other.m_lastWriteOk, true);
+    m_failedWrites = std::exchange(other.m_failedWrites, 0);
+    m_heldReason = std::exchange(other.m_heldReason, std::nullopt);
+    m_oversizeKeys = std::exchange(other.m_oversizeKeys, {});
+    return *this;
 }
 
 UserDefaults& UserDefaults::standard()

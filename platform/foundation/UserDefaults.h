@@ -37,6 +37,9 @@ public:
     ~UserDefaults();
     UserDefaults(const UserDefaults&) = delete;
     UserDefaults& operator=(const UserDefaults&) = delete;
+    // Takes other's file and values; what either had not yet written is written first, and
+    // the store writes each change at once until told to coalesce again.
+    UserDefaults& operator=(UserDefaults&& other);
 
     // The file is never larger: a value that would make it so is not stored.
     static constexpr std::size_t maxFileBytes = 8 * 1024 * 1024;

@@ -232,14 +232,27 @@ void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason)
     }));
 }
 
-void QtStatusItem::fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries)
+namespace {
+
+// Submenus are children of the menu, which clear() does not delete. Each is emptied first: an
+// exported menu's items go with the actions removed, and a menu destroyed whole leaves its
+// items behind in Qt, some hundred bytes for each entry of each refill.
+void clearMenu(QMenu& menu)
 {
-    // Submenus are children of the menu, which clear() does not delete.
     for (QAction* action : menu.actions()) {
-        if (QMenu* submenu = action->menu())
+        if (QMenu* submenu = action->menu()) {
+            clearMenu(*submenu);
             submenu->deleteLater();
+        }
     }
     menu.clear();
+}
+
+} // namespace
+
+void QtStatusItem::fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries)
+{
+    clearMenu(menu);
     addEntries(menu, entries);
 }
 

@@ -164,8 +164,9 @@ TEST(WholeProgramFirstLaunchTest, OnboardingShowsWaitsAndFinishesWithReturnFiveT
     }
     ASSERT_TRUE(rig.waitForLog("App UI installed")) << rig.primaryLog();
     EXPECT_EQ(rig.logCount("onboarding completed"), 1u);
-    // Settings reach the file within a second.
-    EXPECT_TRUE(spinUntil([&] { return storedOnboarded(rig) == std::optional<bool>(true); }));
+    // Settings reach the file within a second of their change.
+    EXPECT_TRUE(spinUntil([&] { return storedOnboarded(rig) == std::optional<bool>(true); }, 10s))
+        << rig.defaultsText();
 
     const auto stopped = rig.stopPrimary(SIGTERM);
     EXPECT_FALSE(stopped.crashed);

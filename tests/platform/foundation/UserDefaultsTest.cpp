@@ -529,7 +529,7 @@ TEST_F(UserDefaultsFile, ABurstOfChangesIsWrittenOnceASecondAfterItsFirst)
 }
 
 // A quit, a signal, a logout or a lost display writes the changes still waiting before the
-// program ends, whatever way it asks.
+// program ends, whatever way it asks; so does a store that takes another's place.
 TEST_F(UserDefaultsFile, TheChangesStillWaitingAreWrittenBeforeTheEnd)
 {
     const struct {
@@ -539,6 +539,7 @@ TEST_F(UserDefaultsFile, TheChangesStillWaitingAreWrittenBeforeTheEnd)
         {"synchronize", [](std::unique_ptr<UserDefaults>& defaults) { defaults->synchronize(); }},
         {"stopCoalescing", [](std::unique_ptr<UserDefaults>& defaults) { defaults->stopCoalescing(); }},
         {"destroyed", [](std::unique_ptr<UserDefaults>& defaults) { defaults.reset(); }},
+        {"assigned another", [](std::unique_ptr<UserDefaults>& defaults) { *defaults = UserDefaults(); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);

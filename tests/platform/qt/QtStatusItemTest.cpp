@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+// Qt's own table of hooks (QtCore exports it for tools): slots 3 and 4 are called as each
+// QObject is made and destroyed.
+extern quintptr qtHookData[];
 
 namespace {
 
@@ -423,6 +428,59 @@ TEST_F(TrayStatusItemTest, theExportedMenuHoldsTheEntriesSetAndAnOpeningIsToldOn
     EXPECT_EQ(shown, 0) << "not inside the host's call";
     ASSERT_TRUE(spinUntil([&] { return shown == 1; }));
     EXPECT_EQ(shape(*menu), "Resume") << "an opening changes nothing";
+}
+
+// How many QObjects live in the process, for as long as it is kept.
+class LiveObjectCount {
+public:
+    LiveObjectCount()
+    {
+        s_count = 0;
+        m_added = std::exchange(qtHookData[addObject], reinterpret_cast<quintptr>(&added));
+        m_removed = std::exchange(qtHookData[removeObject], reinterpret_cast<quintptr>(&removed));
+    }
+    ~LiveObjectCount()
+    {
+        qtHookData[addObject] = m_added;
+        qtHookData[removeObject] = m_removed;
+    }
+    int now() const { return s_count; }
+
+private:
+    static constexpr int addObject = 3;
+    static constexpr int removeObject = 4;
+    static void added(QObject*) { ++s_count; }
+    static void removed(QObject*) { --s_count; }
+    static inline std::atomic<int> s_count = 0;
+    quintptr m_added;
+    quintptr m_removed;
+};
+
+// The tray's menu follows the pause, so a storm of Pause and Resume refills it as often: a refill
+// may not leave anything of the one before behind.
+TEST_F(TrayStatusItemTest, aRefilledMenuWithSubmenusLeavesNoObjectBehind)
+{
+    QMenu* menu = item->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->platformMenu(), nullptr) << "exported over the bus, as in a tray";
+    MenuEntry pause = entry("Pause");
+    pause.submenu = {entry("30 minutes"), entry("1 hour"), entry("Until tomorrow")};
+    const std::vector<MenuEntry> running = {pause, MenuEntry::separatorEntry(), entry("Quit")};
+    const std::vector<MenuEntry> paused = {entry("Resume"), MenuEntry::separatorEntry(), entry("Quit")};
+    item->setMenu(running);
+    deleteLaterNow();
+
+    LiveObjectCount objects;
+    constexpr int refills = 50;
+    for (int i = 0; i < refills; ++i) {
+        item->setMenu(paused);
+        item->setMenu(running);
+        deleteLaterNow();
+    }
+    EXPECT_EQ(shape(*menu), "Pause[30 minutes 1 hour Until tomorrow] - Quit");
+    // A leak keeps an item for each entry of each submenu; a few stray objects of the bus's own
+    // may come and go meanwhile.
+    EXPECT_LT(objects.now(), refills);
 }
 
 TEST_F(TrayStatusItemTest, aHandlerMayRemoveOrDestroyTheItemAndLaterHostCallsDoNothing)
