@@ -142,8 +142,7 @@ TEST_F(CalibrationStoreTest, ChoosesOwnThenLastThenNewestEntry)
         {"no name without a '-' entry is not borrowed either", three, "B", std::nullopt, 2, false},
     };
     for (const Case& c : cases) {
-        for (const std::string& key : defaults.keys())
-            defaults.remove(key);
+        defaults = platform::UserDefaults();
         storeTable(c.table);
         if (c.lastDevice)
             defaults.set(lastDeviceKey, *c.lastDevice);
@@ -227,8 +226,7 @@ TEST_F(CalibrationStoreTest, LearnKeepsTheKindOfAnExistingEntry)
     EXPECT_EQ(storedTable()["Studio"]["learned"], false);
 
     // So does one of an entry carried over from earlier versions.
-    for (const std::string& key : defaults.keys())
-        defaults.remove(key);
+    defaults = platform::UserDefaults();
     storeTable({{"-", entry(1, 1, 1)}});
     CalibrationStore& carried = makeStore();
     carried.learn(3, 3);
@@ -317,8 +315,7 @@ TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndIsKeptApart)
         + platform::setAside::stamp(platform::Calendar::current(), loop.now()) + ".corrupt";
     for (const std::string& text : broken) {
         SCOPED_TRACE(text);
-        for (const std::string& key : defaults.keys())
-            defaults.remove(key);
+        defaults = platform::UserDefaults();
         log.clear();
         defaults.set(devicesKey, bytes(text));
         CalibrationStore& s = makeStore();
@@ -337,15 +334,13 @@ TEST_F(CalibrationStoreTest, AnUndecodableTableCountsAsEmptyAndIsKeptApart)
     }
 
     // A key of another kind is kept alike.
-    for (const std::string& key : defaults.keys())
-        defaults.remove(key);
+    defaults = platform::UserDefaults();
     defaults.set(devicesKey, "text");
     makeStore();
     EXPECT_EQ(defaults.string(aside), "text");
 
     // Unknown members and a null "learned" are fine.
-    for (const std::string& key : defaults.keys())
-        defaults.remove(key);
+    defaults = platform::UserDefaults();
     defaults.set(devicesKey, bytes("{\"A\": {\"pitch\": 1, \"roll\": 2, \"date\": 3, \"learned\": null, \"x\": [1]}}"));
     CalibrationStore& s = makeStore();
     ASSERT_TRUE(s.baseline().value());
@@ -376,8 +371,7 @@ TEST_F(CalibrationStoreTest, AnEntryOfTheWrongTypeIsRefusedAloneAndTheTableKeptA
         + platform::setAside::stamp(platform::Calendar::current(), loop.now()) + ".corrupt";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        for (const std::string& key : defaults.keys())
-            defaults.remove(key);
+        defaults = platform::UserDefaults();
         log.clear();
         const std::string text = R"({"bad": )" + row.entry
             + R"(, "good": {"pitch": -4.5, "roll": 1, "date": 700000000, "learned": true}})";
@@ -466,8 +460,7 @@ TEST_F(CalibrationStoreTest, NonFiniteBaselineIsNeverWritten)
     EXPECT_EQ(baselinePitch(), 3);
 
     // Nor does a non-finite legacy value get carried over.
-    for (const std::string& key : defaults.keys())
-        defaults.remove(key);
+    defaults = platform::UserDefaults();
     defaults.set("nulva.calibration.pitch", nan);
     makeStore();
     EXPECT_FALSE(store->baseline().value());
@@ -552,8 +545,7 @@ TEST_F(CalibrationStoreTest, DamagedTablesNeverCrashAndWhatIsWrittenReadsBack)
                 break;
             }
         }
-        for (const std::string& key : defaults.keys())
-            defaults.remove(key);
+        defaults = platform::UserDefaults();
         defaults.set(devicesKey, bytes(text));
         CalibrationStore& s = makeStore();
         s.selectDevice("Pods");

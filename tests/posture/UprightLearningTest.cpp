@@ -97,8 +97,7 @@ protected:
         learning.reset();
         subs.clear();
         m_store.reset();
-        for (const std::string& key : defaults.keys())
-            defaults.remove(key);
+        defaults = platform::UserDefaults();
         m_store.emplace(defaults);
     }
 

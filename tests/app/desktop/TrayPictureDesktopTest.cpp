@@ -128,7 +128,7 @@ TEST(TrayPicturesOnTheDesktop, theScoreStandsBesideTheHead)
     DesktopRig rig;
     rig.seedOnboardedAndCalibrated();
     rig.seedDefaults({{"nulva.statusText", "score"}});
-    rig.seedToday(50, 10, 10);
+    rig.seedToday(40, 10, 10);
     rig.startWearing(rig.replayOf({{120}}));
     const std::optional<TrayHost::Item> item = rig.trayItem();
     ASSERT_TRUE(item.has_value()) << rig.primaryLog();
