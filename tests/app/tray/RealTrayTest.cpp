@@ -253,8 +253,9 @@ TEST_F(StatusNotifierTrayTest, theHomePageOpensTheStatisticsFromItsTodayStrip)
     ASSERT_TRUE(spinUntil([&] { return popover().has_value(); })) << "Activate opened no popover";
     EXPECT_TRUE(m_rig.waitForLog("popover shows popover.page.home")) << m_rig.primaryLog();
     spinFor(500ms);
-    const std::optional<QRect> frame = popover();
-    ASSERT_TRUE(frame.has_value());
+    // On a busy machine the frame may be read again while the window is being mapped.
+    std::optional<QRect> frame;
+    ASSERT_TRUE(spinUntil([&] { return (frame = popover()).has_value(); }));
     QGuiApplication::primaryScreen()->grabWindow(0).copy(*frame).save(artefact("popover-home.png"));
     // The strip ends 16 above the page's bottom and is 72 high.
     TrayDisplay::click(QPoint(frame->center().x(), frame->bottom() - 16 - 30), 1);
