@@ -202,6 +202,9 @@ bool WorkerPool::quitAll(double seconds)
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
     Registry& all = registry();
     std::lock_guard pools(all.poolsMutex);
+    // Stopped first: a worker freed by a cancelled call must find its queue already dropped.
+    for (WorkerPool* pool : all.pools)
+        pool->stop();
     {
         std::lock_guard cancels(all.cancelsMutex);
         all.quitting = true;
@@ -211,8 +214,6 @@ bool WorkerPool::quitAll(double seconds)
             cancel = nullptr;
         }
     }
-    for (WorkerPool* pool : all.pools)
-        pool->stop();
     bool joined = true;
     for (WorkerPool* pool : all.pools)
         joined = pool->joinUntil(deadline) && joined;
