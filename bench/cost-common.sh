@@ -2,6 +2,16 @@
 
 ticks=$(getconf CLK_TCK)
 
+# At exit: ends the processes the script started (sender, nulva, widget, host: those it has)
+# and removes its work folder.
+cleanup() {
+    local pid
+    for pid in "${sender:-}" "${nulva:-}" "${widget:-}" "${host:-}"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+
 # The process and all its descendants.
 tree() {
     ps -e -o pid=,ppid= | awk -v root="$1" '

@@ -154,15 +154,8 @@ work=$(mktemp -d)
 host=
 nulva=
 sender=
-cleanup() {
-    [ -n "$sender" ] && kill "$sender" 2>/dev/null || true
-    [ -n "$nulva" ] && kill "$nulva" 2>/dev/null || true
-    [ -n "$host" ] && kill "$host" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$here/cost-common.sh"
+trap cleanup EXIT
 start_tray_host "$build" "$work/host.log"
 
 # A desktop's sound server has an output: the launcher's has none until this.

@@ -25,13 +25,8 @@ fi
 build=$2
 work=$(mktemp -d)
 nulva=
-cleanup() {
-    [ -n "$nulva" ] && kill "$nulva" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$here/cost-common.sh"
+trap cleanup EXIT
 
 # run SCALE: one measured run in fresh, empty folders: a first launch.
 run() {

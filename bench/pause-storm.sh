@@ -40,14 +40,8 @@ build=$2
 work=$(mktemp -d)
 nulva=
 host=
-cleanup() {
-    [ -n "$nulva" ] && kill "$nulva" 2>/dev/null || true
-    [ -n "$host" ] && kill "$host" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$here/cost-common.sh"
+trap cleanup EXIT
 start_tray_host "$build" "$work/host.log"
 seed_onboarded "$work"
 

@@ -24,10 +24,7 @@ fi
 build=$2
 work=$(mktemp -d)
 widget=
-cleanup() {
-    [ -n "$widget" ] && kill "$widget" 2>/dev/null || true
-    rm -rf "$work"
-}
+. "$here/cost-common.sh"
 trap cleanup EXIT
 
 mkdir -p "$work/config" "$work/home" "$work/run" "$work/data/QZ7WM4RT2N.studio.quorvale.Nulva"
@@ -50,7 +47,6 @@ if ! kill -0 "$widget" 2>/dev/null; then
     exit 1
 fi
 
-. "$here/cost-common.sh"
 start=$(cpu_ticks "$widget")
 sleep "$measure"
 end=$(cpu_ticks "$widget")
