@@ -178,6 +178,12 @@ public:
         : m_undo(std::move(undo))
     {
     }
+    // Installs now.
+    Installed(const std::function<void()>& make, std::function<void()> undo)
+        : m_undo(std::move(undo))
+    {
+        make();
+    }
     ~Installed()
     {
         if (m_undo)
@@ -369,19 +375,26 @@ ProcessHooks::ProcessHooks(StandIns& standIns, Application& application,
     : appPort(install(platform::AppPort::setShared, static_cast<platform::AppPort*>(&standIns.appPort)))
     , notificationCenter(install(platform::UserNotificationCenter::setCurrent,
                                  static_cast<platform::UserNotificationCenter*>(&standIns.notificationCenter)))
-    , languages((setPreferredLanguagesProvider(qtPreferredLanguages), [] { setPreferredLanguagesProvider(nullptr); }))
+    , languages([] { setPreferredLanguagesProvider(qtPreferredLanguages); },
+                [] { setPreferredLanguagesProvider(nullptr); })
     , appearanceHost(install(setAppearanceHost, static_cast<AppearanceHost*>(&standIns.appearance)))
-    , voice((VoiceCoach::setSharedSynthesizerFactory([playback = standIns.playback] {
-                 return std::make_shared<platform::EspeakSpeechSynthesizer>(playback);
-             }),
-             [] { VoiceCoach::releaseShared(); }))
-    , environment((NulvaEnvironment::setBackendsFactory(
-                       [&standIns, motion = std::move(motion)] { return makeBackends(standIns, motion); }),
-                   [] { NulvaEnvironment::releaseShared(); }))
-    , termination((standIns.appPort.setTerminationHandler([&application] { application.terminate(); }),
-                   [&standIns] { standIns.appPort.setTerminationHandler(nullptr); }))
-    , coalescedWrites((platform::UserDefaults::standard().coalesceWrites(platform::RunLoop::main()),
-                       [] { platform::UserDefaults::standard().stopCoalescing(); }))
+    , voice(
+          [&standIns] {
+              VoiceCoach::setSharedSynthesizerFactory([playback = standIns.playback] {
+                  return std::make_shared<platform::EspeakSpeechSynthesizer>(playback);
+              });
+          },
+          [] { VoiceCoach::releaseShared(); })
+    , environment(
+          [&standIns, &motion] {
+              NulvaEnvironment::setBackendsFactory(
+                  [&standIns, motion = std::move(motion)] { return makeBackends(standIns, motion); });
+          },
+          [] { NulvaEnvironment::releaseShared(); })
+    , termination([&] { standIns.appPort.setTerminationHandler([&application] { application.terminate(); }); },
+                  [&standIns] { standIns.appPort.setTerminationHandler(nullptr); })
+    , coalescedWrites([] { platform::UserDefaults::standard().coalesceWrites(platform::RunLoop::main()); },
+                      [] { platform::UserDefaults::standard().stopCoalescing(); })
 {
     // The library, with its crash reporter, updater and telemetry, for the rest of the process.
     NulvaApp::init();
@@ -448,7 +461,8 @@ AppParts::AppParts(StandIns& standIns, Application& application)
     , notificationRemoval(standIns.notificationCenter)
     , retractor(standIns.notificationCenter)
     , delegate(delegateDependencies(standIns, application, *this))
-    , delegateOfApplication((application.setDelegate(&delegate), [&application] { application.setDelegate(nullptr); }))
+    , delegateOfApplication([&] { application.setDelegate(&delegate); },
+                            [&application] { application.setDelegate(nullptr); })
 {
 }
 
