@@ -1,8 +1,13 @@
 #include "app/views/SingleInstance.h"
 
+#include <utility>
+
+#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QTimer>
 
 #include "app/AppLog.h"
 #include "app/views/BusService.h"
@@ -12,6 +17,10 @@ namespace nulva {
 namespace {
 
 constexpr int forwardTimeoutMs = 5000;
+// RequestName's flag and answers, as the bus defines them.
+constexpr uint requestNameDoNotQueue = 4;
+constexpr uint requestNamePrimaryOwner = 1;
+constexpr uint requestNameAlreadyOwner = 4;
 
 QDBusMessage applicationCall(const char* method)
 {
@@ -33,30 +42,48 @@ bool send(QDBusConnection& bus, const QDBusMessage& call)
 
 } // namespace
 
-SingleInstance::Role SingleInstance::claim(QObject* service)
+void SingleInstance::claim(QObject* service, std::function<void(Role)> settled)
 {
+    const QString path = QString::fromLatin1(BusService::objectPath);
+    const auto settleLater = [&settled](Role role) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [settled = std::move(settled), role] { settled(role); });
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         appLogger().notice("no session bus: running alone, without URL and intent hand-off");
-        return Role::alone;
+        settleLater(Role::alone);
+        return;
     }
-    const QString path = QString::fromLatin1(BusService::objectPath);
     if (!bus.registerObject(path, service, QDBusConnection::ExportAdaptors)) {
         appLogger().error("cannot export the program on the session bus: running alone");
-        return Role::alone;
+        settleLater(Role::alone);
+        return;
     }
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
-        QString::fromLatin1(BusService::serviceName), QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
-    if (!reply.isValid()) {
-        bus.unregisterObject(path);
-        appLogger().error("cannot own the program's name on the session bus: running alone");
-        return Role::alone;
-    }
-    if (reply.value() == QDBusConnectionInterface::ServiceRegistered)
-        return Role::primary;
-    bus.unregisterObject(path);
-    return Role::secondary;
+    // The bus answers while the loop runs; nothing waits for it.
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+    request << QString::fromLatin1(BusService::serviceName) << uint(requestNameDoNotQueue);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(request));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [path, settled = std::move(settled)](QDBusPendingCallWatcher* call) {
+                         call->deleteLater();
+                         const QDBusPendingReply<uint> reply = *call;
+                         QDBusConnection bus = QDBusConnection::sessionBus();
+                         if (reply.isError()) {
+                             bus.unregisterObject(path);
+                             appLogger().error("cannot own the program's name on the session bus: running alone");
+                             settled(Role::alone);
+                             return;
+                         }
+                         const uint answer = reply.value();
+                         if (answer == requestNamePrimaryOwner || answer == requestNameAlreadyOwner) {
+                             settled(Role::primary);
+                             return;
+                         }
+                         bus.unregisterObject(path);
+                         settled(Role::secondary);
+                     });
 }
 
 bool SingleInstance::forward(const std::vector<std::string>& urls, bool launchedAtLogin)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ public:
     };
 
     // Exports service at the program's object path, then asks for the name without
-    // queueing. A secondary or lone instance unexports it again.
-    static Role claim(QObject* service);
+    // queueing; the bus's answer reaches settled on the main loop, which runs meanwhile (a lone
+    // instance's on its next turn). A secondary or lone instance unexports it again.
+    static void claim(QObject* service, std::function<void(Role)> settled);
 
     // As the secondary: each URL to the primary, or a reopen when there is none; nothing
     // for a start at login. False when the primary could not be reached.
