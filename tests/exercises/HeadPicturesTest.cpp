@@ -139,8 +139,9 @@ INSTANTIATE_TEST_SUITE_P(States, HeadPictures, ::testing::ValuesIn(allStates()),
                          [](const ::testing::TestParamInfo<StageCase>& info) { return info.param.state.name; });
 
 // The renderer keeps what it worked out for one picture to draw the next. One rig and one
-// renderer, at each size, walk through the states there and back, each state first in another
-// pose (the body kept, the head moved), then in its own: each picture is a fresh one's.
+// renderer, at each size, walk through the states there and back, each state drawn first in
+// another pose (the body kept, the head moved) or in the other appearance (every corner in its
+// place, the light changed), then as it is: each picture is a fresh one's.
 TEST(HeadPicturesKept, AKeptRendererDrawsEachStateAsAFreshOne)
 {
     platform::VirtualRunLoop loop;
@@ -152,10 +153,14 @@ TEST(HeadPicturesKept, AKeptRendererDrawsEachStateAsAFreshOne)
     walk.insert(walk.end(), states.rbegin(), states.rend());
     const HeadPose elsewhere{12, -4, -25, 0, 0, std::nullopt};
     for (std::size_t size = 0; size < walk.front().pictures.size(); ++size) {
-        for (const StageCase& c : walk) {
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            const StageCase& c = walk[i];
             const StagePicture& want = c.pictures[size];
             StageState before = c.state;
-            before.pose = elsewhere;
+            if (i % 2)
+                before.dark = !before.dark;
+            else
+                before.pose = elsewhere;
             stageState(rig, before, loop.uptime());
             renderer.snapshot(loop.uptime(), want.width, want.height, want.samples);
             stageState(rig, c.state, loop.uptime());
