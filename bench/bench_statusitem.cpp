@@ -115,6 +115,17 @@ struct Rig {
     int composites = 0;
 };
 
+// The i-th pose of a moving head: each a turn of a degree or more from the one before.
+HeadPose movingPose(int i)
+{
+    const double t = i * 0.05;
+    HeadPose pose;
+    pose.pitch = -10 + 8 * std::sin(t);
+    pose.roll = 6 * std::sin(t * 0.7);
+    pose.yaw = 15 * std::sin(t * 0.3) + (i % 2 ? -2 : 2);
+    return pose;
+}
+
 // A new pose and drop each time: pose, 84 × 84 snapshot with 4 samples, disc, ring, arc and the
 // chip composite, as the tray gets it.
 void BM_StatusItemRedraw(benchmark::State& state)
@@ -123,12 +134,8 @@ void BM_StatusItemRedraw(benchmark::State& state)
     int i = 0;
     const int before = rig.tray->images;
     for (auto _ : state) {
-        const double t = i++ * 0.05;
-        HeadPose pose;
-        pose.pitch = -10 + 8 * std::sin(t);
-        pose.roll = 6 * std::sin(t * 0.7);
-        pose.yaw = 15 * std::sin(t * 0.3) + (i % 2 ? 2 : -2);
-        rig.environment->mirror().pose() = pose;
+        const double t = i * 0.05;
+        rig.environment->mirror().pose() = movingPose(i++);
         rig.readings->dropValue = 10 + 9 * std::sin(t);
         rig.controller->refresh(false);
     }
@@ -193,13 +200,8 @@ void BM_TrayPicture(benchmark::State& state)
     StatusHeadRenderer renderer(3);
     int i = 0;
     for (auto _ : state) {
-        const double t = i++ * 0.05;
-        HeadPose pose;
-        pose.pitch = -10 + 8 * std::sin(t);
-        pose.roll = 6 * std::sin(t * 0.7);
-        pose.yaw = 15 * std::sin(t * 0.3) + (i % 2 ? 2 : -2);
-        const double fill = 0.5 + 0.45 * std::sin(t);
-        const auto& image = renderer.render(pose, {fill, StatusHeadRenderer::tint(fill), false, false});
+        const double fill = 0.5 + 0.45 * std::sin(i * 0.05);
+        const auto& image = renderer.render(movingPose(i++), {fill, StatusHeadRenderer::tint(fill), false, false});
         benchmark::DoNotOptimize(image.data());
     }
 }
