@@ -1,5 +1,5 @@
 // The status item's picture through the controller: a redraw with a new head, a new ring
-// round the kept head, and a refresh that keeps both.
+// round the kept head, and a refresh that keeps both; the tray picture and its ring alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include "app/NulvaEnvironment.h"
+#include "app/statusitem/StatusHeadRenderer.h"
 #include "app/statusitem/StatusItemController.h"
 #include "app/views/StatusItemImage.h"
 #include "exercises/HeadMirror.h"
@@ -114,6 +115,17 @@ struct Rig {
     int composites = 0;
 };
 
+// The i-th pose of a moving head: each a turn of a degree or more from the one before.
+HeadPose movingPose(int i)
+{
+    const double t = i * 0.05;
+    HeadPose pose;
+    pose.pitch = -10 + 8 * std::sin(t);
+    pose.roll = 6 * std::sin(t * 0.7);
+    pose.yaw = 15 * std::sin(t * 0.3) + (i % 2 ? -2 : 2);
+    return pose;
+}
+
 // A new pose and drop each time: pose, 84 × 84 snapshot with 4 samples, disc, ring, arc and the
 // chip composite, as the tray gets it.
 void BM_StatusItemRedraw(benchmark::State& state)
@@ -122,12 +134,8 @@ void BM_StatusItemRedraw(benchmark::State& state)
     int i = 0;
     const int before = rig.tray->images;
     for (auto _ : state) {
-        const double t = i++ * 0.05;
-        HeadPose pose;
-        pose.pitch = -10 + 8 * std::sin(t);
-        pose.roll = 6 * std::sin(t * 0.7);
-        pose.yaw = 15 * std::sin(t * 0.3) + (i % 2 ? 2 : -2);
-        rig.environment->mirror().pose() = pose;
+        const double t = i * 0.05;
+        rig.environment->mirror().pose() = movingPose(i++);
         rig.readings->dropValue = 10 + 9 * std::sin(t);
         rig.controller->refresh(false);
     }
@@ -183,6 +191,36 @@ void BM_StatusItemRefreshCached(benchmark::State& state)
         state.SkipWithError("a cached refresh drew");
 }
 BENCHMARK(BM_StatusItemRefreshCached)->Unit(benchmark::kMicrosecond);
+
+// The tray picture alone, as a moving head gives it: a turn of a degree or more each time and a
+// new fill, the 84 × 84 snapshot with 4 samples and the disc, ring and arc round it.
+void BM_TrayPicture(benchmark::State& state)
+{
+    bench::Environment environment;
+    StatusHeadRenderer renderer(3);
+    int i = 0;
+    for (auto _ : state) {
+        const double fill = 0.5 + 0.45 * std::sin(i * 0.05);
+        const auto& image = renderer.render(movingPose(i++), {fill, StatusHeadRenderer::tint(fill), false, false});
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+BENCHMARK(BM_TrayPicture)->Unit(benchmark::kMicrosecond);
+
+// A ring step round the kept head, as a still head's noise gives it: disc, ring and arc only.
+void BM_TrayRingStep(benchmark::State& state)
+{
+    bench::Environment environment;
+    StatusHeadRenderer renderer(3);
+    renderer.render(HeadPose{-10, 0, 0, 0, 0, std::nullopt}, {0.3, StatusHeadRenderer::tint(0.3), false, false});
+    int i = 0;
+    for (auto _ : state) {
+        const double fill = 0.3 + 0.02 * (i++ % 20);
+        const auto& image = renderer.recompose({fill, StatusHeadRenderer::tint(fill), false, false});
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+BENCHMARK(BM_TrayRingStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

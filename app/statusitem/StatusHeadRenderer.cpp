@@ -195,20 +195,60 @@ void StatusHeadRenderer::compose(const platform::Image* snapshot, const Look& lo
     const double opacity = look.faint ? faintOpacity : 1.0;
     const bool snapshotFits = snapshot && snapshot->width() == size && snapshot->height() == size;
 
-    // The ring band's angles and distances to the arc's start depend on the pixel alone: worked
-    // out once, in the order the loop meets them.
-    const bool measureBand = m_bandAngles.empty();
+    // Coverage, ring distance and the ring band's angles and distances to the arc's start
+    // depend on the pixel alone: worked out once, in the order the loop meets them.
+    if (m_places.empty()) {
+        m_places.reserve(std::size_t(size) * std::size_t(size));
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const double dx = x + 0.5 - centre;
+                const double dy = y + 0.5 - centre;
+                const double distance = std::sqrt(dx * dx + dy * dy);
+                const double ringDistance = std::abs(distance - ringRadius);
+                // The arc lies on the ring, so no pixel off the ring band can touch it.
+                const bool band = ringDistance - halfWidth < 0.5;
+                m_places.push_back({coverage(distance - discRadius), coverage(ringDistance - halfWidth), ringDistance,
+                                    band});
+                if (band) {
+                    double angle = std::atan2(dx, -dy);
+                    if (angle < 0)
+                        angle += 2 * std::numbers::pi;
+                    m_bandAngles.push_back(angle);
+                    m_bandStartDistances.push_back(std::hypot(x + 0.5 - startX, y + 0.5 - startY));
+                }
+            }
+        }
+    }
+    if (m_insideOpacity != opacity) {
+        m_insideOpacity = opacity;
+        for (int v = 0; v < 256; ++v)
+            m_insideBytes[std::size_t(v)] = toByte(v / 255.0 * opacity);
+    }
     std::size_t band = 0;
 
     m_image.resize(size, size);
+    const PixelPlace* place = m_places.data();
     for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const double dx = x + 0.5 - centre;
-            const double dy = y + 0.5 - centre;
-            const double distance = std::sqrt(dx * dx + dy * dy);
+        for (int x = 0; x < size; ++x, ++place) {
+            std::uint8_t* out = m_image.data() + (std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4;
+            const double disc = place->disc;
+            const double ring = place->ring;
+            if (!place->band && ring == 0) {
+                // Off the ring: wholly inside the disc the head's bytes at the opacity, wholly
+                // outside nothing.
+                if (disc == 1 && snapshotFits) {
+                    const std::uint8_t* p = snapshot->data() + (std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        out[c] = m_insideBytes[p[c]];
+                    continue;
+                }
+                if (disc == 0) {
+                    std::fill(out, out + 4, std::uint8_t(0));
+                    continue;
+                }
+            }
 
             Rgba pixel;
-            const double disc = coverage(distance - discRadius);
             if (disc > 0) {
                 Rgba base = mintColor;
                 if (snapshotFits) {
@@ -218,22 +258,12 @@ void StatusHeadRenderer::compose(const platform::Image* snapshot, const Look& lo
                 pixel = {base.r * disc, base.g * disc, base.b * disc, base.a * disc};
             }
 
-            const double ringDistance = std::abs(distance - ringRadius);
-            const double ring = coverage(ringDistance - halfWidth);
             if (ring > 0)
                 sourceOver(pixel, premultiplied(track, ring));
 
-            // The arc lies on the ring, so no pixel off the ring band can touch it.
-            if (ringDistance - halfWidth < 0.5) {
-                if (measureBand) {
-                    double angle = std::atan2(dx, -dy);
-                    if (angle < 0)
-                        angle += 2 * std::numbers::pi;
-                    m_bandAngles.push_back(angle);
-                    m_bandStartDistances.push_back(std::hypot(x + 0.5 - startX, y + 0.5 - startY));
-                }
+            if (place->band) {
                 if (fill > 0) {
-                    double arcDistance = ringDistance;
+                    double arcDistance = place->ringDistance;
                     // Off the arc's span the nearest point is an end: round caps.
                     if (fill < 1 && m_bandAngles[band] > sweep)
                         arcDistance = std::min(m_bandStartDistances[band], std::hypot(x + 0.5 - endX, y + 0.5 - endY));
@@ -244,7 +274,6 @@ void StatusHeadRenderer::compose(const platform::Image* snapshot, const Look& lo
                 ++band;
             }
 
-            std::uint8_t* out = m_image.data() + (std::size_t(y) * std::size_t(size) + std::size_t(x)) * 4;
             out[0] = toByte(pixel.r * opacity);
             out[1] = toByte(pixel.g * opacity);
             out[2] = toByte(pixel.b * opacity);

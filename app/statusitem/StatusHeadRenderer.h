@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -66,10 +68,23 @@ private:
     // The last render's head: the renderer's own picture, which lasts until its next snapshot.
     const platform::Image* m_snapshot = nullptr;
     std::optional<bool> m_renderedFaded;
+    // What each pixel's place alone decides, worked out once: how much of it the disc and the
+    // ring cover, its distance from the ring's middle, and whether the arc can touch it.
+    struct PixelPlace {
+        double disc;
+        double ring;
+        double ringDistance;
+        bool band;
+    };
+    std::vector<PixelPlace> m_places;
     // Per pixel of the ring band, in row order: its angle clockwise from twelve o'clock and its
     // distance from the arc's start.
     std::vector<double> m_bandAngles;
     std::vector<double> m_bandStartDistances;
+    // A head pixel's bytes inside the disc and off the ring, by snapshot byte, at the opacity
+    // they were made for.
+    std::array<std::uint8_t, 256> m_insideBytes{};
+    double m_insideOpacity = -1;
     platform::Image m_image;
 };
 

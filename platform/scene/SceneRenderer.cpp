@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <type_traits>
 
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
@@ -69,6 +70,16 @@ std::int64_t roundToInt(double value)
     return std::int64_t(value >= 0 ? value + 0.5 : value - 0.5);
 }
 
+// Bit for bit, so that kept corners are only reused when making them again would give the
+// same bits (a negative zero or a NaN counts as a change).
+template <class T>
+bool sameBits(const T& a, const T& b)
+{
+    static_assert(std::has_unique_object_representations_v<T> || std::is_floating_point_v<T>
+                  || std::is_same_v<T, glm::vec3> || std::is_same_v<T, glm::vec4> || std::is_same_v<T, glm::mat4>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 constexpr std::uint8_t bitCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
 float ggx(float nDotH, float alpha)
@@ -95,16 +106,6 @@ float schlickWeight(float cosine)
 }
 
 } // namespace
-
-struct SceneRenderer::SurfaceParameters {
-    bool constant = false;
-    glm::vec3 albedo{1};
-    glm::vec3 diffuse{1};
-    glm::vec3 f0{0.04f};
-    float roughness = 0.5f;
-    float alpha = 0.25f;
-    float clearCoat = 0;
-};
 
 SceneRenderer::SceneRenderer(const Scene* scene, std::shared_ptr<const Node> pointOfView)
     : m_scene(scene)
@@ -165,7 +166,7 @@ void SceneRenderer::collect(const Node& node, const glm::mat4& parentWorld, doub
     }
     if (const auto& geometry = node.geometry()) {
         for (const auto& element : geometry->elements())
-            m_drawables.push_back({world, element.mesh.get(), element.material.get()});
+            m_drawables.push_back({world, &element.mesh, element.material.get()});
     }
     for (const auto& child : node.children())
         collect(*child, world, time);
@@ -229,8 +230,13 @@ const Image& SceneRenderer::snapshot(double time, int width, int height, int sam
     m_drawables.clear();
     if (m_scene && prepareCamera(time, width, height)) {
         collect(*m_scene->rootNode(), glm::mat4(1), time);
-        for (const auto& drawable : m_drawables)
-            drawElement(drawable, time);
+        noteLighting();
+        if (m_corners.size() < m_drawables.size())
+            m_corners.resize(m_drawables.size());
+        for (std::size_t i = 0; i < m_drawables.size(); ++i)
+            drawElement(m_drawables[i], m_corners[i], time);
+        // Meshes no longer drawn are let go.
+        m_corners.resize(m_drawables.size());
     }
     resolve();
     return m_image;
@@ -361,9 +367,31 @@ glm::vec3 SceneRenderer::shade(const SurfaceParameters& s, const glm::vec3& posi
     return color;
 }
 
-void SceneRenderer::drawElement(const Drawable& drawable, double time)
+void SceneRenderer::noteLighting()
 {
-    const Mesh& mesh = *drawable.mesh;
+    const LightingEnvironment& environment = m_scene->lightingEnvironment();
+    bool same = sameBits(m_litFrom, m_cameraPosition) && m_lights.size() == m_litBy.size()
+        && sameBits(m_litIntensity, environment.intensity()) && m_litStops.size() == environment.stops().size();
+    for (std::size_t i = 0; same && i < m_lights.size(); ++i)
+        same = sameBits(m_lights[i].direction, m_litBy[i].direction) && sameBits(m_lights[i].radiance, m_litBy[i].radiance);
+    for (std::size_t i = 0; same && i < m_litStops.size(); ++i) {
+        const auto& a = m_litStops[i];
+        const auto& b = environment.stops()[i];
+        same = sameBits(a.location, b.location) && sameBits(a.color.r, b.color.r) && sameBits(a.color.g, b.color.g)
+            && sameBits(a.color.b, b.color.b) && sameBits(a.color.a, b.color.a);
+    }
+    if (same)
+        return;
+    m_litBy = m_lights;
+    m_litFrom = m_cameraPosition;
+    m_litStops = environment.stops();
+    m_litIntensity = environment.intensity();
+    ++m_lighting;
+}
+
+void SceneRenderer::drawElement(const Drawable& drawable, MeshCorners& kept, double time)
+{
+    const Mesh& mesh = **drawable.mesh;
     const Material& material = *drawable.material;
     if (mesh.positions().empty() || mesh.indices().empty())
         return;
@@ -399,22 +427,45 @@ void SceneRenderer::drawElement(const Drawable& drawable, double time)
     const auto& positions = mesh.positions();
     const auto& normals = mesh.normals();
     const std::size_t count = positions.size();
-    m_front.resize(count);
-    m_frontShaded.assign(count, 0);
-    if (doubleSided) {
-        m_back.resize(count);
-        m_backShaded.assign(count, 0);
-    }
     // Outcodes: the near plane and guard band (bits 0–4) call for clipping; wholly beyond one
     // side of the view (bits 5–9) means nothing to draw; bit 10 marks a non-finite corner.
     constexpr std::uint16_t clipBits = 0x1F;
     constexpr std::uint16_t rejectBits = 0x3E0;
     constexpr std::uint16_t brokenBit = 0x400;
-    m_screen.resize(count);
-    m_outcodes.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    // The corners come from the mesh, its placement, the view and the size alone; their light
+    // also from the surface, the lights, the eye and the surroundings.
+    const bool projected = kept.mesh == *drawable.mesh && kept.width == m_width && kept.height == m_height
+        && sameBits(kept.clipFromModel, clipFromModel) && kept.front.size() == count;
+    const bool lit = projected && sameBits(kept.world, drawable.world) && kept.lighting == m_lighting
+        && kept.surface.constant == surface.constant && sameBits(kept.surface.albedo, surface.albedo)
+        && sameBits(kept.surface.diffuse, surface.diffuse) && sameBits(kept.surface.f0, surface.f0)
+        && sameBits(kept.surface.roughness, surface.roughness) && sameBits(kept.surface.alpha, surface.alpha)
+        && sameBits(kept.surface.clearCoat, surface.clearCoat);
+    kept.mesh = *drawable.mesh;
+    kept.width = m_width;
+    kept.height = m_height;
+    kept.clipFromModel = clipFromModel;
+    kept.world = drawable.world;
+    kept.lighting = m_lighting;
+    kept.surface = surface;
+    std::vector<ShadedVertex>& front = kept.front;
+    std::vector<ShadedVertex>& backVertices = kept.back;
+    std::vector<ScreenVertex>& screen = kept.screen;
+    std::vector<std::uint16_t>& outcodes = kept.outcodes;
+    if (!lit) {
+        kept.frontShaded.assign(count, 0);
+        kept.backShaded.assign(count, 0);
+    }
+    if (doubleSided && backVertices.size() != count)
+        backVertices.resize(count);
+    if (!projected) {
+        front.resize(count);
+        screen.resize(count);
+        outcodes.resize(count);
+    }
+    for (std::size_t i = projected ? count : 0; i < count; ++i) {
         const glm::vec4 clip = clipFromModel * glm::vec4(positions[i], 1);
-        m_front[i].clip = clip;
+        front[i].clip = clip;
         std::uint16_t code = 0;
         if (!finite(clip)) {
             code = brokenBit;
@@ -424,22 +475,22 @@ void SceneRenderer::drawElement(const Drawable& drawable, double time)
             code |= std::uint16_t((clip.x > clip.w) << 5 | (clip.x < -clip.w) << 6 | (clip.y > clip.w) << 7
                                   | (clip.y < -clip.w) << 8 | (clip.z < -clip.w) << 9);
             if (!(code & clipBits))
-                m_screen[i] = toScreen(clip, glm::vec3(0));
+                screen[i] = toScreen(clip, glm::vec3(0));
         }
-        m_outcodes[i] = code;
+        outcodes[i] = code;
     }
 
     // Vertices are lit when a triangle that faces the right way first needs them.
-    auto lit = [&](std::uint32_t i, bool back) -> const ShadedVertex& {
-        auto& flags = back ? m_backShaded : m_frontShaded;
-        auto& vertices = back ? m_back : m_front;
+    auto litCorner = [&](std::uint32_t i, bool back) -> const ShadedVertex& {
+        auto& flags = back ? kept.backShaded : kept.frontShaded;
+        auto& vertices = back ? backVertices : front;
         if (!flags[i]) {
             flags[i] = 1;
             const glm::vec3 world = glm::vec3(drawable.world * glm::vec4(positions[i], 1));
             glm::vec3 n = normalMatrix * normals[i];
             const float length = glm::length(n);
             n = length > 0 && std::isfinite(length) ? n / length : glm::vec3(0, 1, 0);
-            vertices[i].clip = m_front[i].clip;
+            vertices[i].clip = front[i].clip;
             vertices[i].color = shade(surface, world, back ? -n : n);
         }
         return vertices[i];
@@ -448,15 +499,15 @@ void SceneRenderer::drawElement(const Drawable& drawable, double time)
     const auto& indices = mesh.indices();
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         const std::uint32_t ia = indices[t], ib = indices[t + 1], ic = indices[t + 2];
-        const std::uint16_t oa = m_outcodes[ia], ob = m_outcodes[ib], oc = m_outcodes[ic];
+        const std::uint16_t oa = outcodes[ia], ob = outcodes[ib], oc = outcodes[ic];
         if (((oa | ob | oc) & brokenBit) || (oa & ob & oc & rejectBits))
             continue;
         if (!((oa | ob | oc) & clipBits)) {
             // In front of the camera and within the guard band: face by the signed area on
             // screen (y down, so counter-clockwise front faces come out negative).
-            const ScreenVertex& sa = m_screen[ia];
-            const ScreenVertex& sb = m_screen[ib];
-            const ScreenVertex& sc = m_screen[ic];
+            const ScreenVertex& sa = screen[ia];
+            const ScreenVertex& sb = screen[ib];
+            const ScreenVertex& sc = screen[ic];
             const std::int64_t area = (sb.fx - sa.fx) * (sc.fy - sa.fy) - (sb.fy - sa.fy) * (sc.fx - sa.fx);
             if (area == 0)
                 continue;
@@ -465,7 +516,7 @@ void SceneRenderer::drawElement(const Drawable& drawable, double time)
                 continue;
             // Lit only once the triangle covers a sample: many small ones cover none.
             const std::uint32_t corners[3] = {ia, ib, ic};
-            const auto colour = [&](int k) -> const glm::vec3& { return lit(corners[k], back).color; };
+            const auto colour = [&](int k) -> const glm::vec3& { return litCorner(corners[k], back).color; };
             if (m_samples == 4)
                 rasterizeWith<4>(sa, sb, sc, colour);
             else
@@ -481,7 +532,7 @@ void SceneRenderer::drawElement(const Drawable& drawable, double time)
         const bool back = !(glm::dot(faceNormal, m_cameraPosition - wa) > 0);
         if (back && !doubleSided)
             continue;
-        drawClippedTriangle(lit(ia, back), lit(ib, back), lit(ic, back));
+        drawClippedTriangle(litCorner(ia, back), litCorner(ib, back), litCorner(ic, back));
     }
 }
 

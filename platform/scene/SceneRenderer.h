@@ -14,6 +14,7 @@
 #include "platform/scene/Color.h"
 #include "platform/scene/Image.h"
 #include "platform/scene/Light.h"
+#include "platform/scene/LightingEnvironment.h"
 #include "platform/scene/SceneBackground.h"
 
 namespace platform {
@@ -28,7 +29,8 @@ class Scene;
 // machine. Presentation values at the given time are drawn; hidden subtrees are skipped.
 // Up to 4 samples per pixel, shaded once per pixel and triangle; lighting in linear light,
 // per vertex; the picture is sRGB with premultiplied alpha. Keeps its buffers between
-// calls, so drawing again at the same size allocates nothing.
+// calls, so drawing again at the same size allocates nothing, and keeps each mesh's projected
+// and lit corners while nothing they come from changed (a head turning on a still body).
 class SceneRenderer {
 public:
     static constexpr int maximumSize = 4096;
@@ -82,7 +84,7 @@ private:
     };
     struct Drawable {
         glm::mat4 world;
-        const Mesh* mesh;
+        const std::shared_ptr<const Mesh>* mesh;
         const Material* material;
     };
     struct ShadedVertex {
@@ -98,14 +100,40 @@ private:
         std::int64_t fx; // position in 1/256 pixel
         std::int64_t fy;
     };
-    struct SurfaceParameters;
+    struct SurfaceParameters {
+        bool constant = false;
+        glm::vec3 albedo{1};
+        glm::vec3 diffuse{1};
+        glm::vec3 f0{0.04f};
+        float roughness = 0.5f;
+        float alpha = 0.25f;
+        float clearCoat = 0;
+    };
+    // One drawn mesh's corners as the last picture had them: projected (screen, outcodes,
+    // front[i].clip) and lit on demand (the shaded flags), with what they were made from.
+    struct MeshCorners {
+        std::shared_ptr<const Mesh> mesh;
+        glm::mat4 world{1};
+        glm::mat4 clipFromModel{1};
+        SurfaceParameters surface;
+        int width = 0;
+        int height = 0;
+        std::uint64_t lighting = 0;
+        std::vector<ShadedVertex> front;
+        std::vector<ShadedVertex> back;
+        std::vector<ScreenVertex> screen;
+        std::vector<std::uint16_t> outcodes;
+        std::vector<std::uint8_t> frontShaded;
+        std::vector<std::uint8_t> backShaded;
+    };
 
     // The point of view's camera (left as given when there is none) and its placement without scale.
     glm::mat4 cameraPlacement(double time, Camera& camera) const;
     bool prepareCamera(double time, int width, int height);
     void collect(const Node& node, const glm::mat4& parentWorld, double time);
     void prepareBackground(int width, int height);
-    void drawElement(const Drawable& drawable, double time);
+    void noteLighting();
+    void drawElement(const Drawable& drawable, MeshCorners& corners, double time);
     glm::vec3 shade(const SurfaceParameters& surface, const glm::vec3& position, const glm::vec3& normal) const;
     void drawClippedTriangle(const ShadedVertex& a, const ShadedVertex& b, const ShadedVertex& c);
     ScreenVertex toScreen(const glm::vec4& clip, const glm::vec3& color) const;
@@ -134,12 +162,14 @@ private:
 
     std::vector<DirectionalLight> m_lights;
     std::vector<Drawable> m_drawables;
-    std::vector<ShadedVertex> m_front;
-    std::vector<ShadedVertex> m_back;
-    std::vector<ScreenVertex> m_screen;
-    std::vector<std::uint16_t> m_outcodes;
-    std::vector<std::uint8_t> m_frontShaded;
-    std::vector<std::uint8_t> m_backShaded;
+    std::vector<MeshCorners> m_corners;
+    // What lit the corners: lights, eye and surroundings as last seen, and a count that
+    // moves on whenever one of them changes.
+    std::vector<DirectionalLight> m_litBy;
+    glm::vec3 m_litFrom{0};
+    std::vector<LightingEnvironment::Stop> m_litStops;
+    float m_litIntensity = 0;
+    std::uint64_t m_lighting = 1;
     std::vector<float> m_depth;
     std::vector<std::uint32_t> m_colors;
 

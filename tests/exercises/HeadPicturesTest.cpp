@@ -45,11 +45,8 @@ struct StageCase {
 
 // The stage card's head: figure framing, profile camera, the elevated backdrop, no breathing
 // (its phase is the clock's), the pose shown at once.
-std::vector<platform::Image> drawStage(const StageState& state, const std::vector<StagePicture>& pictures)
+void stageState(HeadRig& rig, const StageState& state, double now)
 {
-    platform::VirtualRunLoop loop;
-    test::ScopedBundle bundle{test::buildResources()};
-    HeadRig rig(HeadFraming::figure);
     rig.setView(HeadCamera::profile);
     rig.setTurn(state.turn);
     rig.placeCamera();
@@ -61,7 +58,15 @@ std::vector<platform::Image> drawStage(const StageState& state, const std::vecto
         rig.live().apply(state.pose);
         rig.live().applyShoulders(state.pose);
     }
-    rig.scene().update(loop.uptime());
+    rig.scene().update(now);
+}
+
+std::vector<platform::Image> drawStage(const StageState& state, const std::vector<StagePicture>& pictures)
+{
+    platform::VirtualRunLoop loop;
+    test::ScopedBundle bundle{test::buildResources()};
+    HeadRig rig(HeadFraming::figure);
+    stageState(rig, state, loop.uptime());
     platform::SceneRenderer renderer(&rig.scene(), rig.camera());
     std::vector<platform::Image> out;
     for (const StagePicture& picture : pictures)
@@ -113,9 +118,9 @@ std::vector<StagePicture> sizes(std::uint64_t one1, std::uint64_t one4, std::uin
     return {{344, 196, 1, one1}, {344, 196, 4, one4}, {688, 392, 1, two1}, {320, 320, 4, square4}};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, HeadPictures,
-    ::testing::Values(
+std::vector<StageCase> allStates()
+{
+    return {
         StageCase{{"uprightLevel", HeadPose::zero(), HeadTint::upright, false, false, 0},
                   sizes(0xd4b7de11e5692065, 0x3a76e08cbc64cf55, 0xf466ef7a96d3d234, 0xa35987a399c5442c)},
         StageCase{{"driftingTurned", HeadPose{-9.5, 3.2, 12.25, 0, 0, std::nullopt}, HeadTint::drifting, false, false,
@@ -127,8 +132,46 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{{"pausedFaded", HeadPose::zero(), HeadTint::idle, true, false, 0},
                   sizes(0xd21664d6c84ff76a, 0xb7c4f2379ad61e26, 0xb1e5737021d48278, 0xf1d5e03b07efe037)},
         StageCase{{"shoulderRoll", HeadPose{5, 0, 40, 0, 0, 1.3}, HeadTint::upright, false, true, 0.6},
-                  sizes(0xb1e984aaeb525e20, 0x039c9abb001b4c4a, 0x848f9be3d0823bee, 0x49ad658b8f002778)}),
-    [](const ::testing::TestParamInfo<StageCase>& info) { return info.param.state.name; });
+                  sizes(0xb1e984aaeb525e20, 0x039c9abb001b4c4a, 0x848f9be3d0823bee, 0x49ad658b8f002778)}};
+}
+
+INSTANTIATE_TEST_SUITE_P(States, HeadPictures, ::testing::ValuesIn(allStates()),
+                         [](const ::testing::TestParamInfo<StageCase>& info) { return info.param.state.name; });
+
+// The renderer keeps what it worked out for one picture to draw the next. One rig and one
+// renderer, at each size, walk through the states there and back, each state drawn first in
+// another pose (the body kept, the head moved) or in the other appearance (every corner in its
+// place, the light changed), then as it is: each picture is a fresh one's.
+TEST(HeadPicturesKept, AKeptRendererDrawsEachStateAsAFreshOne)
+{
+    platform::VirtualRunLoop loop;
+    test::ScopedBundle bundle{test::buildResources()};
+    HeadRig rig(HeadFraming::figure);
+    platform::SceneRenderer renderer(&rig.scene(), rig.camera());
+    const std::vector<StageCase> states = allStates();
+    std::vector<StageCase> walk = states;
+    walk.insert(walk.end(), states.rbegin(), states.rend());
+    const HeadPose elsewhere{12, -4, -25, 0, 0, std::nullopt};
+    for (std::size_t size = 0; size < walk.front().pictures.size(); ++size) {
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            const StageCase& c = walk[i];
+            const StagePicture& want = c.pictures[size];
+            StageState before = c.state;
+            if (i % 2)
+                before.dark = !before.dark;
+            else
+                before.pose = elsewhere;
+            stageState(rig, before, loop.uptime());
+            renderer.snapshot(loop.uptime(), want.width, want.height, want.samples);
+            stageState(rig, c.state, loop.uptime());
+            const platform::Image& image = renderer.snapshot(loop.uptime(), want.width, want.height, want.samples);
+            EXPECT_TRUE(test::hasChecksum(image, want.checksum,
+                                          std::string("HeadPicturesKept.") + c.state.name + "."
+                                              + std::to_string(want.width) + "x" + std::to_string(want.height) + "x"
+                                              + std::to_string(want.samples)));
+        }
+    }
+}
 
 } // namespace
 } // namespace nulva

@@ -71,16 +71,16 @@ void SceneView::renderFrame()
     const double ratio = devicePixelRatioF();
     const int pixelWidth = std::max(1, int(std::lround(width() * ratio)));
     const int pixelHeight = std::max(1, int(std::lround(height() * ratio)));
-    const bool due = m_drawnRevision == ~std::uint64_t(0) || pixelWidth != m_lastFrame.width()
-        || pixelHeight != m_lastFrame.height();
+    const bool due = m_drawnRevision == ~std::uint64_t(0) || pixelWidth != lastFrame().width()
+        || pixelHeight != lastFrame().height();
     if (!due && m_scene->isAnimating(now) && frameCanWait(now)) {
         // Looked at again when the next frame would come.
         m_timer = RunLoop::main().postAfter(frameIntervalAt(now), m_lifetime.whileAlive([this] { renderFrame(); }));
         return;
     }
-    m_lastFrame = m_renderer.snapshot(now, pixelWidth, pixelHeight, frameSamples());
+    m_lastFrame = &m_renderer.snapshot(now, pixelWidth, pixelHeight, frameSamples());
     m_renderer.footprint(now, pixelWidth, pixelHeight, m_drawnFootprint);
-    m_shown = QImage(m_lastFrame.data(), m_lastFrame.width(), m_lastFrame.height(), m_lastFrame.bytesPerLine(),
+    m_shown = QImage(m_lastFrame->data(), m_lastFrame->width(), m_lastFrame->height(), m_lastFrame->bytesPerLine(),
                      QImage::Format_RGBA8888_Premultiplied);
     m_shown.setDevicePixelRatio(ratio);
     m_lastRender = now;

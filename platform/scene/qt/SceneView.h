@@ -33,7 +33,7 @@ public:
 
     // Frames drawn so far.
     std::uint64_t frameCount() const { return m_frames; }
-    const Image& lastFrame() const { return m_lastFrame; }
+    const Image& lastFrame() const { return m_lastFrame ? *m_lastFrame : m_noFrame; }
 
 protected:
     // The wait from one frame to the next while something moves; frameInterval unless a
@@ -69,7 +69,9 @@ private:
     Scene* m_scene = nullptr;
     SceneRenderer m_renderer;
     int m_samples = 4;
-    Image m_lastFrame;
+    // The renderer's own picture, which lasts until its next snapshot: only frames take one.
+    const Image* m_lastFrame = nullptr;
+    Image m_noFrame;
     QImage m_shown;
     std::uint64_t m_frames = 0;
     std::uint64_t m_drawnRevision = ~std::uint64_t(0);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,9 @@ TEST_P(StatusPictures, AreTheSameBytesAsBefore)
     EXPECT_TRUE(test::hasChecksum(image, s.checksum, std::string("StatusPictures.") + s.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, StatusPictures,
-    ::testing::Values(
+std::vector<TrayState> allStates()
+{
+    return {
         TrayState{"uprightEmptyRing", HeadPose::zero(), 0, false, false, false, std::nullopt, 0x0ce21786d04ac635},
         TrayState{"driftingTurnedHead", HeadPose{-9.5, 3.2, 12.25, 0, 0, std::nullopt}, 0.36, false, false, false,
                   std::nullopt, 0xda997bba75562ca7},
@@ -68,8 +69,37 @@ INSTANTIATE_TEST_SUITE_P(
         TrayState{"pausedFaded", HeadPose::zero(), 0, true, true, false, std::nullopt, 0x8ee7ca4f0e766493},
         TrayState{"notConnectedFaint", HeadPose::zero(), 0, true, true, true, std::nullopt, 0x667640bb0a49d08c},
         TrayState{"draggedRound", HeadPose{-4, 1, -20, 0, 0, std::nullopt}, 0.24, false, false, false, 0.35,
-                  0xd6227f4a8dbe539b}),
-    [](const ::testing::TestParamInfo<TrayState>& info) { return info.param.name; });
+                  0xd6227f4a8dbe539b}};
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StatusPictures, ::testing::ValuesIn(allStates()),
+                         [](const ::testing::TestParamInfo<TrayState>& info) { return info.param.name; });
+
+// One renderer keeps what it worked out between pictures: walking through the states there and
+// back, each first in another pose (the shoulders kept, the head moved), then in its own, it
+// draws each as a fresh renderer does.
+TEST_F(StatusPictures, AKeptRendererDrawsEachStateAsAFreshOne)
+{
+    StatusHeadRenderer renderer(3);
+    const std::vector<TrayState> states = allStates();
+    std::vector<TrayState> walk = states;
+    walk.insert(walk.end(), states.rbegin(), states.rend());
+    const HeadPose elsewhere{8, -3, 22, 0, 0, std::nullopt};
+    for (const TrayState& s : walk) {
+        // The camera stays where the last facing put it: back to a fresh rig's turn without one.
+        if (s.facing) {
+            renderer.followFacing(*s.facing);
+        } else {
+            renderer.rig().setTurn(0);
+            renderer.rig().placeCamera();
+        }
+        const StatusHeadLook look{s.fill, s.grey ? StatusHeadRenderer::greyRim() : StatusHeadRenderer::tint(s.fill),
+                                  s.faded, s.faint};
+        renderer.render(elsewhere, look);
+        EXPECT_TRUE(test::hasChecksum(renderer.render(s.pose, look), s.checksum,
+                                      std::string("StatusPicturesKept.") + s.name));
+    }
+}
 
 // A ring laid round the kept head is the picture a fresh renderer draws for that state: the
 // same pose with the new look, also when the fading or the camera changed in between.
