@@ -23,11 +23,11 @@ struct SynthesizedSpeech {
 };
 
 // The espeak-ng library, synthesising in-process to memory. The library is loaded on first
-// use, not at the program's start: most sessions never speak, and it brings some twenty
-// libraries of its own. It keeps global state and cannot be started a second time after it
-// ended, so there is one engine per process, initialised on first use and kept; calls from
-// several threads take turns. Without the library or its data the engine says so once and
-// stays silent.
+// use, not at the program's start: most sessions never speak, and it and the libraries only
+// it needs (ALSA among them) would cost every start. It keeps global state and cannot be
+// started a second time after it ended, so there is one engine per process, initialised on
+// first use and kept; calls from several threads take turns. Without the library or its data
+// the engine says so once and stays silent.
 class EspeakEngine {
 public:
     // Words a minute of the engine's default rate.
