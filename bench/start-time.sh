@@ -12,6 +12,10 @@
 # the median, the fastest and the slowest start in milliseconds. Reports; never fails on the
 # figures.
 #
+# First it times what every start pays before main: EXECS (40) execs of `nulva` with an
+# unknown option, each ending at once, nearly all of it in the dynamic loader; with the number
+# of libraries the program loads and the loader's own count of its relocations.
+#
 # Cases (all by default, in this order):
 #   nokeyring    no Secret Service and no portal can be started
 #   keyring      gnome-keyring, unlocked (as the launcher's keyring mode sets it up)
@@ -133,6 +137,30 @@ cases=${*:-$all_cases}
 for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
     [ -x "$file" ] || { echo "start-time: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
 done
+/usr/bin/python3 - "$build/app/nulva" "${EXECS:-40}" <<'PY'
+import statistics, subprocess, sys, time
+
+program, execs = sys.argv[1], int(sys.argv[2])
+env = {'PATH': '/usr/bin:/bin', 'LANG': 'C.UTF-8'}
+
+
+def run(extra=None):
+    return subprocess.run([program, '--no-such-option'], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          env=dict(env, **(extra or {})))
+
+
+times = []
+for k in range(execs + 3):
+    began = time.monotonic()
+    run()
+    if k >= 3:
+        times.append((time.monotonic() - began) * 1000)
+libraries = sum('=>' in line for line in subprocess.run(['ldd', program], capture_output=True, text=True).stdout.splitlines())
+stats = run({'LD_DEBUG': 'statistics'}).stderr.decode(errors='replace').splitlines()
+relocations = [line.rsplit(':', 1)[1].strip() for line in stats if 'number of relocations:' in line]
+print(f"Nulva's exec to exit, an unknown option: {statistics.median(times):.1f} ms ({min(times):.1f}-{max(times):.1f}), "
+      f"median of {execs}; {libraries} libraries, {relocations[0] if relocations else '?'} symbol relocations")
+PY
 echo "Nulva's start ($build; ms from the exec, median (fastest-slowest) of $starts starts)"
 printf '%-12s %22s %22s\n' case "item in the tray" "onboarding window"
 for c in $cases; do

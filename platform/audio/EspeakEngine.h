@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,17 +22,24 @@ struct SynthesizedSpeech {
     double duration() const { return format.sampleRate > 0 ? samples.size() / format.sampleRate : 0.0; }
 };
 
-// The espeak-ng library, synthesising in-process to memory. The library keeps global state
-// and cannot be started a second time after it ended, so there is one engine per process,
-// initialised on first use and kept; calls from several threads take turns. Without its
-// data the engine says so once and stays silent.
+// The espeak-ng library, synthesising in-process to memory. The library is loaded on first
+// use, not at the program's start: most sessions never speak, and it and the libraries only
+// it needs (ALSA among them) would cost every start. It keeps global state and cannot be
+// started a second time after it ended, so there is one engine per process, initialised on
+// first use and kept; calls from several threads take turns. Without the library or its data
+// the engine says so once and stays silent.
 class EspeakEngine {
 public:
     // Words a minute of the engine's default rate.
     static constexpr int defaultRate = 175;
     static constexpr int defaultPitch = 50;
+    static constexpr const char* libraryFile = "libespeak-ng.so.1";
 
     static EspeakEngine& shared();
+    // An engine over another library file, for a library that cannot be loaded; only the
+    // shared engine may load the real one.
+    static std::unique_ptr<EspeakEngine> over(std::string file);
+    ~EspeakEngine();
 
     EspeakEngine(const EspeakEngine&) = delete;
     EspeakEngine& operator=(const EspeakEngine&) = delete;
@@ -45,7 +53,9 @@ public:
                                                 int wordsPerMinute, int pitch);
 
 private:
-    EspeakEngine();
+    struct Library;
+
+    explicit EspeakEngine(std::string file);
     bool ready();
 
     enum class State {
@@ -55,6 +65,8 @@ private:
     };
 
     std::mutex m_mutex;
+    const std::string m_file;
+    std::unique_ptr<Library> m_library;
     State m_state = State::untried;
     double m_sampleRate = 0;
     Logger m_log;

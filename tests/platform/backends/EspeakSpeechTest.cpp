@@ -185,6 +185,19 @@ TEST_F(EspeakSpeechTest, SpeechWithoutAServerFailsAndSaysWhy)
     EXPECT_EQ(log.count("speech failed: Connection refused"), 1u);
 }
 
+// The library is opened at the first use, so a missing one is found only then, and refused.
+TEST_F(EspeakSpeechTest, WithoutItsLibraryTheEngineSaysSoOnceAndStaysSilent)
+{
+    const auto engine = EspeakEngine::over("libespeak-ng-absent.so.1");
+    EXPECT_FALSE(engine->isAvailable());
+    EXPECT_TRUE(engine->voices().empty());
+    EXPECT_FALSE(engine->synthesize("Good.", "", 175, 50));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].level, LogLevel::error);
+    EXPECT_TRUE(log.entries()[0].message.starts_with("speech engine unavailable: libespeak-ng-absent.so.1"))
+        << log.entries()[0].message;
+}
+
 // espeak-ng keeps its state for the process, so the engine without data is tried in a
 // process of its own.
 TEST_F(EspeakSpeechTest, WithoutItsDataTheEngineSaysSoOnceAndStaysSilent)
