@@ -36,7 +36,15 @@ CalendarDisplayState resolveCalendarDisplayState(CalendarAuthorizationStatus sta
 
 CalendarAuthorizationCenter::CalendarAuthorizationCenter(Options options)
     : m_probe(options.probe ? std::move(options.probe) : std::make_shared<SystemCalendarAuthorizationProbe>())
-    , m_retryDelay(options.retryDelay)
+    , m_upkeep(options.retryDelay, pollInterval,
+               {.refresh =
+                    [this](const std::function<void()>& done) {
+                        refreshResettingStore();
+                        if (done)
+                            done();
+                    },
+                .isGranted = [this] { return isGranted(m_status.value()); },
+                .poll = [this] { refreshResettingStore(); }})
 {
 }
 
@@ -45,15 +53,8 @@ std::shared_ptr<CalendarAuthorizationCenter> CalendarAuthorizationCenter::make(O
     const bool onActivation = options.refreshOnActivation;
     const bool onInit = options.refreshOnInit;
     std::shared_ptr<CalendarAuthorizationCenter> center(new CalendarAuthorizationCenter(std::move(options)));
-    if (onActivation) {
-        std::weak_ptr<CalendarAuthorizationCenter> weak = center;
-        center->m_foregroundRefresher = std::make_unique<AppActiveRefreshObserver>([weak] {
-            platform::RunLoop::main().post([weak] {
-                if (auto alive = weak.lock())
-                    alive->refreshAfterActivation();
-            });
-        });
-    }
+    if (onActivation)
+        center->m_upkeep.followActivation();
     if (onInit)
         center->refresh();
     return center;
@@ -81,21 +82,6 @@ void CalendarAuthorizationCenter::refreshResettingStore()
 {
     resetIfKnown();
     refresh();
-}
-
-void CalendarAuthorizationCenter::refreshAfterActivation()
-{
-    refreshResettingStore();
-    if (isGranted(m_status.value()))
-        return;
-    std::weak_ptr<CalendarAuthorizationCenter> weak = weak_from_this();
-    const std::uint64_t id = m_nextRetry++;
-    m_retries[id] = platform::RunLoop::main().postAfter(m_retryDelay, [weak, id] {
-        if (auto center = weak.lock()) {
-            center->m_retries.erase(id);
-            center->refreshResettingStore();
-        }
-    });
 }
 
 void CalendarAuthorizationCenter::requestStatus(std::function<void(Status)> completion)
@@ -126,25 +112,17 @@ void CalendarAuthorizationCenter::requestAccess(double timeout, std::function<vo
 
 void CalendarAuthorizationCenter::startPolling()
 {
-    if (!m_pollDriver) {
-        std::weak_ptr<CalendarAuthorizationCenter> weak = weak_from_this();
-        m_pollDriver = std::make_unique<PermissionRefreshDriver>(pollInterval, [weak] {
-            if (auto center = weak.lock())
-                center->refreshResettingStore();
-        });
-    }
-    m_pollDriver->acquire();
+    m_upkeep.startPolling();
 }
 
 void CalendarAuthorizationCenter::stopPolling()
 {
-    if (m_pollDriver)
-        m_pollDriver->release();
+    m_upkeep.stopPolling();
 }
 
 bool CalendarAuthorizationCenter::isPolling() const
 {
-    return m_pollDriver && m_pollDriver->isActive();
+    return m_upkeep.isPolling();
 }
 
 void CalendarAuthorizationCenter::openSystemSettings() {}

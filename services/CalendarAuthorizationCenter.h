@@ -1,17 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <vector>
 
 #include "platform/combine/Combine.h"
 #include "platform/foundation/RunLoop.h"
-#include "services/AppActiveRefreshObserver.h"
 #include "services/CalendarAuthorizationProbing.h"
 #include "services/CalendarDisplayState.h"
-#include "services/PermissionRefreshDriver.h"
+#include "services/PermissionUpkeep.h"
 #include "services/SharedAuthorizationRequest.h"
 
 namespace ravozozerir {
@@ -59,16 +55,12 @@ public:
 private:
     explicit CalendarAuthorizationCenter(Options options);
     void resetIfKnown();
-    void refreshAfterActivation();
 
     platform::Published<Status> m_status{Status::notDetermined};
     std::shared_ptr<CalendarAuthorizationProbing> m_probe;
-    double m_retryDelay;
-    std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
     SharedAuthorizationRequest<Status> m_request;
-    std::unique_ptr<PermissionRefreshDriver> m_pollDriver;
-    std::map<std::uint64_t, platform::TimerToken> m_retries;
-    std::uint64_t m_nextRetry = 1;
+    // Every read of it resets the store first once the status is known, polls too.
+    PermissionUpkeep m_upkeep;
 };
 
 } // namespace ravozozerir

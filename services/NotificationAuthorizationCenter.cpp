@@ -51,7 +51,17 @@ NotificationDisplayState resolveNotificationDisplayState(NotificationAuthorizati
 NotificationAuthorizationCenter::NotificationAuthorizationCenter(Options options)
     : m_probe(options.probe ? std::move(options.probe) : std::make_shared<SystemNotificationAuthorizationProbe>())
     , m_settings(options.settings)
-    , m_retryDelay(options.retryDelay)
+    , m_upkeep(options.retryDelay, pollInterval,
+               {.refresh = [this](std::function<void()> done) { refresh(std::move(done)); },
+                .isGranted = [this] { return isGranted(m_status.value()); },
+                // A tick reads on a turn of its own.
+                .poll =
+                    [this] {
+                        platform::RunLoop::main().post([weak = weak_from_this()] {
+                            if (auto center = weak.lock())
+                                center->refresh();
+                        });
+                    }})
 {
 }
 
@@ -66,16 +76,10 @@ std::shared_ptr<NotificationAuthorizationCenter> NotificationAuthorizationCenter
 
 void NotificationAuthorizationCenter::start(bool refreshOnActivation, bool refreshOnInit)
 {
-    std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
-    if (refreshOnActivation) {
-        m_foregroundRefresher = std::make_unique<AppActiveRefreshObserver>([weak] {
-            platform::RunLoop::main().post([weak] {
-                if (auto center = weak.lock())
-                    center->refreshAfterActivation();
-            });
-        });
-    }
+    if (refreshOnActivation)
+        m_upkeep.followActivation();
     if (refreshOnInit) {
+        std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
         platform::RunLoop::main().post([weak] {
             if (auto center = weak.lock())
                 center->refresh();
@@ -105,23 +109,6 @@ void NotificationAuthorizationCenter::refresh(std::function<void()> done)
             center->assign(status);
             if (done)
                 done();
-        });
-    });
-}
-
-void NotificationAuthorizationCenter::refreshAfterActivation()
-{
-    std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
-    refresh([weak] {
-        auto center = weak.lock();
-        if (!center || isGranted(center->m_status.value()))
-            return;
-        const std::uint64_t id = center->m_nextRetry++;
-        center->m_retries[id] = platform::RunLoop::main().postAfter(center->m_retryDelay, [weak, id] {
-            if (auto again = weak.lock()) {
-                again->m_retries.erase(id);
-                again->refresh();
-            }
         });
     });
 }
@@ -160,27 +147,17 @@ void NotificationAuthorizationCenter::requestStatus(unsigned options, std::funct
 
 void NotificationAuthorizationCenter::startPolling()
 {
-    if (!m_pollDriver) {
-        std::weak_ptr<NotificationAuthorizationCenter> weak = weak_from_this();
-        m_pollDriver = std::make_unique<PermissionRefreshDriver>(pollInterval, [weak] {
-            platform::RunLoop::main().post([weak] {
-                if (auto center = weak.lock())
-                    center->refresh();
-            });
-        });
-    }
-    m_pollDriver->acquire();
+    m_upkeep.startPolling();
 }
 
 void NotificationAuthorizationCenter::stopPolling()
 {
-    if (m_pollDriver)
-        m_pollDriver->release();
+    m_upkeep.stopPolling();
 }
 
 bool NotificationAuthorizationCenter::isPolling() const
 {
-    return m_pollDriver && m_pollDriver->isActive();
+    return m_upkeep.isPolling();
 }
 
 platform::SystemSettingsOpener& NotificationAuthorizationCenter::settingsOpener() const

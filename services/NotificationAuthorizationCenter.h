@@ -1,19 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "platform/combine/Combine.h"
 #include "platform/foundation/RunLoop.h"
-#include "services/AppActiveRefreshObserver.h"
 #include "services/NotificationAuthorizationProbing.h"
 #include "services/NotificationDisplayState.h"
-#include "services/PermissionRefreshDriver.h"
+#include "services/PermissionUpkeep.h"
 #include "services/SharedAuthorizationRequest.h"
 
 namespace platform {
@@ -72,7 +66,6 @@ public:
 private:
     explicit NotificationAuthorizationCenter(Options options);
     void start(bool refreshOnActivation, bool refreshOnInit);
-    void refreshAfterActivation();
     void assign(Status status);
 
     platform::Published<Status> m_status{Status::notDetermined};
@@ -80,12 +73,8 @@ private:
     platform::SystemSettingsOpener& settingsOpener() const;
 
     platform::SystemSettingsOpener* m_settings;
-    double m_retryDelay;
-    std::unique_ptr<AppActiveRefreshObserver> m_foregroundRefresher;
     SharedAuthorizationRequest<Status> m_request;
-    std::unique_ptr<PermissionRefreshDriver> m_pollDriver;
-    std::map<std::uint64_t, platform::TimerToken> m_retries;
-    std::uint64_t m_nextRetry = 1;
+    PermissionUpkeep m_upkeep;
 };
 
 } // namespace ravozozerir

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include "platform/appkit/qt/NulvaBus.h"
 #include "platform/foundation/RateLimitedLine.h"
 
 namespace nulva {
@@ -14,17 +15,15 @@ namespace nulva {
 // The running program on the session bus: the URL hand-off and the five intents. Intent
 // calls are answered later, once the intent has waited for readiness and acted; their
 // errors carry the localised message. Exported through the adaptors generated from
-// studio.quorvale.Nulva.xml. Main thread only.
+// platform/appkit/studio.quorvale.Nulva.xml. Main thread only.
 class BusService final : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
-    static constexpr const char* serviceName = "studio.quorvale.Nulva";
-    static constexpr const char* objectPath = "/studio/quorvale/Nulva";
-    static constexpr const char* applicationInterface = "studio.quorvale.Nulva.Application";
-    static constexpr const char* intentsInterface = "studio.quorvale.Nulva.Intents";
-    static constexpr const char* lockedError = "studio.quorvale.Nulva.Error.Locked";
-    static constexpr const char* noHeadMotionError = "studio.quorvale.Nulva.Error.NoHeadMotion";
+    static constexpr const char* serviceName = platform::NulvaBus::serviceName;
+    static constexpr const char* objectPath = platform::NulvaBus::objectPath;
+    static constexpr const char* lockedError = platform::NulvaBus::lockedError;
+    static constexpr const char* noHeadMotionError = platform::NulvaBus::noHeadMotionError;
 
     struct Handlers {
         std::function<void(const std::string& url)> openURL;

@@ -6,13 +6,15 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QEventLoop>
-#include <QProcess>
 #include <QUrl>
 
 #include "app/views/BusService.h"
+#include "platform/appkit/DetachedProcess.h"
 #include "platform/appkit/qt/ApplicationIcon.h"
+#include "platform/appkit/qt/NulvaBus.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/RunLoop.h"
@@ -21,21 +23,22 @@ namespace nulva {
 
 namespace {
 
-const char* methodName(IntentName name)
+// The intent's call; the answer is waited for by the caller.
+QDBusPendingCall callIntent(platform::NulvaBus::IntentsProxy& intents, const IntentRequest& request)
 {
-    switch (name) {
+    switch (request.name) {
     case IntentName::pause:
-        return "Pause";
+        return intents.Pause(QString::fromUtf8(rawValue(request.length).data(), qsizetype(rawValue(request.length).size())));
     case IntentName::resume:
-        return "Resume";
+        return intents.Resume();
     case IntentName::startNeckBreak:
-        return "StartNeckBreak";
+        return intents.StartNeckBreak();
     case IntentName::calibrate:
-        return "Calibrate";
+        return intents.Calibrate();
     case IntentName::today:
-        return "TodayPosture";
+        return intents.TodayPosture();
     }
-    return "TodayPosture";
+    return intents.TodayPosture();
 }
 
 bool isRunning(QDBusConnection& bus)
@@ -46,32 +49,31 @@ bool isRunning(QDBusConnection& bus)
 
 // The options given before "intent" (a motion source, say): the Nulva an intent starts is the
 // one its caller runs, so the demo's entry starts the demo and a tracker's entry a tracker.
-QStringList optionsBeforeIntent()
+std::vector<std::string> optionsBeforeIntent()
 {
-    QStringList options;
+    std::vector<std::string> options;
     const std::vector<std::string>& arguments = platform::ProcessInfo::arguments();
     for (std::size_t i = 1; i < arguments.size() && arguments[i] != "intent"; ++i)
-        options << QString::fromStdString(arguments[i]);
+        options.push_back(arguments[i]);
     return options;
 }
 
 // Starts this program, detached from the caller's terminal, and waits for it to own the
 // name. A watcher, not a sleep: the loop wakes when the name appears or the limit passes.
-bool startNulva(QDBusConnection& bus)
+bool startNulva(QDBusConnection& bus, std::ostream& err)
 {
     QDBusServiceWatcher watcher(QString::fromLatin1(BusService::serviceName), bus,
                                 QDBusServiceWatcher::WatchForRegistration);
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
 
-    QProcess process;
-    process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments(optionsBeforeIntent());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached())
+    std::vector<std::string> command{QCoreApplication::applicationFilePath().toStdString()};
+    for (std::string& option : optionsBeforeIntent())
+        command.push_back(std::move(option));
+    if (const std::string why = platform::startDetached(command, platform::Terminal::detached); !why.empty()) {
+        err << "nulva: cannot start Nulva: " << why << "\n";
         return false;
+    }
     if (isRunning(bus))
         return true;
     const platform::TimerToken limit =
@@ -132,17 +134,18 @@ int IntentClient::run(const IntentRequest& request, std::ostream& out, std::ostr
         err << "nulva: no session bus, so no running Nulva can be asked\n";
         return exitUnavailable;
     }
-    if (!isRunning(bus) && !startNulva(bus)) {
+    if (!isRunning(bus) && !startNulva(bus, err)) {
         err << "nulva: Nulva is not running and could not be started\n";
         return exitUnavailable;
     }
 
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(BusService::serviceName), QString::fromLatin1(BusService::objectPath),
-        QString::fromLatin1(BusService::intentsInterface), QString::fromLatin1(methodName(request.name)));
-    if (request.name == IntentName::pause)
-        call << QString::fromUtf8(rawValue(request.length).data(), qsizetype(rawValue(request.length).size()));
-    const QDBusMessage reply = bus.call(call, QDBus::Block, callTimeoutMs);
+    platform::NulvaBus::IntentsProxy intents(QString::fromLatin1(platform::NulvaBus::serviceName),
+                                             QString::fromLatin1(platform::NulvaBus::objectPath), bus);
+    intents.setTimeout(callTimeoutMs);
+    // A one-shot command: waiting for the answer is all it does.
+    QDBusPendingCall call = callIntent(intents, request);
+    call.waitForFinished();
+    const QDBusMessage reply = call.reply();
     if (reply.type() != QDBusMessage::ReplyMessage)
         return failure(reply, err);
 

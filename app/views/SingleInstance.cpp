@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QTimer>
@@ -22,19 +23,12 @@ constexpr uint requestNameDoNotQueue = 4;
 constexpr uint requestNamePrimaryOwner = 1;
 constexpr uint requestNameAlreadyOwner = 4;
 
-QDBusMessage applicationCall(const char* method)
+// A one-shot hand-off: the later start has nothing else to do, so it waits for the answer.
+bool delivered(QDBusPendingCall call)
 {
-    return QDBusMessage::createMethodCall(QString::fromLatin1(BusService::serviceName),
-                                          QString::fromLatin1(BusService::objectPath),
-                                          QString::fromLatin1(BusService::applicationInterface),
-                                          QString::fromLatin1(method));
-}
-
-bool send(QDBusConnection& bus, const QDBusMessage& call)
-{
-    const QDBusMessage reply = bus.call(call, QDBus::Block, forwardTimeoutMs);
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        appLogger().error("hand-off to the running Nulva failed: " + reply.errorName().toStdString());
+    call.waitForFinished();
+    if (call.isError()) {
+        appLogger().error("hand-off to the running Nulva failed: " + call.error().name().toStdString());
         return false;
     }
     return true;
@@ -90,16 +84,16 @@ bool SingleInstance::forward(const std::vector<std::string>& urls, bool launched
 {
     if (launchedAtLogin)
         return true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    platform::NulvaBus::ApplicationProxy application(QString::fromLatin1(platform::NulvaBus::serviceName),
+                                                     QString::fromLatin1(platform::NulvaBus::objectPath),
+                                                     QDBusConnection::sessionBus());
+    application.setTimeout(forwardTimeoutMs);
     if (urls.empty())
-        return send(bus, applicationCall("Reopen"));
-    bool delivered = true;
-    for (const std::string& url : urls) {
-        QDBusMessage call = applicationCall("OpenURL");
-        call << QString::fromStdString(url);
-        delivered = send(bus, call) && delivered;
-    }
-    return delivered;
+        return delivered(application.Reopen());
+    bool all = true;
+    for (const std::string& url : urls)
+        all = delivered(application.OpenURL(QString::fromStdString(url))) && all;
+    return all;
 }
 
 } // namespace nulva

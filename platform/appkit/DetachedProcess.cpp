@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -55,16 +56,55 @@ void reapWhenEnded(pid_t pid, int pidfd)
     });
 }
 
+// How the child is set up, made before any fork: a forked copy of a threaded program may not
+// allocate.
+class SpawnSetup {
+public:
+    explicit SpawnSetup(Terminal terminal)
+        : m_detached(terminal == Terminal::detached)
+    {
+        if (!m_detached)
+            return;
+        ::posix_spawnattr_init(&m_attributes);
+        ::posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSID);
+        ::posix_spawn_file_actions_init(&m_actions);
+        ::posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_addopen(&m_actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen(&m_actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    ~SpawnSetup()
+    {
+        if (!m_detached)
+            return;
+        ::posix_spawn_file_actions_destroy(&m_actions);
+        ::posix_spawnattr_destroy(&m_attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    // posix_spawnp's status.
+    int spawn(pid_t* pid, char* const* argv) const
+    {
+        return ::posix_spawnp(pid, argv[0], m_detached ? &m_actions : nullptr, m_detached ? &m_attributes : nullptr,
+                              argv, environ);
+    }
+
+private:
+    bool m_detached;
+    posix_spawn_file_actions_t m_actions{};
+    posix_spawnattr_t m_attributes{};
+};
+
 // The middle process spawns the program and ends at once, leaving it to init; its exit status
 // carries the spawn's error number.
-int spawnThroughMiddle(char* const* argv)
+int spawnThroughMiddle(const SpawnSetup& setup, char* const* argv)
 {
     const pid_t middle = ::fork();
     if (middle < 0)
         return errno;
     if (middle == 0) {
         pid_t ignored = 0;
-        ::_exit(::posix_spawnp(&ignored, argv[0], nullptr, nullptr, argv, environ));
+        ::_exit(setup.spawn(&ignored, argv));
     }
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0) {
@@ -76,7 +116,7 @@ int spawnThroughMiddle(char* const* argv)
 
 } // namespace
 
-std::string startDetached(const std::vector<std::string>& argv)
+std::string startDetached(const std::vector<std::string>& argv, Terminal terminal)
 {
     if (argv.empty())
         return "no program";
@@ -85,13 +125,14 @@ std::string startDetached(const std::vector<std::string>& argv)
     for (std::string& argument : copies)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
+    const SpawnSetup setup(terminal);
 
     if (!RunLoop::hasMain() || !RunLoop::main().isMainThread() || !kernelHasPidfd()) {
-        const int error = spawnThroughMiddle(pointers.data());
+        const int error = spawnThroughMiddle(setup, pointers.data());
         return error == 0 ? std::string() : std::strerror(error);
     }
     pid_t pid = 0;
-    const int status = ::posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ);
+    const int status = setup.spawn(&pid, pointers.data());
     if (status != 0)
         return std::strerror(status);
     if (const int pidfd = openPidfd(pid); pidfd >= 0) {

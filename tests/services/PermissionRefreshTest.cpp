@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "platform/foundation/VirtualRunLoop.h"
 #include "services/AppActiveRefreshObserver.h"
 #include "services/PermissionRefreshDriver.h"
+#include "services/PermissionUpkeep.h"
 
 namespace {
 
@@ -115,6 +117,47 @@ TEST_F(PermissionRefreshTest, aDriverGoneWhileActiveStopsItsTimer)
     loop.advance(10);
     EXPECT_EQ(refreshes.size(), 1u);
     EXPECT_EQ(loop.activeTimers(), 0u);
+}
+
+// A refresh that answers a turn later, as the notification server's does. Each activation gets
+// its own second look while the status is no grant; the upkeep's end ends them all.
+TEST_F(PermissionRefreshTest, upkeepLooksAgainAfterEachActivationUntilGranted)
+{
+    bool granted = false;
+    // Milliseconds since the start at each look.
+    std::vector<long> looks;
+    auto upkeep = std::make_unique<PermissionUpkeep>(
+        0.4, 2.0,
+        PermissionUpkeep::Actions{.refresh =
+                                      [&](std::function<void()> done) {
+                                          looks.push_back(std::lround((loop.uptime() - start) * 1000));
+                                          loop.post([done = std::move(done)] {
+                                              if (done)
+                                                  done();
+                                          });
+                                      },
+                                  .isGranted = [&] { return granted; },
+                                  .poll = record()});
+    upkeep->followActivation();
+    app.becomeActive();
+    loop.advance(0.1);
+    app.becomeActive();
+    loop.advance(1);
+    EXPECT_EQ(looks, (std::vector<long>{0, 100, 400, 500}));
+
+    granted = true;
+    app.becomeActive();
+    loop.advance(1);
+    EXPECT_EQ(looks.size(), 5u) << "a grant needs no second look";
+
+    granted = false;
+    app.becomeActive();
+    loop.drain();
+    upkeep.reset();
+    loop.advance(1);
+    EXPECT_EQ(looks.size(), 6u);
+    EXPECT_EQ(loop.activeTimers(), 0u);
+    EXPECT_EQ(app.activeObservers(), 0u);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "widget/views/WidgetOpener.h"
 
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "platform/appkit/qt/NulvaBus.h"
 #include "platform/foundation/Log.h"
 
 namespace nulva {
@@ -18,32 +18,29 @@ const platform::Logger& openerLogger()
     return log;
 }
 
-constexpr const char* serviceName = "studio.quorvale.Nulva";
-constexpr const char* objectPath = "/studio/quorvale/Nulva";
-constexpr const char* applicationInterface = "studio.quorvale.Nulva.Application";
 constexpr int callTimeoutMs = 5000;
 
 } // namespace
 
 WidgetOpener::WidgetOpener(QDBusConnection bus, QObject* parent)
     : QObject(parent)
-    , m_bus(std::move(bus))
+    , m_application(std::make_unique<platform::NulvaBus::ApplicationProxy>(
+          QString::fromLatin1(platform::NulvaBus::serviceName), QString::fromLatin1(platform::NulvaBus::objectPath),
+          bus))
 {
+    m_application->setTimeout(callTimeoutMs);
     openWithDesktop = [](const char* target) { return QDesktopServices::openUrl(QUrl(QString::fromLatin1(target))); };
 }
 
+WidgetOpener::~WidgetOpener() = default;
+
 void WidgetOpener::open()
 {
-    if (!m_bus.isConnected()) {
+    if (!m_application->connection().isConnected()) {
         handToDesktop();
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
-                                                       QString::fromLatin1(applicationInterface),
-                                                       QStringLiteral("OpenURL"));
-    call.setAutoStartService(false);
-    call << QString::fromLatin1(url);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_application->OpenURL(QString::fromLatin1(url)), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         const QDBusPendingReply<> reply = *finished;

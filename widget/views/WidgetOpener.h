@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QDBusConnection>
 #include <QObject>
+
+class StudioQuorvaleNulvaApplicationInterface;
 
 namespace nulva {
 
@@ -18,6 +21,7 @@ public:
     static constexpr const char* url = "nulva://open";
 
     explicit WidgetOpener(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
+    ~WidgetOpener() override;
 
     void open();
 
@@ -27,7 +31,8 @@ public:
 private:
     void handToDesktop();
 
-    QDBusConnection m_bus;
+    // The running Nulva's application interface.
+    std::unique_ptr<StudioQuorvaleNulvaApplicationInterface> m_application;
 };
 
 } // namespace nulva

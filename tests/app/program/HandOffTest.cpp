@@ -17,6 +17,7 @@
 
 #include "ProgramRig.h"
 #include "tests/support/qt/SpinUntil.h"
+#include "widget/views/WidgetOpener.h"
 
 namespace nulva::test {
 namespace {
@@ -73,6 +74,13 @@ TEST_F(HandOffTest, LaterStartsHandTheirLinksToThePrimaryAndLeave)
 
     EXPECT_EQ(rig.run({"nulva://open"}).status, 0);
     EXPECT_TRUE(rig.waitForLog("link handed over", 2));
+    // The desktop widget's click reaches it through the same interface, without the desktop.
+    WidgetOpener opener;
+    bool toDesktop = false;
+    opener.openWithDesktop = [&](const char*) { return toDesktop = true; };
+    opener.open();
+    EXPECT_TRUE(spinUntil([&] { return rig.waitForLog("link handed over", 3, 100); }, 60s)) << rig.primaryLog();
+    EXPECT_FALSE(toDesktop);
     EXPECT_EQ(rig.run({}).status, 0);
     EXPECT_TRUE(rig.waitForLog("reopen handed over"));
     // A start at login hands nothing over.
@@ -175,6 +183,21 @@ TEST_F(HandOffTest, AFloodOfHandOffsIsCountedNotLogged)
     EXPECT_EQ(rig.logCount("reopen handed over"), 5u);
     EXPECT_EQ(rig.logCount("Ignored a link Nulva does not own: flood"), 5u);
     EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+// With no Nulva on the bus the widget's click goes to the desktop, whose handler of the scheme
+// starts one.
+TEST_F(HandOffTest, WithoutAPrimaryTheWidgetHandsItsClickToTheDesktop)
+{
+    WidgetOpener opener;
+    std::string handed;
+    opener.openWithDesktop = [&](const char* url) {
+        handed = url;
+        return true;
+    };
+    opener.open();
+    EXPECT_TRUE(spinUntil([&] { return !handed.empty(); }, 60s));
+    EXPECT_EQ(handed, "nulva://open");
 }
 
 // The name held by a process that answers no hand-off: the later start must not say all went

@@ -1,10 +1,14 @@
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/appkit/DetachedProcess.h"
 #include "platform/foundation/VirtualRunLoop.h"
@@ -67,6 +71,63 @@ TEST(DetachedProcess, OffTheLoopTheChildIsLeftToInitAndFailuresAreSaid)
     EXPECT_EQ(started, "No such file or directory");
     EXPECT_EQ(platform::startDetached({"/nonexistent/nulva-program"}), "No such file or directory");
     EXPECT_EQ(platform::startDetached({}), "no program");
+}
+
+// What a started program shares, as it sees it: its session, and where its three standard
+// streams lead. Started off the loop and on it, as a one-shot command may be either.
+TEST(DetachedProcess, ADetachedProgramHasNoTerminalAndASessionOfItsOwn)
+{
+    platform::VirtualRunLoop loop;
+    TempFolder scratch;
+    // Each read before anything of the shell's own is redirected.
+    const std::string script = "i=$(readlink /proc/$$/fd/0); o=$(readlink /proc/$$/fd/1); e=$(readlink /proc/$$/fd/2); "
+                               "s=$(cut -d' ' -f6 /proc/$$/stat); "
+                               "printf '%s\\n' $$ \"$s\" \"$i\" \"$o\" \"$e\" > \"$0.part\" && mv \"$0.part\" \"$0\"";
+    struct Case {
+        platform::Terminal terminal;
+        bool onTheLoop;
+    };
+    for (const Case& c : {Case{platform::Terminal::detached, true}, Case{platform::Terminal::detached, false},
+                          Case{platform::Terminal::shared, true}}) {
+        SCOPED_TRACE(std::string(c.terminal == platform::Terminal::detached ? "detached" : "shared")
+                     + (c.onTheLoop ? " on the loop" : " off it"));
+        const auto file = scratch / (std::to_string(int(c.terminal)) + std::to_string(c.onTheLoop));
+        const std::vector<std::string> argv{"sh", "-c", script, file.string()};
+        std::string started = "not run";
+        if (c.onTheLoop)
+            started = platform::startDetached(argv, c.terminal);
+        else
+            std::thread([&] { started = platform::startDetached(argv, c.terminal); }).join();
+        ASSERT_EQ(started, "");
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file); },
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }));
+        std::istringstream said(nulva::test::readFile(file));
+        std::string pidLine;
+        std::string sessionLine;
+        std::string in;
+        std::string out;
+        std::string error;
+        std::getline(said, pidLine);
+        std::getline(said, sessionLine);
+        std::getline(said, in);
+        std::getline(said, out);
+        std::getline(said, error);
+        const pid_t pid = static_cast<pid_t>(std::stol(pidLine));
+        const pid_t session = static_cast<pid_t>(std::stol(sessionLine));
+        if (c.terminal == platform::Terminal::detached) {
+            EXPECT_EQ(session, pid);
+            EXPECT_EQ(in, "/dev/null");
+            EXPECT_EQ(out, "/dev/null");
+            EXPECT_EQ(error, "/dev/null");
+        } else {
+            EXPECT_EQ(session, ::getsid(0));
+            EXPECT_EQ(out, std::filesystem::read_symlink("/proc/self/fd/1").string());
+        }
+        if (c.onTheLoop) {
+            EXPECT_TRUE(waitUntil(loop, [&] { return childState(pid) == Child::notOurs; })) << "reaped by the loop";
+        }
+    }
+    EXPECT_EQ(loop.activeWatches(), 0u);
 }
 
 } // namespace
