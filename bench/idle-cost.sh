@@ -34,6 +34,8 @@
 #             from 50 s after the slouch)
 #   home, home2x  --motion=demo, started as by hand so that the popover opens on its home page
 #             (the head moving), at device pixel ratio 1 and 2
+#   voice     (not in the default list) --motion=demo, a neck break started once settled with
+#             `nulva intent start-neck-break`: the voice speaks its cues while it is measured
 #
 # THREAD_NAMES=1 also prints, for each case, the program's threads by name at the end.
 #
@@ -265,6 +267,7 @@ measure_case() {
     demo) set -- "$@" --motion=demo ;;
     home) set -- --motion=demo ;;
     home2x) scale=2; set -- --motion=demo ;;
+    voice) set -- "$@" --motion=demo ;;
     veil)
         [ "$wait_settle" -lt 50 ] && wait_settle=50
         slouched_recording $((wait_settle + measure + 30)) "$work/slouch.motion"
@@ -289,6 +292,12 @@ measure_case() {
     udp250) send "$port" 250 $((wait_settle + measure + 10)) 1 ;;
     esac
     sleep "$wait_settle"
+    if [ "$label" = voice ]; then
+        env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+            HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$build/app/nulva" intent start-neck-break \
+            >>"$home/nulva.log" 2>&1 || echo "idle-cost: the neck break did not start" >&2
+        sleep 2
+    fi
     if ! kill -0 "$nulva" 2>/dev/null; then
         echo "idle-cost: $label ended early" >&2
         cat "$home/nulva.log" >&2
