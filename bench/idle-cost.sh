@@ -341,7 +341,8 @@ measure_case() {
     rss=$(awk '/^Rss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$nulva/status")
     if [ -n "${THREAD_NAMES:-}" ]; then
-        echo "threads by name, $label:" $(cat /proc/"$nulva"/task/*/comm | sort | uniq -c | awk '{ printf "%s%s ", $2, ($1 > 1 ? "x" $1 : "") }') >&2
+        # A name may hold spaces ("Thread (pooled)"): joined by '_' to stay one word.
+        echo "threads by name, $label:" $(for t in /proc/"$nulva"/task/*/comm; do tr ' ' '_' <"$t"; done | sort | uniq -c | awk '{ printf "%s%s ", $2, ($1 > 1 ? "x" $1 : "") }') >&2
     fi
     if [ "$label" = veil ] && ! grep -q 'veil down' "$home/nulva.log"; then
         echo "idle-cost: the veil did not come down" >&2
