@@ -6,13 +6,17 @@
 # Each case runs alone in a fresh Xvfb display, private session bus and PulseAudio server with a
 # null sink as the default output (the test launcher's `desktop+pulseaudio` mode, so runs beside
 # ctest never race for a display), in the tray of the tests' host (app_tray_host, a
-# StatusNotifierWatcher). Nulva runs as started at login (--launched-at-login): the popover
+# StatusNotifierWatcher that never reads a picture), or with TRAY=panel in xfce4-panel's status
+# tray as an Xfce session has it (the launcher's `panel` step), which reads every new picture.
+# Nulva runs as started at login (--launched-at-login): the popover
 # closed, onboarding done, calibrated to the recordings' upright pose. After SETTLE seconds it
 # measures MEASURE seconds of the whole process tree:
 #   CPU      the threads' time on a CPU from /proc/PID/task/*/schedstat (nanoseconds), as a share
 #            of one core
 #   wake/s   voluntary + involuntary context switches of all threads (/proc/PID/task/*/status)
 #   PSS, RSS from /proc/PID/smaps_rollup at the end;  threads from /proc/PID/status
+#   host CPU  with TRAY=panel: what the desktop pays meanwhile, the CPU of the panel (with its
+#            plugins), the session bus and the X server, as a share of one core
 # and prints the median of ROUNDS rounds (each round a fresh display, bus and program).
 # SETTLE (20), MEASURE (60) and ROUNDS (3) may be set in the environment. Reports; never fails
 # on the figures.
@@ -21,6 +25,8 @@
 #   floor     a bare Qt tray program (QApplication + QSystemTrayIcon), built by this script
 #   idle      --motion=udp, nothing sending
 #   udp60     --motion=udp, a still head 60 times a second (48-byte datagrams on 127.0.0.1)
+#   udp60noise  the same still head as a real tracker reports it: each angle a few tenths of a
+#             degree off from one sample to the next (Gaussian, sigma 0.2 degrees, seeded)
 #   replay25  --motion=replay: a still head at 25 Hz
 #   udp250    --motion=udp, a head moving +-5 degrees 250 times a second
 #   demo      --motion=demo
@@ -28,6 +34,8 @@
 #             from 50 s after the slouch)
 #   home, home2x  --motion=demo, started as by hand so that the popover opens on its home page
 #             (the head moving), at device pixel ratio 1 and 2
+#   voice     (not in the default list) --motion=demo, a neck break started once settled with
+#             `nulva intent start-neck-break`: the voice speaks its cues while it is measured
 #
 # THREAD_NAMES=1 also prints, for each case, the program's threads by name at the end.
 #
@@ -51,7 +59,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 settle=${SETTLE:-20}
 measure=${MEASURE:-60}
 rounds=${ROUNDS:-3}
-all_cases="floor idle udp60 replay25 udp250 demo veil home home2x"
+all_cases="floor idle udp60 udp60noise replay25 udp250 demo veil home home2x"
 
 # The bare Qt tray program: what every figure is read against.
 build_floor() {
@@ -92,6 +100,8 @@ if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--play
     fi
     build=$(cd "${1:-$here/../build}" && pwd)
     [ $# -gt 0 ] && shift
+    launcher=desktop+pulseaudio
+    [ "${TRAY:-}" = panel ] && launcher=desktop+pulseaudio+panel
     cases=${*:-$all_cases}
     for file in "$build/app/nulva" "$build/tests/app/tray/app_tray_host"; do
         [ -x "$file" ] || { echo "idle-cost: $file is missing: build nulva and app_tray_host" >&2; exit 2; }
@@ -102,7 +112,7 @@ if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--play
     build_floor "$build"
     results=$(mktemp)
     trap 'rm -f "$results"' EXIT
-    echo "Nulva in the tray ($build; settle ${settle} s, measure ${measure} s, median of ${rounds})"
+    echo "Nulva in the tray ($build; ${TRAY:-the tests' host}; settle ${settle} s, measure ${measure} s, median of ${rounds})"
     if [ -n "${IDLE_COST_CALLGRIND:-}" ]; then
         echo "Under callgrind: instructions in user space; a turn is one pass of the main loop"
     else
@@ -111,7 +121,7 @@ if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--play
     round=1
     while [ "$round" -le "$rounds" ]; do
         for c in $cases; do
-            /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" desktop+pulseaudio -- \
+            /usr/bin/python3 "$here/../tests/platform/backends/backend_env.py" "$launcher" -- \
                 "$0" --case "$build" "$c" "$results" || echo "idle-cost: case $c failed" >&2
         done
         round=$((round + 1))
@@ -125,7 +135,7 @@ if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--play
         done
         exit 0
     fi
-    printf '%-9s %8s %9s %8s %8s %8s %s\n' case "CPU %" "wake/s" "PSS MB" "RSS MB" threads "in tray"
+    printf '%-10s %8s %9s %8s %8s %8s %10s %s\n' case "CPU %" "wake/s" "PSS MB" "RSS MB" threads "host CPU %" "in tray"
     for c in $cases; do
         awk -v c="$c" '$1 == c' "$results" | sort -k2 -g | awk -v n="$rounds" '
             { cpu[NR] = $2; line[NR] = $0 }
@@ -134,11 +144,17 @@ if [ "${1:-}" != "--case" ] && [ "${1:-}" != "--veil" ] && [ "${1:-}" != "--play
                 # The median round by CPU; the other figures from each column sorted on its own.
                 m = int((NR + 1) / 2)
                 split(line[m], f, " ")
-                printf "%-9s %8.3f", f[1], f[2]
+                printf "%-10s %8.3f", f[1], f[2]
             }'
-        for col in 3 4 5 6; do
-            awk -v c="$c" '$1 == c' "$results" | awk -v k="$col" '{ print $k }' | sort -g | awk '
-                { v[NR] = $1 } END { if (NR) printf " %8.1f", v[int((NR + 1) / 2)] }'
+        for col in 3 4 5 6 8; do
+            awk -v c="$c" '$1 == c' "$results" | awk -v k="$col" '{ print $k }' | sort -g | awk -v k="$col" '
+                { v[NR] = $1 }
+                END {
+                    if (!NR) exit
+                    m = v[int((NR + 1) / 2)]
+                    if (k == 8) { if (m < 0) printf " %10s", "-"; else printf " %10.3f", m }
+                    else printf " %8.1f", m
+                }'
         done
         awk -v c="$c" '$1 == c { t = t $7 "," } END { if (t != "") printf "  %s\n", t }' "$results"
     done
@@ -156,7 +172,11 @@ nulva=
 sender=
 . "$here/cost-common.sh"
 trap cleanup EXIT
-start_tray_host "$build" "$work/host.log"
+if [ "${TRAY:-}" = panel ]; then
+    : >"$work/host.log"
+else
+    start_tray_host "$build" "$work/host.log"
+fi
 
 # A desktop's sound server has an output: the launcher's has none until this.
 if [ -n "${PULSE_SERVER:-}" ]; then
@@ -187,13 +207,15 @@ free_port() {
     /usr/bin/python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# send PORT RATE SECONDS MOVING: opentrack's 48-byte datagrams to 127.0.0.1 only, bounded in
-# time; the recordings' upright pose (opentrack's pitch is positive down), still or moving +-5
-# degrees.
+# send PORT RATE SECONDS MOTION: opentrack's 48-byte datagrams to 127.0.0.1 only, bounded in
+# time; the recordings' upright pose (opentrack's pitch is positive down), still (0), moving +-5
+# degrees (1) or still with a tracker's noise (noise: sigma 0.2 degrees on each angle, seeded).
 send() {
     /usr/bin/python3 - "$@" <<'PY' &
-import math, socket, struct, sys, time
-port, rate, seconds, moving = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), sys.argv[4] == "1"
+import math, random, socket, struct, sys, time
+port, rate, seconds, motion = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
+moving, noise = motion == "1", motion == "noise"
+jitter = random.Random(41)
 out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 start = time.monotonic()
 k = 0
@@ -209,7 +231,12 @@ while True:
     if moving:
         pitch += 5 * math.sin(2 * math.pi * 0.25 * t)
         yaw = 5 * math.sin(2 * math.pi * 0.2 * t)
-    out.sendto(struct.pack("<6d", 0, 0, 0, yaw, pitch, 0), ("127.0.0.1", port))
+    roll = 0.0
+    if noise:
+        pitch += jitter.gauss(0, 0.2)
+        yaw += jitter.gauss(0, 0.2)
+        roll += jitter.gauss(0, 0.2)
+    out.sendto(struct.pack("<6d", 0, 0, 0, yaw, pitch, roll), ("127.0.0.1", port))
     k += 1
 PY
     sender=$!
@@ -235,11 +262,12 @@ measure_case() {
     case "$label" in
     floor) program="$build/bench/bare-tray"; set -- ;;
     idle) set -- "$@" "--motion=udp:$(free_port)" ;;
-    udp60 | udp250) port=$(free_port); set -- "$@" "--motion=udp:$port" ;;
+    udp60 | udp60noise | udp250) port=$(free_port); set -- "$@" "--motion=udp:$port" ;;
     replay25) still_recording $((settle + measure + 30)) "$work/still.motion"; set -- "$@" "--motion=replay:$work/still.motion" ;;
     demo) set -- "$@" --motion=demo ;;
     home) set -- --motion=demo ;;
     home2x) scale=2; set -- --motion=demo ;;
+    voice) set -- "$@" --motion=demo ;;
     veil)
         [ "$wait_settle" -lt 50 ] && wait_settle=50
         slouched_recording $((wait_settle + measure + 30)) "$work/slouch.motion"
@@ -260,15 +288,23 @@ measure_case() {
     nulva=$!
     case "$label" in
     udp60) send "$port" 60 $((wait_settle + measure + 10)) 0 ;;
+    udp60noise) send "$port" 60 $((wait_settle + measure + 10)) noise ;;
     udp250) send "$port" 250 $((wait_settle + measure + 10)) 1 ;;
     esac
     sleep "$wait_settle"
+    if [ "$label" = voice ]; then
+        env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/run" \
+            HOME="$home/home" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$build/app/nulva" intent start-neck-break \
+            >>"$home/nulva.log" 2>&1 || echo "idle-cost: the neck break did not start" >&2
+        sleep 2
+    fi
     if ! kill -0 "$nulva" 2>/dev/null; then
         echo "idle-cost: $label ended early" >&2
         cat "$home/nulva.log" >&2
         exit 1
     fi
     after=$(grep -c '^registered' "$work/host.log" || true)
+    [ "${TRAY:-}" = panel ] && after=$((before + $(panel_items)))
     if [ -n "$grind" ]; then
         callgrind_control -i on "$nulva" >/dev/null 2>&1
         sleep "$measure"
@@ -292,9 +328,11 @@ measure_case() {
     fi
     cpu0=$(cpu_ns "$nulva")
     sw0=$(switches "$nulva")
+    desk0=$(host_ns)
     sleep "$measure"
     cpu1=$(cpu_ns "$nulva")
     sw1=$(switches "$nulva")
+    desk1=$(host_ns)
     pss=$(pss_kb "$nulva")
     if [ -n "${PSS_BY_LIBRARY:-}" ]; then
         echo "PSS by mapping, $label (MB, from 0.1):" >&2
@@ -303,7 +341,8 @@ measure_case() {
     rss=$(awk '/^Rss:/ { print $2 }' "/proc/$nulva/smaps_rollup")
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$nulva/status")
     if [ -n "${THREAD_NAMES:-}" ]; then
-        echo "threads by name, $label:" $(cat /proc/"$nulva"/task/*/comm | sort | uniq -c | awk '{ printf "%s%s ", $2, ($1 > 1 ? "x" $1 : "") }') >&2
+        # A name may hold spaces ("Thread (pooled)"): joined by '_' to stay one word.
+        echo "threads by name, $label:" $(for t in /proc/"$nulva"/task/*/comm; do tr ' ' '_' <"$t"; done | sort | uniq -c | awk '{ printf "%s%s ", $2, ($1 > 1 ? "x" $1 : "") }') >&2
     fi
     if [ "$label" = veil ] && ! grep -q 'veil down' "$home/nulva.log"; then
         echo "idle-cost: the veil did not come down" >&2
@@ -316,10 +355,32 @@ measure_case() {
     wait "$nulva" || true
     nulva=
     awk -v label="$label" -v used=$((cpu1 - cpu0)) -v sw=$((sw1 - sw0)) -v seconds="$measure" \
-        -v pss="$pss" -v rss="$rss" -v threads="$threads" -v tray=$((after - before)) 'BEGIN {
-        printf "%s %.4f %.2f %.2f %.2f %d %s\n", label, used / 1e9 / seconds * 100, sw / seconds, pss / 1024,
-            rss / 1024, threads, (tray > 0 ? "yes" : "no")
+        -v pss="$pss" -v rss="$rss" -v threads="$threads" -v tray=$((after - before)) \
+        -v desk=$((desk1 - desk0)) -v panel="${TRAY:-}" 'BEGIN {
+        printf "%s %.4f %.2f %.2f %.2f %d %s %.4f\n", label, used / 1e9 / seconds * 100, sw / seconds, pss / 1024,
+            rss / 1024, threads, (tray > 0 ? "yes" : "no"), (panel == "panel" ? desk / 1e9 / seconds * 100 : -1)
     }' >>"$results"
+}
+
+# The launcher's services that show the tray (started by it, so our siblings): the X server, the
+# session bus and the panel with its plugins.
+host_pids() {
+    ps -e -o pid=,ppid=,comm= | awk -v launcher="$PPID" '$2 == launcher && ($3 == "Xvfb" || $3 == "dbus-daemon" || $3 == "xfce4-panel") { print $1 }'
+}
+
+# Their CPU time in nanoseconds; 0 without the panel.
+host_ns() {
+    [ "${TRAY:-}" = panel ] || { echo 0; return; }
+    total=0
+    for p in $(host_pids); do total=$((total + $(cpu_ns "$p"))); done
+    echo "$total"
+}
+
+# How many items the panel's watcher has registered.
+panel_items() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems \
+        2>/dev/null | grep -c 'string "' || true
 }
 
 # Whether the player's popover is on the screen at scale factor $1 (360 by 572 points).

@@ -198,15 +198,10 @@ void StatusItemController::start()
             self.updateMenu();
         }))));
     // The tray's copy of the quick menu follows what its entries read: the pause and the
-    // motion access.
-    m_environment.pause()
-        .pausedUntil()
-        .publisher()
-        .sink(whileRunning([this] { updateMenu(); }))
-        .store(m_cancellables);
-    m_environment.hub()
-        .authorization()
-        .publisher()
+    // motion access, at the pictures' pace. A storm of pauses and resumes over the bus would
+    // otherwise rebuild the menu once per call.
+    platform::combineLatest(m_environment.pause().pausedUntil().publisher(), m_environment.hub().authorization().publisher())
+        .throttle(redrawInterval, true)
         .sink(whileRunning([this] { updateMenu(); }))
         .store(m_cancellables);
 }

@@ -64,8 +64,8 @@ public:
         CoachTurn* turn = nullptr;
     };
 
-    // Seconds between redraws for the engine and the user's head at most (and for the facing);
-    // today's history is coalesced longer.
+    // Seconds between redraws for the engine and the user's head at most (and for the facing
+    // and the tray's copy of the quick menu); today's history is coalesced longer.
     static constexpr double redrawInterval = 0.066;
     static constexpr double historyInterval = 5.0;
     static constexpr double liftHintInterval = 1.0 / 30.0;
@@ -107,7 +107,8 @@ public:
     // The quick menu's entries as they stand now.
     std::vector<platform::MenuEntry> quickMenuEntries();
     // Gives the tray's copy of the quick menu the entries as they stand now, when they read
-    // differently from the last ones given; the popover stays as it is.
+    // differently from the last ones given; the popover stays as it is. A change of the pause or
+    // the motion access reaches it within redrawInterval.
     void updateMenu();
     // The popover closed: the routine pauses, then the page tree goes.
     void popoverDidClose();

@@ -19,7 +19,10 @@ Attitude fromOpentrack(double yaw, double pitch, double roll)
 }
 
 LocalMotionManager::LocalMotionManager()
-    : m_restPitch(nowhere)
+    : m_meanPitch(nowhere)
+    , m_meanRoll(nowhere)
+    , m_meanYaw(nowhere)
+    , m_restPitch(nowhere)
     , m_restRoll(nowhere)
     , m_restYaw(nowhere)
     , m_log("studio.quorvale.Nulva", "motion")
@@ -50,7 +53,7 @@ void LocalMotionManager::stopConnectionStatusUpdates()
     stopInput();
     m_silenceTimer.cancel();
     m_connected = false;
-    m_restPitch = m_restRoll = m_restYaw = nowhere;
+    forgetRest();
 }
 
 void LocalMotionManager::startDeviceMotionUpdates(MotionHandler handler)
@@ -98,14 +101,7 @@ void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, 
         watchSilence(disconnectAfter);
     setConnected(true);
 
-    // Written so that the first sample after a loss (no place of rest) counts as a movement.
-    if (!(std::abs(pitchDegrees - m_restPitch) < m_stillTolerance && std::abs(rollDegrees - m_restRoll) < m_stillTolerance
-          && std::abs(yawDegrees - m_restYaw) < m_stillTolerance)) {
-        m_restPitch = pitchDegrees;
-        m_restRoll = rollDegrees;
-        m_restYaw = yawDegrees;
-        m_restSince = timestamp;
-    }
+    followRest(pitchDegrees, rollDegrees, yawDegrees, timestamp);
 
     if (!m_handler)
         return;
@@ -119,6 +115,53 @@ void LocalMotionManager::deliverSample(double pitchDegrees, double rollDegrees, 
     m_handler(motion, std::nullopt);
     m_delivering = false;
     m_retired = nullptr;
+}
+
+namespace {
+
+// From one angle to another the short way round, so that a yaw about +-180 degrees is near.
+double turn(double from, double to)
+{
+    return std::remainder(to - from, 360.0);
+}
+
+} // namespace
+
+void LocalMotionManager::followRest(double pitch, double roll, double yaw, double timestamp)
+{
+    if (std::isnan(m_meanPitch)) {
+        m_meanPitch = pitch;
+        m_meanRoll = roll;
+        m_meanYaw = yaw;
+    } else {
+        // Weighted by the time since the last sample, so the mean answers alike at any rate.
+        const double weight = 1 - std::exp(-std::max(timestamp - m_meanUptime, 0.0) / restMeanTime);
+        m_meanPitch += weight * turn(m_meanPitch, pitch);
+        m_meanRoll += weight * turn(m_meanRoll, roll);
+        m_meanYaw += weight * turn(m_meanYaw, yaw);
+    }
+    m_meanUptime = timestamp;
+    // Written so that the first sample after a loss (no place of rest) counts as a movement.
+    if (!(std::abs(turn(m_restPitch, m_meanPitch)) < m_stillTolerance
+          && std::abs(turn(m_restRoll, m_meanRoll)) < m_stillTolerance
+          && std::abs(turn(m_restYaw, m_meanYaw)) < m_stillTolerance)) {
+        m_restPitch = m_meanPitch;
+        m_restRoll = m_meanRoll;
+        m_restYaw = m_meanYaw;
+        m_restSamples = 1;
+        m_restSince = timestamp;
+        return;
+    }
+    m_restSamples += 1;
+    m_restPitch += turn(m_restPitch, pitch) / m_restSamples;
+    m_restRoll += turn(m_restRoll, roll) / m_restSamples;
+    m_restYaw += turn(m_restYaw, yaw) / m_restSamples;
+}
+
+void LocalMotionManager::forgetRest()
+{
+    m_meanPitch = m_meanRoll = m_meanYaw = nowhere;
+    m_restPitch = m_restRoll = m_restYaw = nowhere;
 }
 
 void LocalMotionManager::watchSilence(double seconds)
@@ -152,7 +195,7 @@ void LocalMotionManager::setConnected(bool connected)
         return;
     m_connected = connected;
     if (!connected)
-        m_restPitch = m_restRoll = m_restYaw = nowhere;
+        forgetRest();
     std::lock_guard lock(m_delegateMutex);
     if (!m_delegate)
         return;

@@ -19,10 +19,14 @@ namespace platform {
 //
 // A backend that reads in batches asks readInterval() how long to wait for the next read: its
 // own batch interval, or stillReadInterval while the stream is relaxed and the head has held
-// still (every angle within the tolerance that relaxed it of where it came to rest) for
-// stillAfter. The first
-// read that finds the head moved brings the batch interval back, so a movement is seen at most
-// stillReadInterval after it began; every sample keeps its own times.
+// still for stillAfter. The head holds still while a short running mean of each angle (an
+// exponential mean over restMeanTime of sample time) stays within the tolerance that relaxed it
+// of the rest place: the mean of every sample since the head came to rest. A tracker's noise, a
+// few tenths of a degree from one sample to the next, moves neither mean by much, so it keeps
+// the slow pace; a turn of a degree takes the short mean past half a degree within some 50 ms of
+// sample time, where the rest begins again. The
+// first read that finds the head moved brings the batch interval back, so a movement is seen at
+// most stillReadInterval after it began; every sample keeps its own times.
 class LocalMotionManager : public HeadphoneMotionManager {
 public:
     // After this long without an accepted sample the headphones count as gone. Longer
@@ -31,6 +35,8 @@ public:
     // Seconds of sample time.
     static constexpr double stillAfter = 1.0;
     static constexpr double stillReadInterval = 0.25;
+    // Seconds of sample time: the rest rule's running mean forgets a sample at this pace.
+    static constexpr double restMeanTime = 0.05;
 
     LocalMotionManager();
     ~LocalMotionManager() override;
@@ -72,6 +78,9 @@ private:
     void setConnected(bool connected);
     void watchSilence(double seconds);
     void replaceHandler(MotionHandler handler);
+    // Moves the running mean on to a new sample and breaks the rest when it left the place.
+    void followRest(double pitch, double roll, double yaw, double timestamp);
+    void forgetRest();
 
     mutable std::mutex m_delegateMutex;
     HeadphoneMotionManagerDelegate* m_delegate = nullptr;
@@ -86,10 +95,16 @@ private:
     double m_stillTolerance = 0;
     TimerToken m_silenceTimer;
     double m_lastSampleUptime = 0;
-    // Where the head came to rest, and the time of the first sample there.
+    // The short running mean of the angles and the time of its last sample; the mean of the
+    // samples since the head came to rest, their count and the time of the first.
+    double m_meanPitch;
+    double m_meanRoll;
+    double m_meanYaw;
+    double m_meanUptime = 0;
     double m_restPitch;
     double m_restRoll;
     double m_restYaw;
+    double m_restSamples = 0;
     double m_restSince = 0;
     Logger m_log;
     Lifetime m_lifetime;

@@ -11,6 +11,7 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -63,6 +64,83 @@ void addEntries(QMenu& menu, const std::vector<MenuEntry>& entries)
         }
     }
 }
+
+// One tray picture at the sides a host is given, each made once. Qt reads the icon on every
+// host's Get of the picture: a pixmap icon would scale its one pixmap again each time and keep
+// every copy in the global pixmap cache, a new pair for each new picture.
+class MadeSizesIconEngine final : public QIconEngine {
+public:
+    explicit MadeSizesIconEngine(std::vector<QPixmap> pixmaps)
+        : m_pixmaps(std::move(pixmaps))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        // An XEmbed tray paints the icon into its slot: the nearest copy, scaled on the way.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap best = nearest(QSize(int(std::ceil(rect.width() * ratio)), int(std::ceil(rect.height() * ratio))));
+        if (best.isNull())
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawPixmap(rect, best);
+        painter->restore();
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::min(size.width(), size.height());
+        return isNull() || side <= 0 ? QSize() : QSize(side, side);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        for (const QPixmap& made : m_pixmaps) {
+            if (made.size() == size)
+                return made;
+        }
+        // No host asks for another size; whoever does gets one scaled for the occasion.
+        const QPixmap best = nearest(size);
+        return best.isNull() ? best : best.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap made = pixmap(size * scale, mode, state);
+        made.setDevicePixelRatio(scale);
+        return made;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const QPixmap& made : m_pixmaps)
+            sizes.append(made.size());
+        return sizes;
+    }
+
+    QString key() const override { return QStringLiteral("studio.quorvale.Nulva.tray"); }
+    QIconEngine* clone() const override { return new MadeSizesIconEngine(m_pixmaps); }
+    bool isNull() override { return m_pixmaps.empty(); }
+
+private:
+    // The smallest copy at least as large as size, else the largest.
+    QPixmap nearest(const QSize& size) const
+    {
+        QPixmap best;
+        for (const QPixmap& made : m_pixmaps) {
+            const bool covers = made.width() >= size.width() && made.height() >= size.height();
+            const bool bestCovers = !best.isNull() && best.width() >= size.width() && best.height() >= size.height();
+            if (best.isNull() || (covers && (!bestCovers || made.width() < best.width()))
+                || (!covers && !bestCovers && made.width() > best.width()))
+                best = made;
+        }
+        return best;
+    }
+
+    std::vector<QPixmap> m_pixmaps;
+};
 
 } // namespace
 
@@ -138,7 +216,7 @@ QMenu* QtStatusItem::popUpMenuWidget() const
     return m_popUpMenu;
 }
 
-QPixmap QtStatusItem::pixmapOf(const Image& image, double scale)
+QImage QtStatusItem::squareOf(const Image& image)
 {
     if (image.isEmpty())
         return {};
@@ -154,12 +232,21 @@ QPixmap QtStatusItem::pixmapOf(const Image& image, double scale)
         QPainter painter(&square);
         painter.drawImage(QPoint((side - image.width()) / 2, (side - image.height()) / 2), wrapped);
     }
-    QPixmap pixmap = QPixmap::fromImage(square);
-    pixmap.setDevicePixelRatio(std::isfinite(scale) && scale > 0 ? scale : 1.0);
-    return pixmap;
+    return square;
 }
 
-void QtStatusItem::setImage(const Image& image, double scale)
+QIcon QtStatusItem::iconOf(const Image& image)
+{
+    const QImage square = squareOf(image);
+    if (square.isNull())
+        return {};
+    std::vector<QPixmap> pixmaps;
+    for (const int side : hostSides)
+        pixmaps.push_back(QPixmap::fromImage(square.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    return QIcon(new MadeSizesIconEngine(std::move(pixmaps)));
+}
+
+void QtStatusItem::setImage(const Image& image, double /*scale*/)
 {
     if (!hasButton())
         return;
@@ -167,7 +254,7 @@ void QtStatusItem::setImage(const Image& image, double scale)
         logger().error("Status item image refused: it is empty");
         return;
     }
-    m_icon->setIcon(QIcon(pixmapOf(image, scale)));
+    m_icon->setIcon(iconOf(image));
     if (!m_icon->isVisible())
         m_icon->show();
 }

@@ -12,9 +12,10 @@
 #include "platform/appkit/StatusItemPort.h"
 #include "platform/foundation/Lifetime.h"
 
+class QIcon;
+class QImage;
 class QMenu;
 class QObject;
-class QPixmap;
 
 namespace platform {
 
@@ -65,9 +66,16 @@ public:
     // Control held; Context is the secondary click; the rest is nothing.
     static std::optional<StatusClick> clickFor(QSystemTrayIcon::ActivationReason reason,
                                                Qt::KeyboardModifiers modifiers);
-    // The picture as a pixmap of device pixel ratio scale (1 when scale is not a positive
-    // number), centred in a square as wide as its longer side; a null pixmap for an empty image.
-    static QPixmap pixmapOf(const Image& image, double scale);
+    // The picture centred in a square as wide as its longer side, its premultiplied pixels as
+    // they are; a null image for an empty one.
+    static QImage squareOf(const Image& image);
+    // The sides, in pixels, of the copies a StatusNotifierItem host is given: Qt sends one of at
+    // most 22 for a common panel and one up to 64 to scale from, and drops anything larger.
+    static constexpr int hostSides[] = {22, 64};
+    // The picture as the tray takes it: its square made once at each of hostSides and served as
+    // made on every read (no scaling then, nothing in Qt's pixmap cache); a null icon for an
+    // empty image. Hosts take the copies pixel for pixel, so the picture's own scale has no say.
+    static QIcon iconOf(const Image& image);
     // Replaces menu's items with entries; an entry's action runs on a later turn.
     static void fillMenu(QMenu& menu, const std::vector<MenuEntry>& entries);
     // Whether a StatusNotifierItem host was registered with the watcher when first asked;

@@ -84,6 +84,7 @@ void checkPictures(DesktopRig& rig, const TrayHost::Item& item, const std::strin
     });
     ASSERT_FALSE(ofSide(pictures, 22).isNull()) << "no 22-pixel picture";
     ASSERT_FALSE(ofSide(pictures, 64).isNull()) << "no 64-pixel picture";
+    EXPECT_EQ(pictures.size(), 2u) << "the two sizes made with the picture, no other";
     EXPECT_TRUE(shows(ofSide(pictures, 64), marks)) << "the value or the mark is missing or misplaced";
     for (const int side : {22, 64}) {
         const QImage picture = ofSide(pictures, side);
@@ -115,6 +116,14 @@ TEST(TrayPicturesOnTheDesktop, theHeadAloneFillsTheSquare)
     ASSERT_TRUE(item.has_value()) << rig.primaryLog();
     ASSERT_TRUE(rig.waitForLog("state upright")) << rig.primaryLog();
     checkPictures(rig, *item, "head", {});
+    // The head at rest: the panel and this test read the same picture again and again, and each
+    // read gives the bytes made with it.
+    const std::vector<QImage> first = TrayReader::iconPixmaps(*item);
+    const std::vector<QImage> again = TrayReader::iconPixmaps(*item);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(again.size(), 2u);
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], again[i]) << first[i].width() << " px";
     // The panel as the user sees it, the item in its status tray at its left end.
     EXPECT_TRUE(spinUntil([] {
         const QImage panel = grabRoot(QStringLiteral(NULVA_DESKTOP_ARTEFACTS "/tray-panel.png")).copy(0, 0, 320, 40);

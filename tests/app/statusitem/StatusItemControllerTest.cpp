@@ -612,13 +612,16 @@ TEST_F(StatusItemControllerTest, QuickMenuItemsInOrder)
 }
 
 // Hosts read the exported menu whenever they like (xfce4-panel, GNOME's AppIndicator, Plasma):
-// it always holds the current entries, and keeping it current never closes the popover.
+// it holds the current entries within a redraw interval, and keeping it current never closes
+// the popover.
 TEST_F(StatusItemControllerTest, TheTraysMenuFollowsTheEntriesAndLeavesThePopoverAlone)
 {
     rig.item->click(StatusClick::primary);
     ASSERT_TRUE(rig.popover->shown);
+    const auto follow = [&] { rig.loop.advance(StatusItemController::redrawInterval); };
 
     rig.env().pause().pause(PauseController::Duration::oneHour);
+    follow();
     EXPECT_EQ(titles(rig.item->menu), (std::vector<std::string>{"Calibrate Upright Posture", "Resume",
                                                                  "Start a Neck Break", "---", "Settings…",
                                                                  "Quit Nulva"}));
@@ -629,6 +632,7 @@ TEST_F(StatusItemControllerTest, TheTraysMenuFollowsTheEntriesAndLeavesThePopove
     const auto resume = titled(rig.item->menu, "Resume")->action;
     resume();
     EXPECT_FALSE(rig.env().pause().isPaused());
+    follow();
     ASSERT_GE(rig.item->menu.size(), 2u);
     EXPECT_EQ(titles(rig.item->menu[1].submenu), (std::vector<std::string>{"30 minutes", "1 hour", "Until tomorrow"}));
     EXPECT_EQ(rig.item->menuSets, 2);
@@ -646,6 +650,29 @@ TEST_F(StatusItemControllerTest, TheTraysMenuFollowsTheEntriesAndLeavesThePopove
     settle();
     EXPECT_EQ(rig.item->menuSets, sets);
     EXPECT_TRUE(rig.popover->shown);
+}
+
+// A storm of pauses and resumes (over the bus, thousands a second) rebuilds the tray's menu at
+// most once per redraw interval, and it ends on the entries of the last call.
+TEST_F(StatusItemControllerTest, AStormOfPausesRebuildsTheTraysMenuAtThePicturesPace)
+{
+    settle();
+    const int sets = rig.item->menuSets;
+    constexpr double storm = 1.0;
+    constexpr int calls = 2000;
+    for (int i = 0; i < calls; ++i) {
+        if (i % 2 == 0)
+            rig.env().pause().pause(PauseController::Duration::thirtyMinutes);
+        else
+            rig.env().pause().resume();
+        rig.loop.advance(storm / calls);
+    }
+    rig.env().pause().pause(PauseController::Duration::oneHour);
+    rig.loop.advance(StatusItemController::redrawInterval);
+    EXPECT_LE(rig.item->menuSets - sets, int(storm / StatusItemController::redrawInterval) + 2);
+    EXPECT_GE(rig.item->menuSets - sets, 1);
+    ASSERT_GE(rig.item->menu.size(), 2u);
+    EXPECT_EQ(rig.item->menu[1].title, "Resume") << "the last call's entries";
 }
 
 TEST_F(StatusItemControllerTest, TheTraysMenuTakesTheNewInterfaceLanguage)

@@ -26,6 +26,8 @@ MODE is one of
                  xfce4-panel on the left monitor's top edge, its status tray hosting
                  StatusNotifierItems and XEmbed icons; dunst as the notification server, as in
                  "dunst"; Qt on xcb
+  panel          xfconfd and xfce4-panel with its status tray, as in "realdesktop"; after a mode
+                 with a display and a session bus ("desktop+panel")
   dbusmock       a private "system" and session bus with python-dbusmock's logind template
                  (session "c1", XDG_SESSION_ID), a screen saver and GNOME's idle monitor
   notifications  all of dbusmock, and python-dbusmock's notification_daemon template on the session
@@ -488,6 +490,7 @@ MODES = {
     'realdesktop': [Environment.two_monitors, Environment.compositor, Environment.system_bus,
                     Environment.own_session_bus, Environment.pulseaudio, Environment.null_sink, Environment.panel,
                     Environment.dunst, lambda e: e.qt('xcb')],
+    'panel': [Environment.panel],
     'dbusmock': [Environment.dbusmock],
     'notifications': [Environment.dbusmock, Environment.notification_daemon],
     'held': [Environment.display, Environment.held, lambda e: e.qt('xcb')],

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/stat.h>
 #include <numbers>
+#include <random>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -733,7 +734,11 @@ TEST(UdpMotionManager, AStillHeadIsReadEveryQuarterSecondWhileRelaxed)
     }
     ASSERT_GT(seenAt, 0);
     EXPECT_LE(seenAt - movedAt, LocalMotionManager::stillReadInterval + 1.0 / 60);
-    auto moving = [](int i) { return i % 2 ? 2.0 : 0.0; };
+    // The rest is broken once the short mean has passed half a degree, a few samples in: at the
+    // latest the read after brings back the batch interval.
+    track(LocalMotionManager::stillReadInterval, [](int) { return 1.0; });
+    // Turning at 6 degrees a second.
+    auto moving = [](int i) { return 1 + i * 0.1; };
     EXPECT_NEAR(double(batchesOver(1, moving)), 25, 1);
 
     // Still again, then not relaxed: the next read comes within a batch interval.
@@ -746,6 +751,72 @@ TEST(UdpMotionManager, AStillHeadIsReadEveryQuarterSecondWhileRelaxed)
     EXPECT_EQ(manager.counters().batches, batches + 1);
     EXPECT_NEAR(double(batchesOver(1, still)), 25, 1);
     manager.stopConnectionStatusUpdates();
+}
+
+// The rest rule alone: samples delivered as a batch reader delivers them, its pace read after
+// each.
+class RestProbe final : public LocalMotionManager {
+public:
+    using LocalMotionManager::deliverSample;
+    using LocalMotionManager::readInterval;
+
+protected:
+    void startInput() override {}
+    void stopInput() override {}
+};
+
+// A still head as a real tracker reports it, never twice the same angles, noise of a few tenths
+// of a degree on each: once still for a second the reader keeps the slow pace for the rest of the
+// minute. A turn of a degree on any axis (a yaw about the half turn too) brings the batch pace
+// back within half a slow read of sample time.
+TEST(LocalMotionManager, ANoisyStillHeadKeepsTheSlowPaceAndATurnBreaksItAtOnce)
+{
+    struct Case {
+        double rate;
+        double noise; // degrees, one standard deviation on each angle
+        int axis;     // turned by a degree: 0 pitch, 1 roll, 2 yaw
+        double yaw;   // where the head rests
+    } cases[] = {
+        {60, 0.2, 0, 0},    {60, 0.25, 1, 0},    {250, 0.3, 2, 0},
+        {250, 0.2, 0, 0},   {25, 0.2, 1, 0},     {60, 0.2, 2, 179.8},
+    };
+    constexpr double batch = UdpMotionManager::batchInterval;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, noise " << c.noise << ", axis " << c.axis);
+        VirtualRunLoop loop;
+        RestProbe probe;
+        probe.startConnectionStatusUpdates();
+        probe.setRelaxed(0.5);
+        std::mt19937 seeded(41);
+        std::normal_distribution<double> noise(0.0, c.noise);
+        const auto wrapped = [](double yaw) { return std::remainder(yaw, 360.0); };
+        double turned = 0;
+        const auto sample = [&] {
+            double angles[3] = {-4.4 + noise(seeded), noise(seeded), c.yaw + noise(seeded)};
+            angles[c.axis] += turned;
+            loop.advance(1.0 / c.rate);
+            probe.deliverSample(angles[0], angles[1], wrapped(angles[2]), loop.uptime(), loop.now());
+            return probe.readInterval(batch);
+        };
+        for (int i = 0; i < int(1.5 * c.rate); ++i)
+            sample();
+        int slow = 0;
+        const int minute = int(60 * c.rate);
+        for (int i = 0; i < minute; ++i)
+            slow += sample() == LocalMotionManager::stillReadInterval ? 1 : 0;
+        EXPECT_EQ(slow, minute) << "the noise broke the rest";
+
+        turned = 1;
+        double broken = -1;
+        const double turnedAt = loop.uptime();
+        for (int i = 0; i < int(c.rate) && broken < 0; ++i) {
+            if (sample() == batch)
+                broken = loop.uptime() - turnedAt;
+        }
+        EXPECT_GE(broken, 0) << "the turn never broke the rest";
+        EXPECT_LT(broken, LocalMotionManager::stillReadInterval / 2);
+        probe.stopConnectionStatusUpdates();
+    }
 }
 
 // The handler may replace the stream while it runs: the running one lives until it returns,

@@ -14,6 +14,8 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QGuiApplication>
+#include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -24,6 +26,7 @@
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtStatusItem.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/qt/Pixels.h"
 #include "tests/support/qt/SpinUntil.h"
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
@@ -103,17 +106,16 @@ TEST(QtStatusItemTest, activationsMapToClicksWithControlMakingATriggerSecondary)
         EXPECT_EQ(QtStatusItem::clickFor(c.reason, c.modifiers), c.click) << int(c.reason) << ' ' << c.modifiers;
 }
 
-TEST(QtStatusItemTest, thePictureKeepsItsPremultipliedPixelsInASquareAndTakesTheScaleAsPixelRatio)
+TEST(QtStatusItemTest, thePictureKeepsItsPremultipliedPixelsCentredInASquare)
 {
     platform::Image image(4, 2);
     image.fill({0, 0, 0, 0});
     image.setPixel(0, 0, {27, 178, 122, 255});
     image.setPixel(3, 1, {60, 30, 10, 128}); // premultiplied: half-transparent orange
-    const QPixmap pixmap = QtStatusItem::pixmapOf(image, 3);
-    ASSERT_FALSE(pixmap.isNull());
-    EXPECT_EQ(pixmap.size(), QSize(4, 4)) << "in pixels, made square: Qt letterboxes a wide one ignoring its ratio";
-    EXPECT_DOUBLE_EQ(pixmap.devicePixelRatio(), 3.0);
-    const QImage back = pixmap.toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage square = QtStatusItem::squareOf(image);
+    ASSERT_FALSE(square.isNull());
+    EXPECT_EQ(square.size(), QSize(4, 4)) << "in pixels, made square: Qt letterboxes a wide one ignoring its ratio";
+    const QImage back = square.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const auto at = [&](int x, int y) {
         const uchar* p = back.constScanLine(y) + x * 4;
         return std::array<std::uint8_t, 4>{p[0], p[1], p[2], p[3]};
@@ -126,10 +128,42 @@ TEST(QtStatusItemTest, thePictureKeepsItsPremultipliedPixelsInASquareAndTakesThe
         EXPECT_EQ(at(x, 0)[3], 0);
         EXPECT_EQ(at(x, 3)[3], 0);
     }
+    EXPECT_TRUE(QtStatusItem::squareOf(platform::Image()).isNull());
+    EXPECT_TRUE(QtStatusItem::iconOf(platform::Image()).isNull());
+}
 
-    for (const double bad : {0.0, -2.0, std::nan(""), double(INFINITY)})
-        EXPECT_DOUBLE_EQ(QtStatusItem::pixmapOf(image, bad).devicePixelRatio(), 1.0) << bad;
-    EXPECT_TRUE(QtStatusItem::pixmapOf(platform::Image(), 3).isNull());
+// What a StatusNotifierItem host is sent is read from the icon's engine on every Get of the
+// picture: the sizes it lists, each pixmap it gives. They are made once with the picture, and
+// each read gives the same pixels again, neither scaled anew nor kept in Qt's pixmap cache.
+TEST(QtStatusItemTest, theIconServesTheHostsSizesMadeOncePerPicture)
+{
+    // A wide picture (a value beside the head): a mint head square at its left, clear elsewhere.
+    platform::Image image(168, 84);
+    image.fill({0, 0, 0, 0});
+    for (int y = 0; y < 84; ++y) {
+        for (int x = 0; x < 84; ++x)
+            image.setPixel(x, y, {221, 245, 232, 255});
+    }
+    const QIcon icon = QtStatusItem::iconOf(image);
+    ASSERT_FALSE(icon.isNull());
+    // Qt's tray reads the engine as these do at a pixel ratio of 1.
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_EQ(sizes, (QList<QSize>{QSize(22, 22), QSize(64, 64)}))
+        << "one small and one medium: Qt adds no size of its own and drops none";
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        const QPixmap first = icon.pixmap(size);
+        const QPixmap again = icon.pixmap(size);
+        ASSERT_EQ(first.size(), size);
+        EXPECT_EQ(first.cacheKey(), again.cacheKey()) << "the copy made with the picture, not one scaled on the read";
+        EXPECT_EQ(first.cacheKey(), QIcon(icon).pixmap(size).cacheKey()) << "a copy of the icon serves the same";
+        const QImage pixels = first.toImage();
+        const int side = size.width();
+        EXPECT_TRUE(nulva::test::nearColour(pixels.pixelColor(side / 8, side / 2), QColor(221, 245, 232), 2))
+            << "the head in the left half";
+        EXPECT_EQ(qAlpha(pixels.pixel(side * 7 / 8, side / 2)), 0) << "clear where the wide picture has nothing";
+        EXPECT_EQ(qAlpha(pixels.pixel(side / 8, side / 8)), 0) << "centred down the square";
+    }
 }
 
 TEST(QtStatusItemTest, entriesBecomeActionsThatRunOnALaterTurnAndARefillReplacesThem)
