@@ -5,13 +5,14 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 . tests/scratch-env.sh
 
-# Unity batches of 16: each library and test program compiles in a few large units; line tables
-# only (sanitizer reports keep their files and lines). No benchmarks or previews here; the fuzz
+# Unity batches of 16: each library and test program compiles in a few large units; no debug
+# information (a quarter of the compile time): a sanitizer report names its functions, and a
+# build with -g1 gives the lines when one is needed. No benchmarks or previews here; the fuzz
 # targets' kept inputs are replayed as tests.
 build=${NULVA_TEST_BUILD_DIR:-build-test}
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNULVA_SANITIZE=ON \
-    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
     -DNULVA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 built=$(took "$start")
