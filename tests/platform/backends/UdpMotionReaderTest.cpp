@@ -42,13 +42,16 @@ public:
         double at;
         const OpentrackSender* from;
         std::vector<std::uint8_t> bytes;
-        // Where to note the real time it was sent.
+        // Where to note the real time just before it was sent, and just after: a busy machine may
+        // hold the sender between the two.
         std::vector<double>* sentAt = nullptr;
+        std::vector<double>* sentBy = nullptr;
     };
 
-    void add(double at, const OpentrackSender& from, std::vector<std::uint8_t> bytes, std::vector<double>* sentAt = nullptr)
+    void add(double at, const OpentrackSender& from, std::vector<std::uint8_t> bytes, std::vector<double>* sentAt = nullptr,
+             std::vector<double>* sentBy = nullptr)
     {
-        m_sends.push_back(Send{at, &from, std::move(bytes), sentAt});
+        m_sends.push_back(Send{at, &from, std::move(bytes), sentAt, sentBy});
     }
 
     void start(const RealTimeFollower& clock)
@@ -61,6 +64,8 @@ public:
                 if (send.sentAt)
                     send.sentAt->push_back(clock.elapsed());
                 send.from->send(send.bytes);
+                if (send.sentBy)
+                    send.sentBy->push_back(clock.elapsed());
             }
         });
     }
@@ -229,6 +234,7 @@ TEST(UdpMotionReader, TrackersUpToAKilohertzLoseNoSampleAndKeepEachTime)
         std::unique_ptr<Reader> reader;
         std::unique_ptr<OpentrackSender> tracker;
         std::vector<double> sentAt;
+        std::vector<double> sentBy;
     };
     std::vector<Running> running(std::size(cases));
     Schedule schedule;
@@ -239,8 +245,10 @@ TEST(UdpMotionReader, TrackersUpToAKilohertzLoseNoSampleAndKeepEachTime)
         r.reader->manager.setRelaxed(0.5);
         r.tracker = std::make_unique<OpentrackSender>(r.reader->manager.boundPort());
         r.sentAt.reserve(std::size_t(c.rate * seconds) + 1);
+        r.sentBy.reserve(std::size_t(c.rate * seconds) + 1);
         for (int i = 0; i < int(c.rate * seconds); ++i)
-            schedule.add(0.05 + i / c.rate, *r.tracker, opentrackDatagram(1, pitchAt(c, i), 2, 48, {0, 0, 0}), &r.sentAt);
+            schedule.add(0.05 + i / c.rate, *r.tracker, opentrackDatagram(1, pitchAt(c, i), 2, 48, {0, 0, 0}), &r.sentAt,
+                         &r.sentBy);
     }
     schedule.start(clock);
     clock.followUntil(0.05 + seconds);
@@ -260,6 +268,7 @@ TEST(UdpMotionReader, TrackersUpToAKilohertzLoseNoSampleAndKeepEachTime)
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << (c.still ? "still" : "moving"));
         const Reader& reader = *running[k].reader;
         const std::vector<double>& sentAt = running[k].sentAt;
+        const std::vector<double>& sentBy = running[k].sentBy;
         const auto counters = reader.manager.counters();
         EXPECT_EQ(counters.dropped, 0u);
         EXPECT_EQ(counters.outOfRun, 0u);
@@ -272,7 +281,7 @@ TEST(UdpMotionReader, TrackersUpToAKilohertzLoseNoSampleAndKeepEachTime)
             ASSERT_NEAR(sample.pitch * degrees, -pitchAt(c, int(i)), 1e-9) << "sample " << i;
             const double sent = uptimeAtStart + sentAt[i];
             ASSERT_GE(sample.timestamp, sent - slack) << "sample " << i;
-            ASSERT_LE(sample.timestamp, sent + 0.002) << "sample " << i;
+            ASSERT_LE(sample.timestamp, uptimeAtStart + sentBy[i] + 0.002) << "sample " << i;
             perBatch[reader.batchOf[i]] += 1;
         }
         if (c.still) {
