@@ -24,9 +24,9 @@ namespace platform {
 // of the rest place: the mean of every sample since the head came to rest. A tracker's noise, a
 // few tenths of a degree from one sample to the next, moves neither mean by much, so it keeps
 // the slow pace; a turn of a degree takes the short mean past half a degree within some 50 ms of
-// sample time, where the rest begins again. The
-// first read that finds the head moved brings the batch interval back, so a movement is seen at
-// most stillReadInterval after it began; every sample keeps its own times.
+// sample time, where the rest begins again. The first read that finds the head moved brings the
+// batch interval back, so a movement is seen at most stillReadInterval after it began; every
+// sample keeps its own times.
 class LocalMotionManager : public HeadphoneMotionManager {
 public:
     // After this long without an accepted sample the headphones count as gone. Longer
