@@ -173,10 +173,18 @@ void StatusItemController::start()
         .statusText.publisher()
         .sink(whileRunning(nextTurn([](StatusItemController& self) { self.refresh(true); })))
         .store(m_cancellables);
-    // 5. The exercise's progress.
+    // 5. The exercise's progress, and a due break coming or going: the badge, through the
+    // pictures' throttle, as each new badge is a new picture for the tray host to read.
     m_readings->exerciseProgress()
         .publisher()
         .sink(whileRunning(nextTurn([](StatusItemController& self) { self.refreshIcon(); })))
+        .store(m_cancellables);
+    m_iconRequests.publisher()
+        .throttle(redrawInterval, true)
+        .sink(whileRunning([this] {
+            updateBadge();
+            refresh(false);
+        }))
         .store(m_cancellables);
     // 6. Today's record, for the score.
     m_environment.history()
@@ -339,8 +347,7 @@ void StatusItemController::updateBadge()
 
 void StatusItemController::refreshIcon()
 {
-    updateBadge();
-    refresh(false);
+    m_iconRequests.send(platform::Unit{});
 }
 
 void StatusItemController::togglePopover(platform::StatusClick click)

@@ -144,6 +144,8 @@ private:
     PopoverRouter m_router;
     std::unique_ptr<ravozozerir::PopoverFocusDismissal> m_focusDismissal;
     std::vector<platform::AnyCancellable> m_cancellables;
+    // Badge redraws asked for from outside (a due break, an exercise's progress), at the pictures' pace.
+    platform::PassthroughSubject<platform::Unit> m_iconRequests;
     std::vector<platform::ObserverToken> m_observers;
     platform::ObserverToken m_popoverClosed;
     StatusBadgeMode m_badge;

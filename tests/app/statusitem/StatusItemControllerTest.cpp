@@ -342,6 +342,7 @@ TEST_F(StatusItemControllerTest, LabelAndTooltipTexts)
         rig.readings->stateValue = c.state;
         rig.controller().setExerciseDue(c.due);
         rig.controller().refreshIcon();
+        rig.loop.drain();
         EXPECT_EQ(rig.controller().drawnLabel(), c.label) << c.name;
         EXPECT_EQ(rig.controller().drawnTooltip(), c.tooltip) << c.name;
         settle();
@@ -390,13 +391,40 @@ TEST_F(StatusItemControllerTest, ExerciseProgressRedrawsTheBadgeOnTheNextTurn)
 
     rig.readings->progressValue = std::nullopt;
     rig.loop.drain();
+    EXPECT_EQ(rig.item->pictures.size(), 1u) << "within the first picture's window";
+    rig.loop.advance(StatusItemController::redrawInterval);
     EXPECT_EQ(rig.controller().badge(), StatusBadgeMode::hidden());
     EXPECT_EQ(rig.item->pictures.back().image.width(), 84);
 
+    settle();
     rig.controller().setExerciseDue(true);
     rig.controller().refreshIcon();
-    EXPECT_EQ(rig.controller().badge(), StatusBadgeMode::due());
+    rig.loop.drain();
+    EXPECT_EQ(rig.controller().badge(), StatusBadgeMode::due()) << "outside a window: on the next turn";
     EXPECT_EQ(rig.item->pictures.size(), 3u);
+}
+
+// A due break that flips, or an exercise's progress ticking, asks for a new badge each time:
+// each is a picture the tray host has to read, so they go at the pictures' pace, the last one
+// drawn.
+TEST_F(StatusItemControllerTest, AStormOfBadgeChangesDrawsAtThePicturesPace)
+{
+    settle();
+    const std::size_t pictures = rig.item->pictures.size();
+    constexpr double storm = 1.0;
+    constexpr int calls = 2000;
+    for (int i = 0; i < calls; ++i) {
+        rig.controller().setExerciseDue(i % 2 == 0);
+        rig.controller().refreshIcon();
+        rig.loop.advance(storm / calls);
+    }
+    rig.controller().setExerciseDue(true);
+    rig.controller().refreshIcon();
+    rig.loop.advance(StatusItemController::redrawInterval);
+    EXPECT_LE(rig.item->pictures.size() - pictures, std::size_t(storm / StatusItemController::redrawInterval) + 2);
+    EXPECT_GE(rig.item->pictures.size() - pictures, 1u);
+    EXPECT_EQ(rig.controller().badge(), StatusBadgeMode::due()) << "the last call's badge";
+    EXPECT_EQ(renders(), 0u) << "the head is kept";
 }
 
 TEST_F(StatusItemControllerTest, AppearanceChangeReachesThePopover)
