@@ -214,6 +214,7 @@ const Image& SceneRenderer::snapshot(double time, int width, int height, int sam
     m_time = time;
     m_image.resize(width, height);
     prepareBackground(width, height);
+    m_srgb = &srgbTables();
 
     const std::size_t sampleCount = std::size_t(width) * std::size_t(height) * std::size_t(m_samples);
     m_depth.resize(sampleCount);
@@ -736,18 +737,24 @@ void SceneRenderer::rasterizeWith(const ScreenVertex& a, const ScreenVertex& b, 
             sampleDepthOffset[s] = float(depthX * offsets[s][0] / double(subPixel) + depthY * offsets[s][1] / double(subPixel));
     };
 
-    const SrgbTables& srgb = srgbTables();
+    const SrgbTables& srgb = *m_srgb;
     float* const depth = m_depth.data();
     std::uint32_t* const colors = m_colors.data();
-    // The edge values move by A for each pixel to the right.
+    // The edge values move by A for each pixel to the right and by B for each row down.
     const std::int64_t stepX[3] = {edgeA[0] * subPixel, edgeA[1] * subPixel, edgeA[2] * subPixel};
+    const std::int64_t stepY[3] = {edgeB[0] * subPixel, edgeB[1] * subPixel, edgeB[2] * subPixel};
+    const std::int64_t left = std::int64_t(x0) << subPixelBits;
+    const std::int64_t top = std::int64_t(y0) << subPixelBits;
+    std::int64_t row0 = edgeA[0] * left + edgeB[0] * top + edgeC[0];
+    std::int64_t row1 = edgeA[1] * left + edgeB[1] * top + edgeC[1];
+    std::int64_t row2 = edgeA[2] * left + edgeB[2] * top + edgeC[2];
+    std::size_t rowBase = std::size_t(y0) * std::size_t(m_width);
     std::size_t coveredSamples = 0;
-    for (int py = y0; py <= y1; ++py) {
-        const std::int64_t fy = std::int64_t(py) << subPixelBits;
-        std::int64_t e0 = edgeA[0] * (std::int64_t(x0) << subPixelBits) + edgeB[0] * fy + edgeC[0];
-        std::int64_t e1 = edgeA[1] * (std::int64_t(x0) << subPixelBits) + edgeB[1] * fy + edgeC[1];
-        std::int64_t e2 = edgeA[2] * (std::int64_t(x0) << subPixelBits) + edgeB[2] * fy + edgeC[2];
-        const std::size_t rowBase = std::size_t(py) * std::size_t(m_width);
+    for (int py = y0; py <= y1;
+         ++py, row0 += stepY[0], row1 += stepY[1], row2 += stepY[2], rowBase += std::size_t(m_width)) {
+        std::int64_t e0 = row0;
+        std::int64_t e1 = row1;
+        std::int64_t e2 = row2;
         for (int px = x0; px <= x1; ++px, e0 += stepX[0], e1 += stepX[1], e2 += stepX[2]) {
             if (((e0 + reach[0]) | (e1 + reach[1]) | (e2 + reach[2])) < 0)
                 continue;

@@ -170,6 +170,7 @@ private:
     std::vector<LightingEnvironment::Stop> m_litStops;
     float m_litIntensity = 0;
     std::uint64_t m_lighting = 1;
+    const SrgbTables* m_srgb = nullptr; // fetched once a picture, not once a triangle
     std::vector<float> m_depth;
     std::vector<std::uint32_t> m_colors;
 
