@@ -218,14 +218,16 @@ const Image& SceneRenderer::snapshot(double time, int width, int height, int sam
 
     const std::size_t sampleCount = std::size_t(width) * std::size_t(height) * std::size_t(m_samples);
     m_depth.resize(sampleCount);
-    m_colors.resize(sampleCount);
     std::fill(m_depth.begin(), m_depth.end(), std::numeric_limits<float>::infinity());
-    // With one sample a pixel, a pixel no triangle covers is the background: it starts as
-    // that, and the samples are the picture.
-    if (m_samples == 1)
-        std::copy(m_backgroundBytes.begin(), m_backgroundBytes.end(), m_colors.begin());
-    else
+    // With one sample a pixel, a pixel no triangle covers is the background: the picture
+    // starts as that and the samples are drawn straight into it (no copy of a frame).
+    if (m_samples == 1) {
+        std::vector<std::uint32_t>().swap(m_colors);
+        std::memcpy(m_image.data(), m_backgroundBytes.data(), m_backgroundBytes.size() * sizeof(std::uint32_t));
+    } else {
+        m_colors.resize(sampleCount);
         std::fill(m_colors.begin(), m_colors.end(), 0u);
+    }
 
     m_lights.clear();
     m_drawables.clear();
@@ -740,6 +742,7 @@ void SceneRenderer::rasterizeWith(const ScreenVertex& a, const ScreenVertex& b, 
     const SrgbTables& srgb = *m_srgb;
     float* const depth = m_depth.data();
     std::uint32_t* const colors = m_colors.data();
+    std::uint8_t* const pixels = m_image.data();
     // The edge values move by A for each pixel to the right and by B for each row down.
     const std::int64_t stepX[3] = {edgeA[0] * subPixel, edgeA[1] * subPixel, edgeA[2] * subPixel};
     const std::int64_t stepY[3] = {edgeB[0] * subPixel, edgeB[1] * subPixel, edgeB[2] * subPixel};
@@ -794,9 +797,13 @@ void SceneRenderer::rasterizeWith(const ScreenVertex& a, const ScreenVertex& b, 
             glm::vec3 color = sum > 0 ? (colours[0] * w[0] + colours[1] * w[1] + colours[2] * w[2]) / sum : colours[0];
             const std::uint32_t packed
                 = pack(linearToSrgb8(srgb, color.r), linearToSrgb8(srgb, color.g), linearToSrgb8(srgb, color.b), 255);
-            for (int s = 0; s < Samples; ++s) {
-                if (passed & (1u << s))
-                    colors[base + std::size_t(s)] = packed;
+            if constexpr (Samples == 1) {
+                std::memcpy(pixels + base * 4, &packed, 4);
+            } else {
+                for (int s = 0; s < Samples; ++s) {
+                    if (passed & (1u << s))
+                        colors[base + std::size_t(s)] = packed;
+                }
             }
         }
     }
@@ -805,10 +812,8 @@ void SceneRenderer::rasterizeWith(const ScreenVertex& a, const ScreenVertex& b, 
 
 void SceneRenderer::resolve()
 {
-    if (m_samples == 1) {
-        std::memcpy(m_image.data(), m_colors.data(), m_colors.size() * sizeof(std::uint32_t));
+    if (m_samples == 1)
         return;
-    }
     constexpr int Samples = 4;
     std::uint8_t* out = m_image.data();
     const std::size_t pixels = std::size_t(m_width) * std::size_t(m_height);
