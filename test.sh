@@ -20,8 +20,10 @@ built=$(took "$start")
 scratch_env
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Twice as many tests as cores: many wait on something real (a display, a bus, a sound server,
+# a program's start) more than they compute, and the cores would idle meanwhile.
 start=$(date +%s)
 status=0
-(cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=$?
+(cd "$build" && ctest --output-on-failure -j "$(($(nproc) * 2))") || status=$?
 echo "test.sh: build ${built}, ctest $(took "$start")"
 exit "$status"
