@@ -14,9 +14,10 @@ PopoverFocusDismissal::PopoverFocusDismissal(std::shared_ptr<platform::PopoverPo
     m_observers.push_back(m_popover->addDidShowObserver(m_lifetime.whileAlive([this] { installClickMonitor(); })));
     m_observers.push_back(m_popover->addDidCloseObserver(m_lifetime.whileAlive([this] { removeClickMonitor(); })));
     AppPort& app = AppPort::shared();
-    m_observers.push_back(app.addDidResignActiveObserver(m_lifetime.whileAlive([this] { dismissCheck(false); })));
+    m_observers.push_back(
+        app.addDidResignActiveObserver(m_lifetime.whileAlive([this] { dismissCheck(false, FocusChange::yes); })));
     m_workspaceObserver = app.addApplicationActivatedObserver(m_lifetime.whileAlive([this](std::optional<int> pid) {
-        dismissCheck(pid && *pid == AppPort::shared().processIdentifier());
+        dismissCheck(pid && *pid == AppPort::shared().processIdentifier(), FocusChange::yes);
     }));
     if (m_popover->isShown())
         installClickMonitor();
@@ -34,7 +35,8 @@ void PopoverFocusDismissal::installClickMonitor()
 {
     if (m_clickMonitor)
         return;
-    m_clickMonitor = GlobalClickMonitor::shared().addMonitor(m_lifetime.whileAlive([this] { dismissCheck(false); }));
+    m_clickMonitor = GlobalClickMonitor::shared().addMonitor(
+        m_lifetime.whileAlive([this] { dismissCheck(false, FocusChange::no); }));
 }
 
 void PopoverFocusDismissal::removeClickMonitor()
@@ -45,13 +47,18 @@ void PopoverFocusDismissal::removeClickMonitor()
     m_clickMonitor.reset();
 }
 
-void PopoverFocusDismissal::dismissCheck(bool ownActivation)
+void PopoverFocusDismissal::dismissCheck(bool ownActivation, FocusChange focusChange)
 {
     const bool shown = m_popover->isShown();
     const bool transient = m_popover->behavior() == platform::PopoverBehavior::transient;
     const bool modal = AppPort::shared().hasModalWindow();
-    if (PopoverFocusDismissPolicy::shouldDismiss(shown, modal, !transient, ownActivation))
-        m_popover->performClose();
+    if (!PopoverFocusDismissPolicy::shouldDismiss(shown, modal, !transient, ownActivation))
+        return;
+    // A loss of focus may be reported late, after the popover was shown again and took the
+    // focus back: where the focus is now decides, not the report.
+    if (focusChange == FocusChange::yes && AppPort::shared().holdsFocus())
+        return;
+    m_popover->performClose();
 }
 
 } // namespace ravozozerir

@@ -13,7 +13,8 @@ namespace ravozozerir {
 
 // Closes a transient popover when the user turns elsewhere: a click in another
 // application (watched only while the popover is shown), this application resigning
-// active, or another application becoming active; never while a modal window is up.
+// active, or another application becoming active; never while a modal window is up, and
+// not for a change of focus while this application holds the focus again.
 // Over platform::AppPort and platform::GlobalClickMonitor as installed. Main thread.
 class PopoverFocusDismissal {
 public:
@@ -28,7 +29,8 @@ public:
 private:
     void installClickMonitor();
     void removeClickMonitor();
-    void dismissCheck(bool ownActivation);
+    enum class FocusChange { no, yes };
+    void dismissCheck(bool ownActivation, FocusChange focusChange);
 
     std::shared_ptr<platform::PopoverPort> m_popover;
     std::optional<platform::GlobalClickMonitor::Token> m_clickMonitor;

@@ -35,6 +35,10 @@ public:
     static AppPort* setShared(AppPort* port);
 
     virtual bool isActive() const = 0;
+    // Whether the display holds the keyboard focus in one of this application's windows at
+    // this moment. The activity observers may lag behind it: a resign reported now may stand
+    // for a loss the application has since made good. isActive() where the display cannot say.
+    virtual bool holdsFocus() const { return isActive(); }
     [[nodiscard]] virtual ObserverToken addDidBecomeActiveObserver(Handler handler) = 0;
     [[nodiscard]] virtual ObserverToken addDidResignActiveObserver(Handler handler) = 0;
     // Any application becoming active, this one included.

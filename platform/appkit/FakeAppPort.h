@@ -14,6 +14,7 @@ namespace platform {
 class FakeAppPort final : public AppPort {
 public:
     bool isActive() const override { return m_active; }
+    bool holdsFocus() const override { return displayFocus.value_or(m_active); }
     ObserverToken addDidBecomeActiveObserver(Handler handler) override;
     ObserverToken addDidResignActiveObserver(Handler handler) override;
     ObserverToken addApplicationActivatedObserver(ActivationHandler handler) override;
@@ -38,6 +39,8 @@ public:
     std::size_t activationObservers() const { return m_activated.size(); }
 
     int pid = 4242;
+    // Where the display has the focus when the events lag behind it; unset, it follows them.
+    std::optional<bool> displayFocus;
     bool modalWindow = false;
     int activations = 0;
     int terminations = 0;

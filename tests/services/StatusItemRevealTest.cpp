@@ -256,6 +256,39 @@ TEST_F(PopoverFocusDismissalTest, vetoesKeepThePopoverOpen)
     EXPECT_EQ(popover->closeRequests, 0);
 }
 
+// The popover is closed and shown again at once; the loss of focus from the close is reported
+// only now, when the display has already given the focus back (or has not).
+TEST_F(PopoverFocusDismissalTest, aLossReportedLateClosesOnlyWhenTheFocusIsReallyElsewhere)
+{
+    PopoverFocusDismissal dismissal(popover);
+    struct Case {
+        std::string name;
+        std::function<void()> event;
+        bool focusBack;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"resign active, focus back", [&] { app.resignActive(); }, true, false},
+        {"resign active, focus elsewhere", [&] { app.resignActive(); }, false, true},
+        {"another application, focus back", [&] { app.activateApplication(777); }, true, false},
+        {"another application, focus elsewhere", [&] { app.activateApplication(777); }, false, true},
+        {"nobody named, focus back", [&] { app.activateApplication(std::nullopt); }, true, false},
+        {"nobody named, focus elsewhere", [&] { app.activateApplication(std::nullopt); }, false, true},
+        {"a click elsewhere, focus back", [&] { monitor.click(); }, true, true},
+    };
+    for (const Case& c : cases) {
+        app.displayFocus.reset();
+        app.becomeActive();
+        popover->show();
+        popover->performClose();
+        popover->show();
+        app.displayFocus = c.focusBack;
+        c.event();
+        EXPECT_EQ(!popover->isShown(), c.closes) << c.name;
+        popover->close();
+    }
+}
+
 TEST_F(PopoverFocusDismissalTest, withoutAMonitorTokenTheOtherTriggersStillWork)
 {
     monitor.givesTokens = false;

@@ -27,6 +27,9 @@ public:
     QtAppPort& operator=(const QtAppPort&) = delete;
 
     bool isActive() const override;
+    // On X11 the server's input focus, asked in one round trip: Qt reports a loss only after
+    // a grace period, and a window shown meanwhile may already hold the focus again.
+    bool holdsFocus() const override;
     ObserverToken addDidBecomeActiveObserver(Handler handler) override;
     ObserverToken addDidResignActiveObserver(Handler handler) override;
     ObserverToken addApplicationActivatedObserver(ActivationHandler handler) override;

@@ -41,6 +41,8 @@ public:
     {
         if (m_window)
             XDestroyWindow(m_display, m_window);
+        if (m_shown)
+            XDestroyWindow(m_display, m_shown);
         if (m_display)
             XCloseDisplay(m_display);
     }
@@ -62,9 +64,30 @@ public:
         XFlush(m_display);
     }
 
+    // A window of this client's own, mapped, for the focus to go to.
+    Window shownWindow()
+    {
+        m_shown = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow(m_display, m_shown);
+        XSync(m_display, False);
+        return m_shown;
+    }
+    bool isViewable(Window window)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+    // Puts the display's keyboard focus on window, done when this returns.
+    void focus(Window window)
+    {
+        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+    }
+
 private:
     Display* m_display;
     Window m_window = 0;
+    Window m_shown = 0;
 };
 
 class X11DesktopTest : public ::testing::Test {
@@ -97,6 +120,36 @@ TEST_F(X11DesktopTest, activationOfOurWindowAndOfAnotherApplicationReachTheObser
     ASSERT_TRUE(other.connected());
     other.activateWindowOf(999);
     EXPECT_TRUE(spinUntil([&] { return !activated.empty() && activated.back() == std::optional<int>(999); }));
+}
+
+// Qt reports a loss of focus only after a grace period; the port reads the display's focus as
+// it stands, whoever moved it.
+TEST_F(X11DesktopTest, theFocusIsReadFromTheDisplayAsItStands)
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(spinUntil([&] { return app.holdsFocus(); })) << "our window never took the focus";
+
+    OtherClient other;
+    ASSERT_TRUE(other.connected());
+    const Window elsewhere = other.shownWindow();
+    ASSERT_TRUE(spinUntil([&] { return other.isViewable(elsewhere); }));
+    const struct {
+        const char* name;
+        Window focus;
+        bool ours;
+    } cases[] = {
+        {"another client's window", elsewhere, false},
+        {"our window again", Window(window.winId()), true},
+        {"the pointer's window", PointerRoot, false},
+        {"no window", None, false},
+    };
+    for (const auto& c : cases) {
+        other.focus(c.focus);
+        EXPECT_EQ(app.holdsFocus(), c.ours) << c.name;
+    }
 }
 
 TEST_F(X11DesktopTest, theAccessoryPolicyKeepsWindowsOutOfTaskbarAndPager)
