@@ -5,6 +5,13 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 . tests/scratch-env.sh
 
+# The sanitized build and its compiler cache take about 6 GB; a disk that fills half-way fails
+# a link with no more than the linker's guess, so the shortage is named first.
+free_mb=$(df -Pm . | awk 'NR == 2 { print $4 }')
+if [ "${free_mb:-0}" -lt 6144 ]; then
+    echo "test.sh: only ${free_mb} MB free on this disk; the build and its cache take about 6 GB" >&2
+fi
+
 # Unity batches of 16: each library and test program compiles in a few large units; no debug
 # information (a quarter of the compile time): a sanitizer report names its functions, and a
 # build with -g1 gives the lines when one is needed. No benchmarks or previews here; the fuzz
