@@ -2,16 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
-
-#include <xcb/xcb.h>
-
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include "platform/appkit/qt/QtWindowPort.h"
 #include "platform/appkit/qt/X11WindowState.h"
@@ -106,20 +100,7 @@ bool QtAppPort::isActive() const
 
 bool QtAppPort::holdsFocus() const
 {
-    auto* x11 = X11WindowState::isAvailable() ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return m_active;
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-    if (!reply)
-        return m_active;
-    const xcb_window_t focus = reply->focus;
-    std::free(reply);
-    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
-        return false;
-    const QWindowList windows = QGuiApplication::allWindows();
-    return std::any_of(windows.begin(), windows.end(),
-                       [focus](const QWindow* window) { return window->handle() && window->winId() == focus; });
+    return X11WindowState::holdsInputFocus().value_or(m_active);
 }
 
 ObserverToken QtAppPort::addDidBecomeActiveObserver(Handler handler)

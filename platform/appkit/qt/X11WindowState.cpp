@@ -161,4 +161,21 @@ bool isCompositing()
     return owned;
 }
 
+std::optional<bool> holdsInputFocus()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return std::nullopt;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const xcb_window_t focus = reply->focus;
+    std::free(reply);
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(),
+                       [focus](const QWindow* window) { return window->handle() && window->winId() == focus; });
+}
+
 } // namespace platform::X11WindowState

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 
 class QString;
 class QWindow;
@@ -35,6 +36,9 @@ void setRole(QWindow* window, const QString& role);
 // Whether a compositing manager runs on the window's screen (_NET_WM_CM_Sn has an owner), so
 // that a window may be translucent.
 bool isCompositing();
+// Whether the display's input focus is in one of this program's windows now (one round trip);
+// nothing where there is no X11 display to ask.
+std::optional<bool> holdsInputFocus();
 
 } // namespace X11WindowState
 
