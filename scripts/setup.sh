@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxss-dev libxcb-ewmh-dev libxcb-randr0-dev libxcb-screensaver0-dev libxcb-dpms0-dev libxext-dev libespeak-ng-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     fonts-material-design-icons-iconfont fonts-inter fonts-dejavu-core fonts-noto-cjk
-    xvfb xauth x11-utils x11-xserver-utils xcompmgr xdotool imagemagick trayer
+    xvfb xauth x11-utils x11-xserver-utils xcompmgr xdotool trayer
     dbus dbus-x11 python3-dbusmock python3-dbus python3-gi pulseaudio pulseaudio-utils gnome-keyring libsecret-tools
     clang libclang-rt-14-dev
     libxi-dev libxtst-dev libpugixml-dev dunst desktop-file-utils xdg-utils zlib1g-dev

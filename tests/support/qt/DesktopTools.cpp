@@ -1,6 +1,9 @@
 #include "tests/support/qt/DesktopTools.h"
 
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QRegularExpression>
 
 namespace nulva::test {
@@ -13,11 +16,18 @@ constexpr int toolLimitMs = 20000;
 
 QImage grabRoot(const QString& file)
 {
-    QProcess import;
-    import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-    if (!import.waitForFinished(toolLimitMs) || import.exitStatus() != QProcess::NormalExit || import.exitCode() != 0)
+    // On the test's own connection: one image request. A tool started per grab (and its PNG
+    // written and read back) took seconds on a busy machine, longer than a veil stands.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
         return {};
-    return QImage(file, "PNG");
+    const QRect desktop = screen->virtualGeometry();
+    QImage grab = screen->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height()).toImage();
+    if (grab.isNull())
+        return {};
+    // Kept to look at: the fastest compression (quality 80 is zlib's level 1 in Qt's writer).
+    grab.save(file, "PNG", 80);
+    return grab;
 }
 
 bool xdotool(const QStringList& arguments)

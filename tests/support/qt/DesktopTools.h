@@ -8,11 +8,11 @@
 
 namespace nulva::test {
 
-// The X tools the display tests drive the desktop with (ImageMagick, xdotool, xprop), under
+// What the display tests look at and drive the desktop with (a grab, xdotool, xprop), under
 // the display the test launcher started.
 
-// The whole X screen as `import -window root` grabs it, also kept in file (PNG); null when the
-// grab failed.
+// The whole X screen (every monitor) as the root window holds it, also kept in file (PNG);
+// null when the grab failed. Needs the application's connection to that display.
 QImage grabRoot(const QString& file);
 // Runs xdotool; whether it succeeded.
 bool xdotool(const QStringList& arguments);

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/qt/QtRunLoop.h"
 
+using platform::Date;
 using platform::QtRunLoop;
 using platform::TimerToken;
 
@@ -89,6 +90,8 @@ TEST(QtRunLoop, PostsInOrderFromAnyThreadAndTimersFireUntilCancelled)
 // A timer keeps its promise when it runs after a precise reference timer set to its time less
 // the tolerance, and before one set to its time plus the tolerance. Qt runs the timers that are
 // due in the order of their times, so a busy machine delays all three and keeps their order.
+// A date is never run before it: that is read off the wall clock as it runs, since the wait
+// for it may hop, and after a stall its first hop is due (and run) with the references.
 TEST(QtRunLoop, TimersRunWithinFivePerCentOrTwentyMillisecondsOfTheirTime)
 {
     QtLoopRig rig;
@@ -98,10 +101,8 @@ TEST(QtRunLoop, TimersRunWithinFivePerCentOrTwentyMillisecondsOfTheirTime)
     const struct {
         const char* kind;
         double seconds;
-        bool neverEarly; // a date is never run before it
     } cases[] = {
-        {"postAfter", 0.3, false},   {"postAfter", 1.0, false}, {"postAfter", 1.45, false},
-        {"repeating", 1.2, false},   {"at", 1.3, true},
+        {"postAfter", 0.3}, {"postAfter", 1.0}, {"postAfter", 1.45}, {"repeating", 1.2}, {"at", 1.3},
     };
     std::vector<std::vector<std::string>> runs(std::size(cases));
     std::vector<TimerToken> tokens;
@@ -113,18 +114,22 @@ TEST(QtRunLoop, TimersRunWithinFivePerCentOrTwentyMillisecondsOfTheirTime)
             QTimer::singleShot(int(std::lround(seconds * 1000)), Qt::PreciseTimer, &context,
                                [&runs, i, name] { runs[i].push_back(name); });
         };
-        reference(c.seconds - (c.neverEarly ? 0.0 : tolerance) - slack, "earliest");
+        reference(c.seconds - tolerance - slack, "earliest");
         auto run = [&runs, i] {
             if (std::find(runs[i].begin(), runs[i].end(), "timer") == runs[i].end())
                 runs[i].push_back("timer");
         };
         const std::string kind = c.kind;
-        if (kind == "postAfter")
+        if (kind == "postAfter") {
             tokens.push_back(loop.postAfter(c.seconds, run));
-        else if (kind == "repeating")
+        } else if (kind == "repeating") {
             tokens.push_back(loop.scheduleRepeating(c.seconds, run));
-        else
-            tokens.push_back(loop.scheduleAt(loop.now() + c.seconds, run));
+        } else {
+            const Date date = loop.now() + c.seconds;
+            tokens.push_back(loop.scheduleAt(date, [&runs, &loop, i, date] {
+                runs[i].push_back(loop.now() - date >= 0 ? "timer" : "timer before its date");
+            }));
+        }
         reference(c.seconds + tolerance + slack, "latest");
     }
 
