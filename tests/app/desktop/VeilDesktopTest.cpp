@@ -2,7 +2,6 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,19 +79,6 @@ std::vector<Burst> burstsOf(const std::vector<float>& interleaved)
     return bursts;
 }
 
-// The last seconds of a recording so far.
-std::vector<float> recordedTail(const std::filesystem::path& file, double seconds)
-{
-    constexpr std::streamoff frameBytes = 2 * sizeof(float);
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    const std::streamoff end = std::max<std::streamoff>(0, in.tellg()) / frameBytes * frameBytes;
-    const std::streamoff start = std::max<std::streamoff>(0, end - std::streamoff(seconds * MonitorRecording::rate) * frameBytes);
-    std::vector<float> values(std::size_t(end - start) / sizeof(float));
-    in.seekg(start);
-    in.read(reinterpret_cast<char*>(values.data()), std::streamsize(values.size() * sizeof(float)));
-    return values;
-}
-
 // A slouch raises the veil on both monitors, a window per monitor covering it, and sitting up
 // lifts it: the windows go. Every slouch plays the chime on the sink, whole.
 TEST(VeilOnTheDesktop, aSlouchRaisesTheVeilOnBothMonitorsChimesWholeAndSittingUpLiftsIt)
@@ -151,7 +137,9 @@ TEST(VeilOnTheDesktop, aSlouchRaisesTheVeilOnBothMonitorsChimesWholeAndSittingUp
     const int slouches = 1 + shortSlouches;
     ASSERT_TRUE(rig.waitForLog("state slouching", slouches)) << rig.primaryLog();
     EXPECT_TRUE(spinUntil([&] {
-        const Burst last = Burst::of(recordedTail(sink, 2.5));
+        const std::size_t frames = recording.frames();
+        const auto tail = static_cast<std::size_t>(2.5 * MonitorRecording::rate);
+        const Burst last = Burst::of(recording.samples(frames > tail ? frames - tail : 0));
         return last.heard() && double(last.frames - std::size_t(last.last)) > 0.5 * MonitorRecording::rate;
     })) << "the last cue was never heard";
     const ProgramRig::Result ended = rig.stopPrimary(SIGTERM);

@@ -55,13 +55,19 @@ public:
         m_pid = -1;
     }
 
-    // Interleaved samples recorded so far (whole frames only).
-    std::vector<float> samples() const
+    // Interleaved samples recorded so far from a frame on (whole frames only). One read: the
+    // file grows by 350 kB a second, and a test that reads it after every cue would otherwise
+    // spend seconds a read on a busy machine.
+    std::vector<float> samples(std::size_t fromFrame = 0) const
     {
-        std::ifstream in(m_file, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<float> values(bytes.size() / (2 * sizeof(float)) * 2);
-        std::copy_n(bytes.data(), values.size() * sizeof(float), reinterpret_cast<char*>(values.data()));
+        constexpr std::streamoff frameBytes = 2 * sizeof(float);
+        std::ifstream in(m_file, std::ios::binary | std::ios::ate);
+        const std::streamoff end = std::max<std::streamoff>(0, in.tellg()) / frameBytes * frameBytes;
+        const std::streamoff start = std::min(end, std::streamoff(fromFrame) * frameBytes);
+        std::vector<float> values(std::size_t(end - start) / sizeof(float));
+        in.seekg(start);
+        in.read(reinterpret_cast<char*>(values.data()), std::streamsize(values.size() * sizeof(float)));
+        values.resize(std::size_t(std::max<std::streamsize>(0, in.gcount()) / frameBytes * 2));
         return values;
     }
     std::size_t frames() const

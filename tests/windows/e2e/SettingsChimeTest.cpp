@@ -76,8 +76,7 @@ TEST_F(SettingsChime, PlayIsHeardWholeTenTimesInARow)
         // Played out means rendered into the sink; the monitor hands it on within its latency.
         const std::size_t ended = recording.frames();
         ASSERT_TRUE(test::spinUntil([&] { return recording.frames() > ended + 11025; })) << press;
-        const std::vector<float> all = recording.samples();
-        const std::vector<float> pressed(all.begin() + static_cast<std::ptrdiff_t>(2 * before), all.end());
+        const std::vector<float> pressed = recording.samples(before);
         EXPECT_TRUE(test::isWholeChimeAtHalfVolume(platform::Burst::of(pressed))) << "press " << press;
     }
 }
