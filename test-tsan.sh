@@ -12,7 +12,7 @@ build=${NULVA_TSAN_BUILD_DIR:-build-tsan}
 jobs=${NULVA_TSAN_JOBS:-$(nproc)}
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNULVA_TSAN=ON -DNULVA_SANITIZE=OFF \
-    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DNULVA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 built=$(took "$start")

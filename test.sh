@@ -12,14 +12,15 @@ if [ "${free_mb:-0}" -lt 6144 ]; then
     echo "test.sh: only ${free_mb} MB free on this disk; the build and its cache take about 6 GB" >&2
 fi
 
-# Unity batches of 16: each library and test program compiles in a few large units; no debug
+# Unity batches of 32: each library and test program compiles in one or two large units (a
+# sixth less compile time than batches of 16, whose units parsed the same headers again); no debug
 # information (a quarter of the compile time): a sanitizer report names its functions, and a
 # build with -g1 gives the lines when one is needed. No benchmarks or previews here; the fuzz
 # targets' kept inputs are replayed as tests.
 build=${NULVA_TEST_BUILD_DIR:-build-test}
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNULVA_SANITIZE=ON \
-    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=32 -DCMAKE_CXX_FLAGS_DEBUG=-g0 \
     -DNULVA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 built=$(took "$start")

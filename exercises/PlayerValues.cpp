@@ -8,7 +8,7 @@ namespace nulva {
 
 namespace {
 
-std::string text(const std::string& key)
+std::string localized(const std::string& key)
 {
     return platform::Bundle::main().localizedString(key);
 }
@@ -25,20 +25,20 @@ std::string PlayerValues::phaseText(const PlayerState& state)
 {
     switch (state.phase) {
     case Phase::countdown:
-        return text("player.phase.countdown");
+        return localized("player.phase.countdown");
     case Phase::centering:
-        return text("player.phase.center");
+        return localized("player.phase.center");
     case Phase::moving:
         // By the clock nothing is measured: the step's own cue says what to do.
-        return state.isMeasured() ? text("player.phase.align") : text(state.currentStep().cueKey);
+        return state.isMeasured() ? localized("player.phase.align") : localized(state.currentStep().cueKey);
     case Phase::holding:
-        return text("player.phase.hold");
+        return localized("player.phase.hold");
     case Phase::done:
-        return text("player.phase.done");
+        return localized("player.phase.done");
     case Phase::waitingForAirPods:
-        return text("player.phase.airpods");
+        return localized("player.phase.airpods");
     case Phase::paused:
-        return text("player.phase.paused");
+        return localized("player.phase.paused");
     case Phase::finished:
         break;
     }
@@ -176,7 +176,7 @@ std::optional<std::string> PlayerValues::subtitle(const PlayerState& state)
 PlayerValues::Footer PlayerValues::footer(const PlayerState& state)
 {
     if (state.exerciseIndex == 0 && state.phase == Phase::countdown)
-        return {Footer::Kind::disclaimer, text("player.disclaimer")};
+        return {Footer::Kind::disclaimer, localized("player.disclaimer")};
     if (const Exercise* next = nextExercise(state))
         return {Footer::Kind::next, platform::Bundle::main().localizedFormat("player.next %@", {next->title()})};
     return {};

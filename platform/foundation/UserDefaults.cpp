@@ -26,7 +26,7 @@ namespace {
 
 using nlohmann::json;
 
-const Logger& logger()
+const Logger& defaultsLogger()
 {
     static const Logger logger("studio.quorvale.Nulva", "app");
     return logger;
@@ -309,7 +309,7 @@ void UserDefaults::set(const std::string& key, Value value)
 {
     // JSON has no NaN or infinity: writing one would damage the whole file.
     if (!isFinite(value)) {
-        logger().error("defaults value refused, not a finite number: " + key);
+        defaultsLogger().error("defaults value refused, not a finite number: " + key);
         return;
     }
     if (m_file.empty()) {
@@ -327,7 +327,7 @@ void UserDefaults::set(const std::string& key, Value value)
             m_values.erase(key);
         // Stored, it would make the file one that the next start sets aside as damaged.
         if (m_oversizeKeys.insert(key).second)
-            logger().error(strprintf("defaults value refused for %s: the file would pass %zu bytes",
+            defaultsLogger().error(strprintf("defaults value refused for %s: the file would pass %zu bytes",
                                      quotedForLog(key, 80).c_str(), maxFileBytes));
         return;
     }
@@ -383,7 +383,7 @@ void UserDefaults::load()
     m_heldReason = reason;
     const FileResult asideResult = setAside();
     if (!asideResult)
-        logger().error("defaults file unreadable and not set aside, so not written over: " + reason + ": "
+        defaultsLogger().error("defaults file unreadable and not set aside, so not written over: " + reason + ": "
                        + asideResult.error);
 }
 
@@ -408,7 +408,7 @@ FileResult UserDefaults::setAside()
     }
     if (error)
         return FileResult{false, error.message()};
-    logger().error("defaults file unreadable, set aside as " + aside + ": " + m_heldReason.value_or(""));
+    defaultsLogger().error("defaults file unreadable, set aside as " + aside + ": " + m_heldReason.value_or(""));
     m_heldReason.reset();
     names.push_back(aside);
     const auto modified = [&folder](const std::string& name) -> std::optional<std::filesystem::file_time_type> {
@@ -421,7 +421,7 @@ FileResult UserDefaults::setAside()
     for (const std::string& old : setAside::beyondKept(base, names, aside, modified)) {
         std::error_code removeError;
         if (std::filesystem::remove(folder / old, removeError))
-            logger().notice("oldest set-aside defaults file removed: " + old);
+            defaultsLogger().notice("oldest set-aside defaults file removed: " + old);
     }
     return FileResult{};
 }
@@ -495,7 +495,7 @@ void UserDefaults::noteWrite(const FileResult& result)
     m_lastWriteOk = result.ok;
     if (result.ok) {
         if (m_failedWrites > 0)
-            logger().notice(strprintf("defaults file written again after %zu failed writes", m_failedWrites));
+            defaultsLogger().notice(strprintf("defaults file written again after %zu failed writes", m_failedWrites));
         m_failedWrites = 0;
         return;
     }
@@ -504,9 +504,9 @@ void UserDefaults::noteWrite(const FileResult& result)
     while (count % 10 == 0)
         count /= 10;
     if (m_failedWrites == 1)
-        logger().error("defaults file not written: " + result.error);
+        defaultsLogger().error("defaults file not written: " + result.error);
     else if (count == 1)
-        logger().error(strprintf("defaults file still not written: %zu writes failed, the last: %s", m_failedWrites,
+        defaultsLogger().error(strprintf("defaults file still not written: %zu writes failed, the last: %s", m_failedWrites,
                                  result.error.c_str()));
 }
 

@@ -20,10 +20,7 @@ using platform::Color;
 
 constexpr double pi = std::numbers::pi;
 
-double radians(double degrees)
-{
-    return degrees * pi / 180;
-}
+using test::radians;
 
 class HeadRigTest : public ::testing::Test {
 protected:
@@ -182,15 +179,10 @@ TEST_F(HeadRigTest, BreathingRisesAndFallsAndStopsAtTheOrigin)
     EXPECT_FALSE(rig.breathing());
 }
 
-CoachMove move(double yaw, double duration, double hold)
-{
-    return CoachMove{HeadPose{0, 0, yaw, 0, 0, std::nullopt}, duration, hold};
-}
-
 TEST_F(HeadRigTest, TheDemoStartsFromTheLastPoseAndLoops)
 {
     rig.live().apply({0, 0, 20, 0, 0, std::nullopt});
-    rig.play({move(40, 1, 0.5), move(0, 1, 0)});
+    rig.play({test::yawMove(40, 1, 0.5), test::yawMove(0, 1, 0)});
     run(0.5);
     EXPECT_NEAR(rig.live().lastPose().yaw, 30, 1e-6) << "half way with smoothstep from 20 to 40";
     run(0.75);
@@ -205,7 +197,7 @@ TEST_F(HeadRigTest, TheDemoStartsFromTheLastPoseAndLoops)
 
 TEST_F(HeadRigTest, ASingleMoveStandsStillAfterReachingIt)
 {
-    rig.play({move(30, 0.5, 0.2)});
+    rig.play({test::yawMove(30, 0.5, 0.2)});
     run(0.7);
     EXPECT_NEAR(rig.live().lastPose().yaw, 30, 1e-9);
     for (int i = 0; i < 10; ++i) {
@@ -216,14 +208,14 @@ TEST_F(HeadRigTest, ASingleMoveStandsStillAfterReachingIt)
 
 TEST_F(HeadRigTest, AZeroDurationMoveStillArrives)
 {
-    rig.play({move(25, 0, 1)});
+    rig.play({test::yawMove(25, 0, 1)});
     run(0.1);
     EXPECT_NEAR(rig.live().lastPose().yaw, 25, 1e-9);
 }
 
 TEST_F(HeadRigTest, AnEmptyListStopsTheDemoWhereItIs)
 {
-    rig.play({move(40, 1, 0), move(-40, 1, 0)});
+    rig.play({test::yawMove(40, 1, 0), test::yawMove(-40, 1, 0)});
     run(0.6);
     const HeadPose shown = rig.live().lastPose();
     rig.play({});

@@ -81,13 +81,8 @@ HeadStage rest(double pitch = 0)
     return stage;
 }
 
-CoachMove move(double yaw, double duration, double hold)
-{
-    return CoachMove{HeadPose{0, 0, yaw, 0, 0, std::nullopt}, duration, hold};
-}
-
 // To 40 degrees and back, the longer hold at the turn.
-const std::vector<CoachMove> turnDemo{move(40, 1.1, 1.8), move(0, 0.9, 0.6)};
+const std::vector<CoachMove> turnDemo{test::yawMove(40, 1.1, 1.8), test::yawMove(0, 0.9, 0.6)};
 
 HeadStage demo(std::vector<CoachMove> moves = turnDemo)
 {
@@ -169,8 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"firstDemoPlays", rest(), demo(), false, false, {common, backdrop, "still", "play 2"}},
         ApplyCase{"reduceMotionShowsTheLongestHold", rest(), demo(), false, true,
                   {common, backdrop, "still", "stop", "pose 0.0 0.0 40.0 in 0.40"}},
-        ApplyCase{"reduceMotionFirstOfEqualHolds", rest(), demo({move(10, 1, 2), move(20, 1, 2), move(0, 1, 1)}), false,
-                  true, {common, backdrop, "still", "stop", "pose 0.0 0.0 10.0 in 0.40"}},
+        ApplyCase{"reduceMotionFirstOfEqualHolds", rest(),
+                  demo({test::yawMove(10, 1, 2), test::yawMove(20, 1, 2), test::yawMove(0, 1, 1)}), false, true,
+                  {common, backdrop, "still", "stop", "pose 0.0 0.0 10.0 in 0.40"}},
         ApplyCase{"reduceMotionForcedAtOnce", rest(), demo(), true, true,
                   {"view front", "place", "tint upright", backdrop, "still", "stop", "pose 0.0 0.0 40.0 in 0.00"}},
         ApplyCase{"reduceMotionEmptyDemoStops", rest(), demo({}), false, true, {common, backdrop, "still", "play 0"}},

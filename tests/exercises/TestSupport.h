@@ -1,7 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <numbers>
+#include <optional>
 
+#include "exercises/CoachMove.h"
+#include "exercises/HeadPose.h"
 #include "platform/foundation/Bundle.h"
 #include "tests/support/TempFolder.h"
 
@@ -28,6 +32,17 @@ private:
 inline std::filesystem::path buildResources()
 {
     return NULVA_TEST_RESOURCES;
+}
+
+inline double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180;
+}
+
+// A turn of the head to yaw degrees over duration seconds, held for hold.
+inline CoachMove yawMove(double yaw, double duration, double hold)
+{
+    return CoachMove{HeadPose{0, 0, yaw, 0, 0, std::nullopt}, duration, hold};
 }
 
 } // namespace nulva::test

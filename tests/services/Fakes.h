@@ -13,7 +13,15 @@
 
 #include "platform/net/HttpTransport.h"
 #include "platform/security/SecretStore.h"
+#include "services/AppConfig.h"
 #include "services/FileOps.h"
+
+// The program's configuration, its backend at baseURL (nothing listens on the default).
+inline ravozozerir::AppConfig configFor(const std::string& baseURL = "http://127.0.0.1:9")
+{
+    return ravozozerir::AppConfig("nulva", "studio.quorvale.Nulva", "Nulva", "1.4", "27", "s", baseURL, std::nullopt,
+                                  std::nullopt, ravozozerir::DistributionChannel::direct);
+}
 
 // A transport that answers from a script and records every request.
 class FakeTransport final : public platform::HttpTransport {

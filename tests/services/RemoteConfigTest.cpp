@@ -32,12 +32,6 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-AppConfig configFor(const std::string& baseURL = "http://127.0.0.1:9")
-{
-    return AppConfig("nulva", "studio.quorvale.Nulva", "Nulva", "1.4", "27", "s", baseURL, std::nullopt, std::nullopt,
-                     DistributionChannel::direct);
-}
-
 TEST(RemoteConfigPayloadTest, decodesStrictlyAndIgnoresExtraKeys)
 {
     const struct {

@@ -18,12 +18,6 @@ namespace {
 using namespace ravozozerir;
 using nlohmann::json;
 
-AppConfig configFor(const std::string& baseURL = "http://127.0.0.1:9")
-{
-    return AppConfig("nulva", "studio.quorvale.Nulva", "Nulva", "1.4", "27", "s", baseURL, std::nullopt, std::nullopt,
-                     DistributionChannel::direct);
-}
-
 TEST(TelemetryValueTest, picksTheAlternativeByType)
 {
     const platform::Date date(1700000000);

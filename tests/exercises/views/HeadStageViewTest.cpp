@@ -26,10 +26,7 @@
 namespace nulva {
 namespace {
 
-double radians(double degrees)
-{
-    return degrees * std::numbers::pi / 180;
-}
+using test::radians;
 
 // A window that keeps the mouse presses its children pass on.
 class Host final : public QWidget {
