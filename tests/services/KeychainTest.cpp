@@ -175,8 +175,9 @@ TEST_F(SecretServiceTest, theSettledIdentifierLivesInTheKeyringWhenItAnswers)
     EXPECT_EQ(file.read(bundle + ".identity", "installId").bytes, settled);
     EXPECT_EQ(modeOf(file.folder()), 0700u);
     EXPECT_EQ(modeOf(*file.itemPath(bundle + ".identity", "installId")), 0600u);
-    if (mode == "unlocked")
+    if (mode == "unlocked") {
         EXPECT_EQ(keyring.remove(bundle + ".identity", "installId"), SecretStatus::success);
+    }
 }
 
 } // namespace
