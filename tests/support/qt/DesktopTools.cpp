@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
-#include <QScreen>
 #include <QRegularExpression>
+#include <QScreen>
 
 namespace nulva::test {
 
