@@ -1,5 +1,4 @@
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@ namespace nulva {
 namespace {
 
 using platform::Color;
-
-constexpr double pi = std::numbers::pi;
 
 using test::radians;
 

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,6 +17,8 @@
 
 namespace nulva {
 namespace {
+
+using test::radians;
 
 const char* tintName(HeadTint tint)
 {
@@ -216,8 +217,6 @@ TEST(StageApplierTest, DismantlingStopsTheDemoAndTheBreathing)
 
 class StageApplierOnARig : public ::testing::Test {
 protected:
-    static double radians(double degrees) { return degrees * std::numbers::pi / 180; }
-
     void run(double seconds)
     {
         const double end = loop.uptime() + seconds;

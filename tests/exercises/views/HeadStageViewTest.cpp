@@ -1,6 +1,5 @@
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
