@@ -57,5 +57,7 @@ inline constexpr int exitTemporaryFailure = 75;
 inline constexpr int exitNoPermission = 77;
 // A bad --motion choice.
 inline constexpr int exitBadMotionChoice = 2;
+// No display to show on (none named, or none that lets us in), told before anything starts.
+inline constexpr int exitNoDisplay = 78;
 
 } // namespace nulva

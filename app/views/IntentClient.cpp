@@ -13,6 +13,7 @@
 
 #include "app/views/BusService.h"
 #include "platform/appkit/DetachedProcess.h"
+#include "platform/appkit/qt/DisplayCheck.h"
 #include "platform/appkit/qt/ApplicationIcon.h"
 #include "platform/appkit/qt/NulvaBus.h"
 #include "platform/foundation/Bundle.h"
@@ -67,6 +68,12 @@ bool startNulva(QDBusConnection& bus, std::ostream& err)
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
 
+    // A Nulva that would end at once for want of a display is not waited for: the start gets
+    // this environment, so the same check tells now.
+    if (const auto why = platform::whyNoDisplay()) {
+        err << "nulva: cannot start Nulva: " << *why << "\n";
+        return false;
+    }
     std::vector<std::string> command{QCoreApplication::applicationFilePath().toStdString()};
     for (std::string& option : optionsBeforeIntent())
         command.push_back(std::move(option));

@@ -9,7 +9,6 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -55,6 +54,7 @@
 #include "nudges/WidgetBridge.h"
 #include "nudges/views/QtVeilWindowFactory.h"
 #include "platform/appkit/qt/ApplicationIcon.h"
+#include "platform/appkit/qt/DisplayCheck.h"
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtProgramArguments.h"
@@ -513,8 +513,6 @@ Installed PrimaryInstance::launch(Application& application, const std::vector<st
 // loop runs, and as its answer says, a hand-off or the primary instance until the quit.
 int runPrimary(int argc, char** argv, const CommandLine& line, std::shared_ptr<platform::HeadphoneMotionManager> motion)
 {
-    // The popover is placed and the overlays are kept above other windows on X11 only.
-    platform::X11WindowState::preferUnderWayland();
     platform::QtProgramArguments qtArguments(argc, argv);
     QApplication qtApplication(qtArguments.argc(), qtArguments.argv());
     nameApplication();
@@ -528,14 +526,16 @@ int runPrimary(int argc, char** argv, const CommandLine& line, std::shared_ptr<p
     handlers.reopen = [&application] { application.reopen(); };
     BusService service(std::move(handlers));
 
-    std::optional<PrimaryInstance> primary;
+    // On the heap: in an optional, GCC's optimiser follows its guards' destructors into the
+    // state where none was made and warns that they may be uninitialised.
+    std::unique_ptr<PrimaryInstance> primary;
     SingleInstance::claim(&service, [&](SingleInstance::Role role) {
         if (role == SingleInstance::Role::secondary) {
             QCoreApplication::exit(handOff(line));
             return;
         }
         prepareStart(line);
-        primary.emplace(std::move(motion), application, line.urls);
+        primary = std::make_unique<PrimaryInstance>(std::move(motion), application, line.urls);
     });
     const int status = QApplication::exec();
     primary.reset();
@@ -570,6 +570,14 @@ int runNulva(int argc, char** argv)
     if (const auto* message = std::get_if<std::string>(&motion)) {
         std::cerr << "nulva: " << *message << "\n";
         return exitBadMotionChoice;
+    }
+    // The popover is placed and the overlays are kept above other windows on X11 only.
+    platform::X11WindowState::preferUnderWayland();
+    // Qt would abort without a display, blaming the installation: told here, before the bus
+    // claim, so that nothing is claimed or written by a start that cannot show anything.
+    if (const auto why = platform::whyNoDisplay()) {
+        std::cerr << "nulva: " << *why << "\n";
+        return exitNoDisplay;
     }
     return runPrimary(argc, argv, line, std::get<std::shared_ptr<platform::HeadphoneMotionManager>>(motion));
 }

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "platform/appkit/qt/ApplicationIcon.h"
+#include "platform/appkit/qt/DisplayCheck.h"
 #include "platform/appkit/qt/QtProgramArguments.h"
 #include "platform/appkit/qt/X11WindowState.h"
 #include "platform/foundation/AtomicFile.h"
@@ -43,6 +44,8 @@ namespace {
 
 constexpr int exitCannotWrite = 1;
 constexpr int exitUsage = 2;
+// The same status as Nulva's for the same cause.
+constexpr int exitNoDisplay = 78;
 
 const platform::Logger& logger()
 {
@@ -154,6 +157,11 @@ QPoint startingPosition(const WidgetPlacement& placement, WidgetFamily family)
 int runWindow(int argc, char** argv, const WidgetCommandLine& line)
 {
     platform::X11WindowState::preferUnderWayland();
+    // Qt would abort without a display, blaming the installation.
+    if (const auto why = platform::whyNoDisplay()) {
+        std::cerr << "nulva-widget: " << *why << "\n";
+        return exitNoDisplay;
+    }
     platform::QtProgramArguments qtArguments(argc, argv);
     QGuiApplication application(qtArguments.argc(), qtArguments.argv());
     QGuiApplication::setApplicationName(QStringLiteral("nulva-widget"));

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -259,6 +260,74 @@ TEST(NoSessionBusTest, TheProgramRunsAloneAndTheClientTellsItCannotReachIt)
     EXPECT_EQ(today.status, 69);
     EXPECT_FALSE(today.err.empty());
     EXPECT_EQ(rig.stopPrimary(SIGTERM).status, 0);
+}
+
+// Qt's X11 plugin aborted without a display (status 134, its message blaming the installation).
+// Both programs say why in one line of their own and end with their status for it, having
+// claimed and written nothing.
+TEST(NoDisplayTest, BothProgramsSayWhyInOneLineAndWriteNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> display;
+        std::optional<QString> wayland;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"an unreachable display", ":79", std::nullopt, "cannot open the display \":79\""},
+        {"no display at all", std::nullopt, std::nullopt, "DISPLAY is not set"},
+        {"a Wayland display alone", std::nullopt, "wayland-0", "a Wayland display alone is not enough"},
+    };
+    struct Program {
+        QString path;
+        QStringList arguments;
+        std::string prefix;
+    };
+    const Program programs[] = {
+        {ProgramRig::program(), {"--motion=demo"}, "nulva: "},
+        {QStringLiteral(NULVA_WIDGET_PROGRAM), {"--family", "small"}, "nulva-widget: "},
+    };
+    for (const Case& display : cases) {
+        for (const Program& program : programs) {
+            SCOPED_TRACE(program.prefix + display.name);
+            ProgramRig rig;
+            rig.unsetEnvironment("QT_QPA_PLATFORM");
+            rig.unsetEnvironment("DISPLAY");
+            rig.unsetEnvironment("WAYLAND_DISPLAY");
+            if (display.display)
+                rig.setEnvironment("DISPLAY", *display.display);
+            if (display.wayland)
+                rig.setEnvironment("WAYLAND_DISPLAY", *display.wayland);
+            const auto ended = rig.runTool(program.path, program.arguments, 30000);
+            EXPECT_FALSE(ended.crashed) << ended.err;
+            EXPECT_EQ(ended.status, 78) << ended.err;
+            EXPECT_EQ(ended.err.rfind(program.prefix, 0), 0u) << ended.err;
+            EXPECT_NE(ended.err.find(display.said), std::string::npos) << ended.err;
+            EXPECT_EQ(std::count(ended.err.begin(), ended.err.end(), '\n'), 1) << ended.err;
+            EXPECT_TRUE(ended.out.empty()) << ended.out;
+            for (const auto& folder : {rig.config(), rig.data(), rig.config().parent_path() / "home"})
+                EXPECT_TRUE(std::filesystem::is_empty(folder)) << folder;
+            EXPECT_FALSE(isRunning());
+        }
+    }
+}
+
+// An intent with no Nulva running started one that could not show anything and waited out its
+// start limit for it. It tells why at once instead.
+TEST_F(HandOffTest, WithoutADisplayAnIntentSaysWhyNulvaCannotStart)
+{
+    ProgramRig rig;
+    rig.seedOnboardedAndCalibrated();
+    rig.unsetEnvironment("QT_QPA_PLATFORM");
+    rig.unsetEnvironment("DISPLAY");
+    rig.unsetEnvironment("WAYLAND_DISPLAY");
+    // Well under the start limit of 10 s: a wait for a Nulva that never comes would not end in it.
+    const auto today = rig.run({"intent", "today"}, 6000);
+    EXPECT_FALSE(today.crashed) << today.err;
+    EXPECT_EQ(today.status, 69) << today.err;
+    EXPECT_NE(today.err.find("DISPLAY is not set"), std::string::npos) << today.err;
+    EXPECT_NE(today.err.find("could not be started"), std::string::npos) << today.err;
+    EXPECT_FALSE(isRunning());
 }
 
 // The day key of the local date days before now.
