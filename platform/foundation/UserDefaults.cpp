@@ -177,6 +177,36 @@ std::optional<UserDefaults::Value> decode(const json& value)
     }
 }
 
+// Why decode refused value, for a log line.
+const char* refusal(const json& value)
+{
+    // An unsigned number is refused only beyond the largest signed one.
+    if (isJsonOverflow(value) || value.is_number_unsigned())
+        return "number out of range";
+    return "value of unknown shape";
+}
+
+// A file of a million refused values must not make a million lines: the first are named, the
+// rest counted.
+constexpr std::size_t refusalsNamed = 10;
+
+// The values of root that decode; each one refused is counted and logged.
+std::map<std::string, UserDefaults::Value> decodable(const json& root, std::size_t& refused)
+{
+    std::map<std::string, UserDefaults::Value> values;
+    for (const auto& [key, item] : root.items()) {
+        if (auto value = decode(item)) {
+            values.emplace(key, std::move(*value));
+            continue;
+        }
+        if (++refused <= refusalsNamed)
+            defaultsLogger().error("defaults value refused for " + quotedForLog(key, 80) + ": " + refusal(item));
+    }
+    if (refused > refusalsNamed)
+        defaultsLogger().error(strprintf("defaults values refused: %zu more", refused - refusalsNamed));
+    return values;
+}
+
 bool isFinite(const UserDefaults::Value& value)
 {
     if (const auto* d = std::get_if<double>(&value))
@@ -219,6 +249,7 @@ UserDefaults& UserDefaults::operator=(UserDefaults&& other)
     m_lastWriteOk = std::exchange(other.m_lastWriteOk, true);
     m_failedWrites = std::exchange(other.m_failedWrites, 0);
     m_heldReason = std::exchange(other.m_heldReason, std::nullopt);
+    m_heldCopy = std::exchange(other.m_heldCopy, std::nullopt);
     m_oversizeKeys = std::exchange(other.m_oversizeKeys, {});
     return *this;
 }
@@ -351,7 +382,7 @@ std::vector<std::string> UserDefaults::keys() const
 
 void UserDefaults::load()
 {
-    const ReadResult read = readRegularFile(m_file, maxFileBytes);
+    ReadResult read = readRegularFile(m_file, maxFileBytes);
     // Below a file where a folder should be there is no file either.
     if (read.notFound || read.errorNumber == ENOTDIR)
         return;
@@ -365,26 +396,35 @@ void UserDefaults::load()
     } else if (!parsed.value.is_object()) {
         reason = "top level is not an object";
     } else {
-        std::map<std::string, Value> values;
-        for (const auto& [key, item] : parsed.value.items()) {
-            auto value = decode(item);
-            if (!value) {
-                reason = (isJsonOverflow(item) ? "number out of range for key " : "value of unknown shape for key ")
-                    + quotedForLog(key, 80);
-                break;
-            }
-            values.emplace(key, std::move(*value));
-        }
-        if (reason.empty()) {
-            m_values = std::move(values);
-            return;
-        }
+        // One value of an odd shape cost the whole file, and onboarding ran again: it costs
+        // that value alone.
+        std::size_t refused = 0;
+        m_values = decodable(parsed.value, refused);
+        if (refused > 0)
+            rewriteWithoutRefused(std::move(read.bytes), refused);
+        return;
     }
     m_heldReason = reason;
     const FileResult asideResult = setAside();
     if (!asideResult)
         defaultsLogger().error("defaults file unreadable and not set aside, so not written over: " + reason + ": "
                        + asideResult.error);
+}
+
+// The file as stored is copied aside first: until the rest is written over it, it stays whole.
+void UserDefaults::rewriteWithoutRefused(std::string stored, std::size_t refused)
+{
+    m_heldReason = strprintf("%zu %s refused", refused, refused == 1 ? "value" : "values");
+    m_heldCopy = std::move(stored);
+    if (const FileResult asideResult = setAside(); !asideResult) {
+        defaultsLogger().error("defaults file not copied aside, so not written over: " + *m_heldReason + ": "
+                               + asideResult.error);
+        return;
+    }
+    // Laid out as this store writes it, a compact file may pass the bound, and the next start
+    // would set it aside whole: it stays as stored.
+    if (std::string bytes = encodeFile(m_values); bytes.size() <= maxFileBytes)
+        store(std::move(bytes));
 }
 
 // Under a name of its own: a file damaged twice keeps both copies.
@@ -399,17 +439,27 @@ FileResult UserDefaults::setAside()
 
     const Date now = RunLoop::hasMain() ? RunLoop::main().now() : SystemClock().now();
     const std::string aside = setAside::newName(base, setAside::stamp(Calendar::current(), now), names);
-    error.clear();
-    std::filesystem::rename(m_file, folder / aside, error);
-    if (error == std::errc::no_such_file_or_directory) {
-        // Gone meanwhile: nothing left to keep.
-        m_heldReason.reset();
-        return FileResult{};
+    if (m_heldCopy) {
+        // The bytes that were read, not the path opened again: what stands there now may be no
+        // regular file.
+        if (const FileResult copied = writeFileAtomically(folder / aside, *m_heldCopy); !copied)
+            return copied;
+        defaultsLogger().notice("defaults file copied aside as " + aside
+                                + ", its other values kept: " + m_heldReason.value_or(""));
+    } else {
+        error.clear();
+        std::filesystem::rename(m_file, folder / aside, error);
+        if (error == std::errc::no_such_file_or_directory) {
+            // Gone meanwhile: nothing left to keep.
+            m_heldReason.reset();
+            return FileResult{};
+        }
+        if (error)
+            return FileResult{false, error.message()};
+        defaultsLogger().error("defaults file unreadable, set aside as " + aside + ": " + m_heldReason.value_or(""));
     }
-    if (error)
-        return FileResult{false, error.message()};
-    defaultsLogger().error("defaults file unreadable, set aside as " + aside + ": " + m_heldReason.value_or(""));
     m_heldReason.reset();
+    m_heldCopy.reset();
     names.push_back(aside);
     const auto modified = [&folder](const std::string& name) -> std::optional<std::filesystem::file_time_type> {
         std::error_code timeError;
@@ -480,8 +530,10 @@ void UserDefaults::store(std::string bytes)
 void UserDefaults::write(const std::string& bytes)
 {
     if (m_heldReason) {
+        const std::string what =
+            m_heldCopy ? "the file cannot be copied aside: " : "the unreadable file cannot be set aside: ";
         if (const FileResult asideResult = setAside(); !asideResult) {
-            noteWrite(FileResult{false, "the unreadable file cannot be set aside: " + asideResult.error});
+            noteWrite(FileResult{false, what + asideResult.error});
             return;
         }
     }

@@ -29,9 +29,12 @@ public:
 
     // In memory only.
     UserDefaults();
-    // Backed by a JSON file. A damaged file (not JSON, nested deeper than 64, not a regular
-    // file or larger than maxFileBytes) is set aside as "<file>.<stamp>.corrupt" (three are
-    // kept), logged, and the store starts empty; one that cannot be set aside is not written over.
+    // Backed by a JSON file. A damaged file (not JSON, not an object, nested deeper than 64, not
+    // a regular file or larger than maxFileBytes) is set aside as "<file>.<stamp>.corrupt" (three
+    // are kept), logged, and the store starts empty. A value that cannot be decoded (a null, an
+    // unknown object, a number out of range) is refused alone, logged: the file as stored is
+    // copied aside under the same name and the other values are written back. A file that cannot
+    // be set or copied aside is not written over.
     explicit UserDefaults(std::filesystem::path file);
     // Writes a change not yet written.
     ~UserDefaults();
@@ -95,6 +98,8 @@ public:
 
 private:
     void load();
+    void rewriteWithoutRefused(std::string stored, std::size_t refused);
+    // Moves the file aside, or copies m_heldCopy there when it is set.
     FileResult setAside();
     // The file's text for values.
     static std::string encodeFile(const std::map<std::string, Value>& values);
@@ -109,8 +114,11 @@ private:
     bool m_lastWriteOk = true;
     // Writes failed in a row; the first, every tenfold and the recovery are logged.
     std::size_t m_failedWrites = 0;
-    // Why the file that could not be set aside is unreadable; it holds every write back.
+    // Why the file that could not be set aside was refused, whole or some of its values; it
+    // holds every write back.
     std::optional<std::string> m_heldReason;
+    // The file as read when only some of its values were refused: it is copied aside, not moved.
+    std::optional<std::string> m_heldCopy;
     // Keys whose value was refused for the file's bound, logged once each.
     std::set<std::string> m_oversizeKeys;
     // Coalescing: the loop that times the writes, the file's text not yet written, its write.

@@ -229,12 +229,6 @@ TEST_F(UserDefaultsFile, DamagedFileIsSetAsideLoggedAndTheStoreStartsEmpty)
         {"array at top level", R"([1, 2, 3])"},
         {"number at top level", "42"},
         {"empty file", ""},
-        {"unknown $-object", R"({"ok": true, "x": {"$blob": 1}})"},
-        {"$date with text", R"({"x": {"$date": "yesterday"}})"},
-        {"$data not base64", R"({"x": {"$data": "***"}})"},
-        {"null value", R"({"x": null})"},
-        {"list of numbers", R"({"x": ["a", 1]})"},
-        {"integer beyond 64 bits", R"({"x": 18446744073709551615})"},
         {"binary garbage", std::string("\x00\xff\xfe{\x01\"\x80", 7)},
     };
     for (const auto& damage : table) {
@@ -266,6 +260,101 @@ TEST_F(UserDefaultsFile, DamagedFileIsSetAsideLoggedAndTheStoreStartsEmpty)
     }
 }
 
+// One value of an odd shape set the whole file aside, and onboarding ran again: it is refused
+// alone, named in the log, and the file as stored is copied aside before the rest is written back.
+TEST_F(UserDefaultsFile, AValueThatCannotBeDecodedIsRefusedAloneAndTheRestKept)
+{
+    struct Fault {
+        const char* name;
+        std::string key;
+        std::string value;
+        std::string why;
+    };
+    const std::vector<Fault> table{
+        {"$data not base64", "nulva.calibration.devices", R"({"$data": "!!!not base64!!!"})", "value of unknown shape"},
+        {"$data of odd length", "x", R"({"$data": "***"})", "value of unknown shape"},
+        {"object of no known kind", "x", R"({"a": 1})", "value of unknown shape"},
+        {"unknown $-object", "x", R"({"$blob": 1})", "value of unknown shape"},
+        {"$date with text", "x", R"({"$date": "yesterday"})", "value of unknown shape"},
+        {"null", "x", "null", "value of unknown shape"},
+        {"list holding a number", "x", R"(["a", 1])", "value of unknown shape"},
+        {"number too large for a double", "x", "1e999", "number out of range"},
+        {"integer beyond 64 bits", "x", "18446744073709551615", "number out of range"},
+    };
+    for (const auto& fault : table) {
+        SCOPED_TRACE(fault.name);
+        for (const std::string& old : setAsides())
+            std::filesystem::remove(file.parent_path() / old);
+        const std::string bytes = "{\"nulva.onboardingCompleted\": true, \"" + fault.key + "\": " + fault.value
+            + ", \"nulva.customThreshold\": 20}";
+        ASSERT_TRUE(platform::writeFileAtomically(file, bytes));
+
+        CapturingLogSink log;
+        UserDefaults defaults(file);
+
+        EXPECT_EQ(defaults.keys(), (std::vector<std::string>{"nulva.customThreshold", "nulva.onboardingCompleted"}));
+        EXPECT_EQ(defaults.boolValue("nulva.onboardingCompleted"), true);
+        EXPECT_EQ(defaults.doubleValue("nulva.customThreshold"), 20.0);
+        ASSERT_EQ(setAsides().size(), 1u);
+        EXPECT_EQ(contentsOf(file.parent_path() / setAsides().front()), bytes);
+        const auto entries = log.entries();
+        ASSERT_EQ(entries.size(), 2u) << testing::PrintToString(log.messages());
+        EXPECT_EQ(entries[0].level, LogLevel::error);
+        EXPECT_EQ(entries[0].message, "defaults value refused for \"" + fault.key + "\": " + fault.why);
+        EXPECT_EQ(entries[1].message,
+                  "defaults file copied aside as " + setAsides().front() + ", its other values kept: 1 value refused");
+
+        // Written back without it: the next start refuses nothing and copies nothing.
+        log.clear();
+        const UserDefaults reloaded(file);
+        EXPECT_EQ(reloaded.keys(), defaults.keys());
+        EXPECT_EQ(reloaded.doubleValue("nulva.customThreshold"), 20.0);
+        EXPECT_TRUE(log.entries().empty()) << testing::PrintToString(log.messages());
+        EXPECT_EQ(setAsides().size(), 1u);
+    }
+}
+
+// Each refused value is named up to ten; a file of thousands must not make thousands of lines.
+TEST_F(UserDefaultsFile, ManyRefusedValuesAreNamedUpToTenThenCounted)
+{
+    std::string bytes = "{\"nulva.onboardingCompleted\": true";
+    for (int i = 0; i < 2500; ++i)
+        bytes += ", \"k" + std::to_string(10000 + i) + "\": null";
+    ASSERT_TRUE(platform::writeFileAtomically(file, bytes + "}"));
+
+    CapturingLogSink log;
+    const UserDefaults defaults(file);
+    EXPECT_EQ(defaults.keys(), std::vector<std::string>{"nulva.onboardingCompleted"});
+    const auto messages = log.messages();
+    ASSERT_EQ(messages.size(), 12u) << testing::PrintToString(messages);
+    EXPECT_EQ(messages[0], "defaults value refused for \"k10000\": value of unknown shape");
+    EXPECT_EQ(messages[9], "defaults value refused for \"k10009\": value of unknown shape");
+    EXPECT_EQ(messages[10], "defaults values refused: 2490 more");
+    EXPECT_NE(messages[11].find("its other values kept: 2500 values refused"), std::string::npos) << messages[11];
+    EXPECT_EQ(UserDefaults(file).keys(), defaults.keys());
+}
+
+// What is kept, laid out as the store writes it, can be larger than the compact file it came
+// from: written back past the bound, the next start would set it aside whole. It stays as stored.
+TEST_F(UserDefaultsFile, KeptValuesThatWouldPassTheBoundAreNotWrittenBack)
+{
+    std::string bytes = "{\"x\": null, \"nulva.quietApps\": [\"a\"";
+    for (int i = 1; i < 700'000; ++i)
+        bytes += ",\"a\"";
+    bytes += "]}";
+    ASSERT_LT(bytes.size(), UserDefaults::maxFileBytes);
+    ASSERT_TRUE(platform::writeFileAtomically(file, bytes));
+
+    CapturingLogSink log;
+    const UserDefaults defaults(file);
+    EXPECT_EQ(defaults.stringList("nulva.quietApps").value_or(StringList{}).size(), 700'000u);
+    EXPECT_FALSE(defaults.contains("x"));
+    EXPECT_EQ(contentsOf(file), bytes);
+    ASSERT_EQ(setAsides().size(), 1u);
+    EXPECT_EQ(contentsOf(file.parent_path() / setAsides().front()), bytes);
+    EXPECT_TRUE(log.contains("defaults value refused for \"x\": value of unknown shape"));
+}
+
 // A file damaged again must not cost the first, maybe recoverable, copy: each set-aside has a
 // name of its own, and past three the oldest goes, logged.
 TEST_F(UserDefaultsFile, EachDamagedFileIsKeptUnderItsOwnNameTheNewestThreeStay)
@@ -286,21 +375,37 @@ TEST_F(UserDefaultsFile, EachDamagedFileIsKeptUnderItsOwnNameTheNewestThreeStay)
     EXPECT_EQ(contents, (std::vector<std::string>{"damaged 1", "damaged 2", "damaged 3"}));
 }
 
-// Ten megabytes of garbage made one ten-megabyte journal line, raw bytes and all.
+// Ten megabytes of garbage made one ten-megabyte journal line, raw bytes and all; so may a key
+// of megabytes that is refused alone.
 TEST_F(UserDefaultsFile, AHugeDamagedFileIsToldInAShortLine)
 {
     std::string garbage = "{\"nulva.key\": ";
     for (std::size_t i = 0; garbage.size() < 10'000'000; ++i)
         garbage += char(0x80 + i % 0x7f);
-    for (const std::string& bytes : {garbage, "{\"" + std::string(10'000'000, 'k') + "\": {\"$x\": 1}}"}) {
-        ASSERT_TRUE(platform::writeFileAtomically(file, bytes));
+    const std::string hugeKey = "{\"nulva.\\n" + std::string(UserDefaults::maxFileBytes - 64, 'k') + "\": {\"$x\": 1}}";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::size_t lines;
+        std::string firstLine;
+    } cases[] = {
+        {"not JSON", garbage, 1, "defaults file unreadable, set aside as "},
+        {"one value refused", hugeKey, 2, "defaults value refused for \"nulva.\\nkkk"},
+    };
+    for (const auto& huge : cases) {
+        SCOPED_TRACE(huge.name);
+        ASSERT_TRUE(platform::writeFileAtomically(file, huge.bytes));
         CapturingLogSink log;
         UserDefaults defaults(file);
-        ASSERT_EQ(log.entries().size(), 1u);
-        const std::string line = log.entries()[0].message;
-        EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
-        EXPECT_TRUE(platform::isValidUtf8(line));
-        EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_TRUE(defaults.keys().empty());
+        const auto lines = log.messages();
+        ASSERT_EQ(lines.size(), huge.lines);
+        EXPECT_EQ(lines[0].rfind(huge.firstLine, 0), 0u) << lines[0].substr(0, 400);
+        for (const std::string& line : lines) {
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+            EXPECT_TRUE(platform::isValidUtf8(line));
+            EXPECT_EQ(line.find('\n'), std::string::npos);
+        }
     }
 }
 
@@ -415,47 +520,70 @@ TEST_F(UserDefaultsFile, FailingWritesAreToldFirstCountedAndTheRecoveryToo)
     EXPECT_EQ(log.messages().size(), 4u);
 }
 
-// An unreadable file in a read-only folder cannot be set aside: no write may replace it while
-// it stays, the failures are told as above, and once the folder can be written it is set
-// aside first.
+// An unreadable file in a read-only folder cannot be set aside, nor one with a value refused be
+// copied aside: no write may replace it while it stays, the failures are told as above, and once
+// the folder can be written it is set aside first.
 TEST_F(UserDefaultsFile, AnUnreadableFileThatCannotBeSetAsideIsNeverWrittenOver)
 {
+    const struct {
+        const char* name;
+        std::string bytes;
+        // The lines that tell the refused values, before the hold.
+        std::size_t refusals;
+        std::string held;
+        std::string failed;
+    } cases[] = {
+        {"not JSON", "{\"damaged", 0, "unreadable and not set aside, so not written over",
+         "the unreadable file cannot be set aside: Read-only file system"},
+        {"one value refused", R"({"nulva.onboardingCompleted": true, "x": null, "nulva.customThreshold": 20})", 1,
+         "not copied aside, so not written over: 1 value refused",
+         "the file cannot be copied aside: Read-only file system"},
+    };
     const std::filesystem::path folder = file.parent_path();
     std::filesystem::create_directories(folder);
-    const std::string outcome = nulva::test::inChild([&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
-            return "skip: no mount namespace of its own";
-        if (!platform::writeFileAtomically(file, "{\"damaged"))
-            return "cannot write the damaged file";
-        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-            return "skip: cannot remount read-only";
-        CapturingLogSink log;
-        UserDefaults defaults(file);
-        for (int i = 0; i < 12; ++i)
-            defaults.set("nulva.neckLoad", 0.5);
-        std::string wrong;
-        if (contentsOf(file) != "{\"damaged")
-            wrong += "written over; ";
-        if (log.messages().size() != 3 || log.messages()[0].find("not set aside, so not written over") == std::string::npos
-            || log.messages()[1].find("the unreadable file cannot be set aside: Read-only file system")
-                   == std::string::npos)
-            wrong += "lines: " + testing::PrintToString(log.messages()) + "; ";
-        if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, nullptr) != 0)
-            return "cannot remount writable";
-        defaults.set("nulva.neckLoad", 0.25);
-        if (UserDefaults(file).doubleValue("nulva.neckLoad") != 0.25)
-            wrong += "not written once the folder can be; ";
-        const auto asides = setAsides();
-        if (asides.size() != 1 || contentsOf(folder / asides.front()) != "{\"damaged")
-            wrong += "not set aside first; ";
-        if (!log.contains("defaults file written again after 12 failed writes"))
-            wrong += "no recovery line; ";
-        return wrong;
-    });
-    if (outcome.rfind("skip: ", 0) == 0)
-        GTEST_SKIP() << outcome.substr(6);
-    EXPECT_EQ(outcome, "");
+    for (const auto& unreadable : cases) {
+        SCOPED_TRACE(unreadable.name);
+        const std::string outcome = nulva::test::inChild([&]() -> std::string {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+                return "skip: no mount namespace of its own";
+            if (!platform::writeFileAtomically(file, unreadable.bytes))
+                return "cannot write the damaged file";
+            if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return "skip: cannot remount read-only";
+            CapturingLogSink log;
+            UserDefaults defaults(file);
+            for (int i = 0; i < 12; ++i)
+                defaults.set("nulva.neckLoad", 0.5);
+            std::string wrong;
+            if (contentsOf(file) != unreadable.bytes)
+                wrong += "written over; ";
+            const auto lines = log.messages();
+            const std::size_t at = unreadable.refusals;
+            if (lines.size() != at + 3 || lines[at].find(unreadable.held) == std::string::npos
+                || lines[at + 1].find(unreadable.failed) == std::string::npos)
+                wrong += "lines: " + testing::PrintToString(lines) + "; ";
+            if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, nullptr) != 0)
+                return "cannot remount writable";
+            defaults.set("nulva.neckLoad", 0.25);
+            const UserDefaults written(file);
+            if (written.doubleValue("nulva.neckLoad") != 0.25)
+                wrong += "not written once the folder can be; ";
+            if (at > 0
+                && (written.boolValue("nulva.onboardingCompleted") != true
+                    || written.doubleValue("nulva.customThreshold") != 20.0 || written.contains("x")))
+                wrong += "the values kept are not what was written; ";
+            const auto asides = setAsides();
+            if (asides.size() != 1 || contentsOf(folder / asides.front()) != unreadable.bytes)
+                wrong += "not set aside first; ";
+            if (!log.contains("defaults file written again after 12 failed writes"))
+                wrong += "no recovery line; ";
+            return wrong;
+        });
+        if (outcome.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << outcome.substr(6);
+        EXPECT_EQ(outcome, "");
+    }
 }
 
 // Copies stamped in the future (or a clock set back) made the copy just set aside the one
