@@ -176,10 +176,12 @@ FileResult writeFileAtomically(const std::filesystem::path& path, std::string_vi
     if (dir.empty())
         dir = ".";
 
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error)
-        return FileResult{false, error.message()};
+    if (options.createFolders) {
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (error)
+            return FileResult{false, error.message()};
+    }
 
     const std::filesystem::path& tempDir = options.temporaryFolder.empty() ? dir : options.temporaryFolder;
     const mode_t mode = options.mode ? mode_t(*options.mode) : 0666;

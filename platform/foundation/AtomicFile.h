@@ -22,10 +22,12 @@ struct AtomicWriteOptions {
     std::filesystem::path temporaryFolder = {};
     // Exact permission bits of the new file, whatever the umask; unset gives 0666 less the umask.
     std::optional<unsigned> mode = std::nullopt;
+    // Off where the user named the file: a mistyped folder is an error, not a new folder.
+    bool createFolders = true;
 };
 
 // Writes bytes to path through a temporary file, fsync and rename: readers see the old or
-// the new content, never a part. Creates missing parent folders of path.
+// the new content, never a part. Creates missing parent folders of path (unless told not to).
 FileResult writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                const AtomicWriteOptions& options = {});
 

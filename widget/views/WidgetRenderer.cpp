@@ -1,10 +1,14 @@
 #include "widget/views/WidgetRenderer.h"
 
+#include <filesystem>
+#include <string_view>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QPainter>
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Text.h"
 #include "widget/views/WidgetPainter.h"
 
 namespace nulva {
@@ -32,9 +36,17 @@ bool writePng(const QImage& image, const std::string& file, std::string* why)
             *why = "the picture could not be encoded";
         return false;
     }
-    const auto written = platform::writeFileAtomically(file, std::string_view(bytes.constData(), bytes.size()));
-    if (!written && why)
-        *why = written.error;
+    const std::string_view png(bytes.constData(), std::size_t(bytes.size()));
+    const auto written = platform::writeFileAtomically(file, png, {.createFolders = false});
+    if (!written && why) {
+        std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        if (folder.empty())
+            folder = ".";
+        std::error_code error;
+        *why = std::filesystem::is_directory(folder, error)
+            ? written.error
+            : "no such folder " + platform::quotedForLog(folder.string());
+    }
     return written.ok;
 }
 

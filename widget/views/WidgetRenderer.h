@@ -14,7 +14,8 @@ namespace nulva {
 // (square, no translucency).
 QImage renderWidget(const NulvaWidgetEntry& entry, WidgetFamily family, WidgetAppearance appearance, int scale);
 
-// image as PNG, written atomically; false with the reason when it could not be.
+// image as PNG, written atomically into a folder that exists (none is made); false with the
+// reason when it could not be.
 bool writePng(const QImage& image, const std::string& file, std::string* why);
 
 } // namespace nulva

@@ -92,6 +92,14 @@ TEST(WidgetRenderCommandTest, BadArgumentsAndUnwritablePictures)
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
     EXPECT_FALSE(std::filesystem::exists(blocker / "out.png"));
+
+    // A mistyped folder is told, never made.
+    const auto missing = dir / "no" / "such";
+    const auto unmade = widget({"--render", "small", QString::fromStdString((missing / "out.png").string()),
+                                "--preview", "--appearance", "light"});
+    EXPECT_EQ(unmade.status, 1);
+    EXPECT_NE(unmade.err.find("no such folder \"" + missing.string() + "\""), std::string::npos) << unmade.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "no"));
 }
 
 } // namespace
