@@ -306,6 +306,8 @@ std::optional<StatusClick> QtStatusItem::clickFor(QSystemTrayIcon::ActivationRea
 
 void QtStatusItem::activated(QSystemTrayIcon::ActivationReason reason)
 {
+    // What reached the program: a click a tray host lost leaves no line.
+    logger().debug("status item activated");
     // The modifiers now: by the next turn the key may be up.
     const std::optional<StatusClick> click = clickFor(reason, QGuiApplication::queryKeyboardModifiers());
     if (!click || m_removed)

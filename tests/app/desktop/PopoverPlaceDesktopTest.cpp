@@ -60,15 +60,26 @@ TEST(PopoverPlaceOnTheDesktop, afterOnboardingsFinishItHangsFromTheTray)
     rig.letRun(1500);
     grabRoot(QStringLiteral(NULVA_DESKTOP_ARTEFACTS "/popover-after-onboarding.png"));
 
-    // The item's first click closes it.
-    std::optional<QRect> docked;
-    ASSERT_TRUE(spinUntil([&] {
-        docked = TrayDisplay::embeddedWindow(trayPlugin);
-        return docked && docked->width() >= 16;
-    })) << "the item never showed in the tray";
-    TrayDisplay::click(docked->center(), 1);
+    // The item's first click closes it. The panel shows a new item's button, then takes it away
+    // and builds it again; a click on the first one never reaches the item. So the click is
+    // given again when Nulva heard none, and only then: a second click after a slow first one
+    // would open the popover again.
+    const auto clickTheItem = [] {
+        std::optional<QRect> docked;
+        if (!spinUntil([&] {
+                docked = TrayDisplay::embeddedWindow(trayPlugin);
+                return docked && docked->width() >= 16;
+            }))
+            return false;
+        TrayDisplay::click(docked->center(), 1);
+        return true;
+    };
+    ASSERT_TRUE(clickTheItem()) << "the item never showed in the tray";
+    if (!rig.waitForLog("status item activated", 1, 20000)) {
+        ASSERT_TRUE(clickTheItem()) << "the item left the tray";
+    }
     EXPECT_TRUE(spinUntil([&] { return !TrayDisplay::shownWindow(popoverRole).has_value(); }))
-        << "the first click on the item did not close it";
+        << "the first click on the item did not close it\n" << rig.primaryLog();
 
     const ProgramRig::Result ended = rig.stopPrimary(SIGTERM);
     EXPECT_FALSE(ended.crashed) << rig.primaryLog();
