@@ -358,6 +358,7 @@ void StatusItemController::togglePopover(platform::StatusClick click)
         openQuickMenu();
         return;
     }
+    ++m_userToggles;
     if (isPopoverShown())
         m_ports.popover->performClose();
     else
@@ -455,8 +456,11 @@ void StatusItemController::runAroundPopover(std::function<void()> continuation)
             continuation();
         return;
     }
+    // A popover the user's click closes still shows while it fades, and the click moved the
+    // item's anchor to its point: to the reveal it is closed from that click on.
     ravozozerir::StatusItemReveal::reveal(
-        std::move(anchor), m_lifetime.whileAlive([this] { return isPopoverShown(); }),
+        std::move(anchor),
+        m_lifetime.whileAlive([this, toggles = m_userToggles] { return isPopoverShown() && m_userToggles == toggles; }),
         guarded([](StatusItemController& self) { self.showPopoverHeldOpen(); }),
         guarded([](StatusItemController& self) { self.reshowPopoverIfShown(); }),
         guarded([](StatusItemController& self) { self.makePopoverTransient(); }),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -152,6 +154,9 @@ private:
     bool m_exerciseDue = false;
     bool m_hasButton = false;
     bool m_stopped = false;
+    // The user's clicks on the item: one ends a reveal's following, which would otherwise show
+    // again a popover the click is closing.
+    std::uint64_t m_userToggles = 0;
 
     // What the item shows now.
     std::optional<HeadPose> m_drawnPose;

@@ -826,6 +826,32 @@ TEST_F(StatusItemControllerTest, RevealHoldsThePopoverOpenThenMakesItTransient)
     EXPECT_TRUE(rig.popover->shown);
 }
 
+// The user's click while the reveal still followed the item: the click moved the item's anchor
+// to its point, and the reveal's next step, seeing the fading popover shown there, showed it
+// again. The click closes it for good, and the reveal ends as if it had found it closed.
+TEST_F(StatusItemControllerTest, AClickWhileTheRevealFollowsTheItemClosesThePopoverForGood)
+{
+    rig.controller().runAroundPopover({});
+    rig.loop.advance(0.5);
+    ASSERT_TRUE(rig.popover->shown);
+    rig.popover->fades = true;
+    rig.popover->calls.clear();
+
+    rig.item->setAnchorFrame(platform::Rect{1214, 12, 1, 1});
+    rig.item->click(StatusClick::primary);
+    rig.loop.advance(0.15);
+    ASSERT_TRUE(rig.popover->fading);
+    rig.popover->finishFade();
+    rig.loop.advance(3);
+    EXPECT_FALSE(rig.popover->shown);
+    EXPECT_EQ(rig.popover->calls, (std::vector<std::string>{"performClose", "transient", "dropContent"}));
+
+    // A later click opens it as ever.
+    rig.item->click(StatusClick::primary);
+    rig.loop.advance(0.1);
+    EXPECT_TRUE(rig.popover->shown);
+}
+
 // Tear-down and host calls at any moment.
 
 TEST_F(StatusItemControllerTest, StopClosesRemovesAndIgnoresTheHost)

@@ -1,5 +1,7 @@
 #include "StatusItemFakes.h"
 
+#include <utility>
+
 #include "platform/foundation/RunLoop.h"
 
 namespace nulva::test {
@@ -46,7 +48,17 @@ void FakeStatusItemPort::setAnchorFrame(std::optional<platform::Rect> frame)
 void FakePopoverWindowPort::performClose()
 {
     calls.push_back("performClose");
+    if (fades && shown) {
+        fading = true;
+        return;
+    }
     closeNow();
+}
+
+void FakePopoverWindowPort::finishFade()
+{
+    if (std::exchange(fading, false))
+        closeNow();
 }
 
 void FakePopoverWindowPort::setBehavior(platform::PopoverBehavior behavior)
@@ -81,6 +93,7 @@ void FakePopoverWindowPort::dropContent()
 
 void FakePopoverWindowPort::closeNow()
 {
+    fading = false;
     if (!shown)
         return;
     shown = false;

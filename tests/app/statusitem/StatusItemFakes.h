@@ -71,7 +71,7 @@ class FakePopoverWindowPort final : public platform::PopoverWindowPort {
 public:
     bool isShown() const override { return shown; }
     platform::PopoverBehavior behavior() const override { return currentBehavior; }
-    // Closes as the real one does after its fade.
+    // Closes as the real one does after its fade: at once, or at finishFade when fades is set.
     void performClose() override;
     platform::ObserverToken addDidShowObserver(Handler handler) override { return m_didShow.add(std::move(handler)); }
     platform::ObserverToken addDidCloseObserver(Handler handler) override { return m_didClose.add(std::move(handler)); }
@@ -82,8 +82,13 @@ public:
     void dropContent() override;
     void updateAppearance() override { calls.push_back("appearance"); }
 
+    void finishFade();
+
     bool shown = false;
     bool content = false;
+    // Shown until finishFade after a performClose, as where a compositor fades it.
+    bool fades = false;
+    bool fading = false;
     platform::PopoverBehavior currentBehavior = platform::PopoverBehavior::applicationDefined;
     std::optional<platform::Rect> lastAnchor;
     std::vector<std::string> calls;
