@@ -1,23 +1,15 @@
 #include "platform/appkit/qt/DisplayCheck.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include <xcb/xcb.h>
 
+#include "platform/foundation/ProcessInfo.h"
 #include "platform/foundation/Text.h"
 
 namespace platform {
 
 namespace {
-
-std::optional<std::string> variable(const char* name)
-{
-    const char* value = std::getenv(name);
-    if (!value)
-        return std::nullopt;
-    return std::string(value);
-}
 
 bool present(const std::optional<std::string>& value)
 {
@@ -76,7 +68,8 @@ std::optional<std::string> whyNoDisplay(const DisplayEnvironment& environment, c
 
 std::optional<std::string> whyNoDisplay()
 {
-    const DisplayEnvironment environment{variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY")};
+    const DisplayEnvironment environment{ProcessInfo::environment("QT_QPA_PLATFORM"), ProcessInfo::environment("DISPLAY"),
+                                         ProcessInfo::environment("WAYLAND_DISPLAY")};
     return whyNoDisplay(environment, [](const std::string& display) {
         xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
         const int error = xcb_connection_has_error(connection);
