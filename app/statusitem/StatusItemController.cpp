@@ -96,7 +96,11 @@ StatusItemController::StatusItemController(NulvaEnvironment& environment, Ports 
                 togglePopover(click);
         }));
         // The tray shows its own copy of the quick menu: the popover makes way, as for ours.
-        m_ports.item->setMenuShowHandler(guarded([](StatusItemController& self) { self.closePopover(); }));
+        m_ports.item->setMenuShowHandler(guarded([](StatusItemController& self) {
+            if (self.isPopoverShown())
+                self.m_log.debug("popover closes: the tray opens its menu");
+            self.closePopover();
+        }));
     } else {
         m_log.info("status item: no tray button");
     }
@@ -217,8 +221,10 @@ void StatusItemController::start()
 void StatusItemController::stop()
 {
     stopLiftHint();
-    if (m_ports.popover && m_ports.popover->isShown())
+    if (m_ports.popover && m_ports.popover->isShown()) {
+        m_log.debug("popover closes: the status item stops");
         m_ports.popover->performClose();
+    }
     m_focusDismissal.reset();
     m_cancellables.clear();
     m_observers.clear();
@@ -438,6 +444,7 @@ void StatusItemController::reshowPopoverIfShown()
 {
     if (!isPopoverShown())
         return;
+    m_log.debug("popover closes: shown again where the item moved");
     m_ports.popover->close();
     showPopover();
 }
@@ -491,8 +498,10 @@ void StatusItemController::openQuickMenu()
 {
     if (!m_hasButton || m_stopped)
         return;
-    if (isPopoverShown())
+    if (isPopoverShown()) {
+        m_log.debug("popover closes: the quick menu opens");
         m_ports.popover->performClose();
+    }
     m_ports.item->popUpMenu(quickMenuEntries());
 }
 

@@ -18,6 +18,19 @@ ObserverToken FakePopoverPort::addDidCloseObserver(Handler handler)
     return m_closed.add(std::move(handler));
 }
 
+ObserverToken FakePopoverPort::addFocusWaitEndedObserver(Handler handler)
+{
+    return m_focusWaitEnded.add(std::move(handler));
+}
+
+void FakePopoverPort::endFocusWait()
+{
+    if (!focusOnItsWay)
+        return;
+    focusOnItsWay = false;
+    m_focusWaitEnded.deliver();
+}
+
 void FakePopoverPort::show()
 {
     if (shown)

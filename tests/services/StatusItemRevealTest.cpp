@@ -10,6 +10,7 @@
 #include "platform/appkit/FakeAppPort.h"
 #include "platform/appkit/FakeGlobalClickMonitor.h"
 #include "platform/appkit/FakePopoverPort.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/VirtualRunLoop.h"
 #include "services/PopoverFocusDismissal.h"
 #include "services/StatusItemReveal.h"
@@ -257,36 +258,88 @@ TEST_F(PopoverFocusDismissalTest, vetoesKeepThePopoverOpen)
 }
 
 // The popover is closed and shown again at once; the loss of focus from the close is reported
-// only now, when the display has already given the focus back (or has not).
+// only now, when the display has already given the focus back, has given it to another window,
+// or has not yet given it to the popover that asked for it: then the report is judged when that
+// wait ends, given the focus or not.
 TEST_F(PopoverFocusDismissalTest, aLossReportedLateClosesOnlyWhenTheFocusIsReallyElsewhere)
 {
     PopoverFocusDismissal dismissal(popover);
+    platform::CapturingLogSink logs;
+    enum class Focus { back, elsewhere, comes, neverComes };
     struct Case {
         std::string name;
         std::function<void()> event;
-        bool focusBack;
+        Focus focus;
         bool closes;
+        std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"resign active, focus back", [&] { app.resignActive(); }, true, false},
-        {"resign active, focus elsewhere", [&] { app.resignActive(); }, false, true},
-        {"another application, focus back", [&] { app.activateApplication(777); }, true, false},
-        {"another application, focus elsewhere", [&] { app.activateApplication(777); }, false, true},
-        {"nobody named, focus back", [&] { app.activateApplication(std::nullopt); }, true, false},
-        {"nobody named, focus elsewhere", [&] { app.activateApplication(std::nullopt); }, false, true},
-        {"a click elsewhere, focus back", [&] { monitor.click(); }, true, true},
+        {"resign active, focus back", [&] { app.resignActive(); }, Focus::back, false,
+         {"popover stays: resign active, display focus ours"}},
+        {"resign active, focus elsewhere", [&] { app.resignActive(); }, Focus::elsewhere, true,
+         {"popover closes: resign active, display focus elsewhere"}},
+        {"resign active, focus on its way and given", [&] { app.resignActive(); }, Focus::comes, false,
+         {"popover waits: resign active, display focus on its way",
+          "popover stays: resign active, display focus ours"}},
+        {"resign active, focus on its way and never given", [&] { app.resignActive(); }, Focus::neverComes, true,
+         {"popover waits: resign active, display focus on its way",
+          "popover closes: resign active, display focus elsewhere"}},
+        {"another application, focus back", [&] { app.activateApplication(777); }, Focus::back, false,
+         {"popover stays: application activated (pid 777), display focus ours"}},
+        {"another application, focus elsewhere", [&] { app.activateApplication(777); }, Focus::elsewhere, true,
+         {"popover closes: application activated (pid 777), display focus elsewhere"}},
+        {"another application, focus on its way and given", [&] { app.activateApplication(777); }, Focus::comes,
+         false,
+         {"popover waits: application activated (pid 777), display focus on its way",
+          "popover stays: application activated (pid 777), display focus ours"}},
+        {"nobody named, focus back", [&] { app.activateApplication(std::nullopt); }, Focus::back, false,
+         {"popover stays: application activated (pid unknown), display focus ours"}},
+        {"nobody named, focus elsewhere", [&] { app.activateApplication(std::nullopt); }, Focus::elsewhere, true,
+         {"popover closes: application activated (pid unknown), display focus elsewhere"}},
+        // A click is no report of the focus: the user turned elsewhere now.
+        {"a click elsewhere, focus back", [&] { monitor.click(); }, Focus::back, true,
+         {"popover closes: click in another application"}},
+        {"a click elsewhere, focus on its way", [&] { monitor.click(); }, Focus::comes, true,
+         {"popover closes: click in another application"}},
     };
     for (const Case& c : cases) {
         app.displayFocus.reset();
+        popover->focusOnItsWay = false;
         app.becomeActive();
         popover->show();
         popover->performClose();
         popover->show();
-        app.displayFocus = c.focusBack;
+        const bool waits = c.focus == Focus::comes || c.focus == Focus::neverComes;
+        app.displayFocus = c.focus == Focus::back;
+        popover->focusOnItsWay = waits;
+        logs.clear();
         c.event();
+        if (c.lines.front().rfind("popover waits", 0) == 0) {
+            EXPECT_TRUE(popover->isShown()) << c.name << ": judged before the wait ended";
+            app.displayFocus = c.focus == Focus::comes;
+        }
+        popover->endFocusWait();
         EXPECT_EQ(!popover->isShown(), c.closes) << c.name;
+        EXPECT_EQ(logs.messages("Popover"), c.lines) << c.name;
         popover->close();
     }
+}
+
+// A report kept for the end of the wait goes with the popover: shown again, it starts afresh.
+TEST_F(PopoverFocusDismissalTest, aReportKeptForTheWaitGoesWhenThePopoverCloses)
+{
+    PopoverFocusDismissal dismissal(popover);
+    app.becomeActive();
+    popover->show();
+    popover->focusOnItsWay = true;
+    app.displayFocus = false;
+    app.resignActive();
+    ASSERT_TRUE(popover->isShown());
+    popover->close();
+    popover->show();
+    popover->focusOnItsWay = true;
+    popover->endFocusWait();
+    EXPECT_TRUE(popover->isShown()) << "a report of the earlier showing closed it";
 }
 
 TEST_F(PopoverFocusDismissalTest, withoutAMonitorTokenTheOtherTriggersStillWork)

@@ -12,12 +12,20 @@
 #include <QWidget>
 
 #include "platform/appkit/qt/Compositor.h"
+#include "platform/appkit/qt/X11WindowState.h"
+#include "platform/foundation/Log.h"
 
 namespace platform {
 
 namespace {
 
 constexpr double gap = 4;
+
+const Logger& popoverLogger()
+{
+    static const Logger* log = new Logger("studio.quorvale.Nulva", "app");
+    return *log;
+}
 
 } // namespace
 
@@ -35,7 +43,11 @@ public:
             m_popover->m_shown = true;
             m_popover->m_didShow.deliver();
         } else if (event->type() == QEvent::Hide && m_popover->m_shown) {
+            if (!m_popover->m_hiding)
+                popoverLogger().debug("popover closes: hidden by the window system");
             m_popover->m_shown = false;
+            m_popover->m_awaitingFocus = false;
+            m_popover->m_focusAllowance.cancel();
             m_popover->stopFade();
             m_popover->m_didClose.deliver();
         } else if (event->type() == QEvent::Resize && m_popover->m_shown) {
@@ -66,6 +78,7 @@ QtPopoverWindow::QtPopoverWindow()
 
 QtPopoverWindow::~QtPopoverWindow()
 {
+    m_lifetime.end();
     if (m_window) {
         m_window->removeEventFilter(m_watcher);
         delete m_window.data();
@@ -81,6 +94,11 @@ ObserverToken QtPopoverWindow::addDidShowObserver(Handler handler)
 ObserverToken QtPopoverWindow::addDidCloseObserver(Handler handler)
 {
     return m_didClose.add(std::move(handler));
+}
+
+ObserverToken QtPopoverWindow::addFocusWaitEndedObserver(Handler handler)
+{
+    return m_focusWaitEnded.add(std::move(handler));
 }
 
 Point QtPopoverWindow::placement(const Rect& anchor, Size size, const Rect& area)
@@ -121,16 +139,56 @@ void QtPopoverWindow::showAt(const Rect& anchor)
     m_anchor = anchor;
     m_window->adjustSize();
     place();
+    if (!m_window->isVisible() && X11WindowState::isAvailable()) {
+        m_awaitingFocus = true;
+        m_focusAllowance.cancel();
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    watchWindow();
+}
+
+void QtPopoverWindow::watchWindow()
+{
+    if (m_watchesWindow || !m_window->windowHandle())
+        return;
+    m_watchesWindow = true;
+    X11WindowState::WindowEvents events;
+    events.mapped = [this] {
+        if (m_awaitingFocus)
+            m_focusAllowance = RunLoop::main().postAfter(focusAllowance, m_lifetime.whileAlive([this] { endFocusWait(); }));
+    };
+    events.focusIn = [this] { endFocusWait(); };
+    m_windowEvents = X11WindowState::watchWindow(m_window->windowHandle(), std::move(events));
+}
+
+void QtPopoverWindow::endFocusWait()
+{
+    if (!m_awaitingFocus)
+        return;
+    m_awaitingFocus = false;
+    m_focusAllowance.cancel();
+    // Never from inside the display's event: an observer may close the window.
+    RunLoop::main().post(m_lifetime.whileAlive([this] {
+        if (m_shown)
+            m_focusWaitEnded.deliver();
+    }));
 }
 
 void QtPopoverWindow::close()
 {
     stopFade();
-    if (m_window)
-        m_window->hide();
+    hideWindow();
+}
+
+void QtPopoverWindow::hideWindow()
+{
+    if (!m_window)
+        return;
+    m_hiding = true;
+    m_window->hide();
+    m_hiding = false;
 }
 
 void QtPopoverWindow::performClose()
@@ -148,7 +206,7 @@ void QtPopoverWindow::performClose()
     QObject::connect(fade, &QPropertyAnimation::finished, m_window, [this] {
         m_fade = nullptr;
         if (m_window) {
-            m_window->hide();
+            hideWindow();
             m_window->setWindowOpacity(1.0);
         }
     });

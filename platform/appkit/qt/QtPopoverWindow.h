@@ -8,6 +8,8 @@
 #include "platform/appkit/Geometry.h"
 #include "platform/appkit/HandlerList.h"
 #include "platform/appkit/PopoverWindowPort.h"
+#include "platform/foundation/Lifetime.h"
+#include "platform/foundation/RunLoop.h"
 
 class QObject;
 class QPropertyAnimation;
@@ -24,6 +26,9 @@ class QtPopoverWindow final : public PopoverWindowPort {
 public:
     // How long the closing fade takes where a compositor can fade windows.
     static constexpr int fadeMilliseconds = 150;
+    // Seconds a window manager has, from the map, to give the focus asked for; after that it
+    // refused it (focus-stealing prevention).
+    static constexpr double focusAllowance = 2.0;
 
     QtPopoverWindow();
     ~QtPopoverWindow() override;
@@ -32,10 +37,15 @@ public:
 
     bool isShown() const override { return m_shown; }
     PopoverBehavior behavior() const override { return m_behavior; }
+    // From a show of the hidden window until the display's FocusIn for it, or focusAllowance
+    // after its map (X11 only): Qt asks for the focus only once the window is mapped, and on a
+    // busy machine it may report the loss from an earlier close before that.
+    bool awaitsFocus() const override { return m_shown && m_awaitingFocus; }
     // Fades out where a compositor runs, else closes at once.
     void performClose() override;
     ObserverToken addDidShowObserver(Handler handler) override;
     ObserverToken addDidCloseObserver(Handler handler) override;
+    ObserverToken addFocusWaitEndedObserver(Handler handler) override;
 
     void setBehavior(PopoverBehavior behavior) override { m_behavior = behavior; }
     void show(const Rect& anchor) override { showAt(anchor); }
@@ -65,6 +75,9 @@ private:
 
     void place();
     void stopFade();
+    void hideWindow();
+    void watchWindow();
+    void endFocusWait();
 
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_content;
@@ -75,6 +88,14 @@ private:
     std::optional<bool> m_fades;
     PopoverBehavior m_behavior = PopoverBehavior::transient;
     bool m_shown = false;
+    bool m_awaitingFocus = false;
+    // Set while the program itself hides the window, so that any other hide is told.
+    bool m_hiding = false;
+    HandlerList<> m_focusWaitEnded;
+    ObserverToken m_windowEvents;
+    bool m_watchesWindow = false;
+    TimerToken m_focusAllowance;
+    Lifetime m_lifetime;
     HandlerList<> m_didShow;
     HandlerList<> m_didClose;
 };

@@ -7,7 +7,11 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -66,6 +70,43 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t prope
     xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
 }
+
+// Sees the display's events before Qt does, on the main thread.
+class WindowEventFilter final : public QAbstractNativeEventFilter {
+public:
+    WindowEventFilter(QWindow* window, WindowEvents events)
+        : m_window(window)
+        , m_events(std::move(events))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || !m_window || !m_window->handle())
+            return false;
+        const auto ours = static_cast<xcb_window_t>(m_window->winId());
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == ours && m_events.mapped)
+                m_events.mapped();
+            break;
+        case XCB_FOCUS_IN: {
+            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+            if (focus->event == ours && focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_events.focusIn)
+                m_events.focusIn();
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+    WindowEvents m_events;
+};
 
 } // namespace
 
@@ -176,6 +217,19 @@ std::optional<bool> holdsInputFocus()
     const QWindowList windows = QGuiApplication::allWindows();
     return std::any_of(windows.begin(), windows.end(),
                        [focus](const QWindow* window) { return window->handle() && window->winId() == focus; });
+}
+
+ObserverToken watchWindow(QWindow* window, WindowEvents events)
+{
+    if (!isAvailable() || !window)
+        return {};
+    auto* filter = new WindowEventFilter(window, std::move(events));
+    QCoreApplication::instance()->installNativeEventFilter(filter);
+    return ObserverToken([filter] {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(filter);
+        delete filter;
+    });
 }
 
 } // namespace platform::X11WindowState

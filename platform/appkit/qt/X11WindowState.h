@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
+
+#include "platform/foundation/NotificationCenter.h"
 
 class QString;
 class QWindow;
@@ -39,6 +42,17 @@ bool isCompositing();
 // Whether the display's input focus is in one of this program's windows now (one round trip);
 // nothing where there is no X11 display to ask.
 std::optional<bool> holdsInputFocus();
+// What the display tells of one window, seen before Qt handles it. Qt reports only changes of
+// its own active window, which a window hidden and shown again may never change.
+struct WindowEvents {
+    // Mapped (MapNotify): only now does Qt ask for the focus that a window shown is to take.
+    std::function<void()> mapped;
+    // Given the keyboard focus (a FocusIn that is not merely the pointer's).
+    std::function<void()> focusIn;
+};
+// Calls the handlers given, on the main thread, until the token goes (never from a handler).
+// Nothing where there is no X11 display.
+[[nodiscard]] ObserverToken watchWindow(QWindow* window, WindowEvents events);
 
 } // namespace X11WindowState
 

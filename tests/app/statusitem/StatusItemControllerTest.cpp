@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "exercises/ExerciseCoordinator.h"
 #include "exercises/ExerciseSession.h"
 #include "exercises/HeadMirror.h"
+#include "platform/foundation/Log.h"
 #include "platform/scene/PngWriter.h"
 #include "posture/Calibrator.h"
 #include "posture/HistoryStore.h"
@@ -850,6 +852,42 @@ TEST_F(StatusItemControllerTest, AClickWhileTheRevealFollowsTheItemClosesThePopo
     rig.item->click(StatusClick::primary);
     rig.loop.advance(0.1);
     EXPECT_TRUE(rig.popover->shown);
+}
+
+// A close the user did not ask for says why, so that a popover gone from a user's screen can be
+// explained from the log; the user's own click says nothing.
+TEST_F(StatusItemControllerTest, EachCloseTheUserDidNotAskForIsTold)
+{
+    const struct {
+        const char* name;
+        std::function<void()> close;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"the user's click", [&] { rig.item->click(StatusClick::primary); }, {}},
+        {"the tray's menu", [&] { rig.item->showHostMenu(); }, {"popover closes: the tray opens its menu"}},
+        {"the quick menu", [&] { rig.item->click(StatusClick::secondary); }, {"popover closes: the quick menu opens"}},
+        {"the reveal's new place",
+         [&] {
+             rig.popover->close();
+             rig.controller().runAroundPopover({});
+             rig.loop.advance(0.5);
+             rig.item->setAnchorFrame(platform::Rect{900, 0, 24, 24});
+             rig.loop.advance(0.2);
+         },
+         {"popover closes: shown again where the item moved"}},
+        {"the tear-down", [&] { rig.controller().stop(); }, {"popover closes: the status item stops"}},
+    };
+    for (const auto& c : cases) {
+        rig.controller().show(PopoverRoute::home);
+        ASSERT_TRUE(rig.popover->shown) << c.name;
+        platform::CapturingLogSink logs;
+        c.close();
+        std::vector<std::string> lines;
+        for (const std::string& message : logs.messages())
+            if (message.rfind("popover closes", 0) == 0)
+                lines.push_back(message);
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
 }
 
 // Tear-down and host calls at any moment.

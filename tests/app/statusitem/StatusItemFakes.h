@@ -71,10 +71,12 @@ class FakePopoverWindowPort final : public platform::PopoverWindowPort {
 public:
     bool isShown() const override { return shown; }
     platform::PopoverBehavior behavior() const override { return currentBehavior; }
+    bool awaitsFocus() const override { return false; }
     // Closes as the real one does after its fade: at once, or at finishFade when fades is set.
     void performClose() override;
     platform::ObserverToken addDidShowObserver(Handler handler) override { return m_didShow.add(std::move(handler)); }
     platform::ObserverToken addDidCloseObserver(Handler handler) override { return m_didClose.add(std::move(handler)); }
+    platform::ObserverToken addFocusWaitEndedObserver(Handler) override { return {}; }
     void setBehavior(platform::PopoverBehavior behavior) override;
     void show(const platform::Rect& anchor) override;
     void close() override;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -5,18 +6,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/appkit/qt/QtAppPort.h"
 #include "platform/appkit/qt/QtPopoverWindow.h"
 #include "platform/appkit/qt/QtTrayAnchorSource.h"
 #include "platform/appkit/qt/X11WindowState.h"
+#include "platform/foundation/Log.h"
+#include "services/PopoverFocusDismissal.h"
 #include "services/StatusItemReveal.h"
 #include "tests/support/qt/SpinUntil.h"
+
+#include <xcb/xcb.h>
 
 // Xlib defines macros (Bool, Status, None) that Qt's headers must not see.
 #include <X11/Xatom.h>
@@ -48,6 +56,7 @@ public:
     }
 
     bool connected() const { return m_display != nullptr; }
+    Display* display() const { return m_display; }
 
     // A window of process pid becomes the active one, as a window manager would announce it.
     void activateWindowOf(long pid)
@@ -88,6 +97,71 @@ private:
     Display* m_display;
     Window m_window = 0;
     Window m_shown = 0;
+};
+
+// Plays a busy machine for one window: its MapNotify, without which Qt does not yet ask for the
+// focus it was told to take, is held back until released. Also runs a step at the window's next
+// loss of focus, before Qt sees that loss.
+class MapHold final : public QAbstractNativeEventFilter {
+public:
+    explicit MapHold(QWindow* window)
+        : m_window(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~MapHold() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    std::function<void()> atFocusOut;
+
+    bool holds() const { return m_held.has_value(); }
+    // Sends the held MapNotify to the window again, through the display.
+    void release(Display* display)
+    {
+        m_holding = false;
+        if (!m_held)
+            return;
+        XEvent event{};
+        event.xmap.type = MapNotify;
+        event.xmap.event = m_held->event;
+        event.xmap.window = m_held->window;
+        event.xmap.override_redirect = m_held->override_redirect;
+        XSendEvent(display, m_held->window, False, StructureNotifyMask, &event);
+        XSync(display, False);
+        m_held.reset();
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const xcb_window_t ours = m_window->winId();
+        switch (event->response_type & 0x7f) {
+        case XCB_FOCUS_OUT: {
+            const auto* out = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+            if (out->event == ours && out->detail != XCB_NOTIFY_DETAIL_POINTER && atFocusOut) {
+                const auto step = std::move(atFocusOut);
+                atFocusOut = nullptr;
+                step();
+            }
+            return false;
+        }
+        case XCB_MAP_NOTIFY: {
+            const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            if (!m_holding || map->window != ours || (event->response_type & 0x80))
+                return false;
+            m_held = *map;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWindow* m_window;
+    bool m_holding = true;
+    std::optional<xcb_map_notify_event_t> m_held;
 };
 
 class X11DesktopTest : public ::testing::Test {
@@ -150,6 +224,75 @@ TEST_F(X11DesktopTest, theFocusIsReadFromTheDisplayAsItStands)
         other.focus(c.focus);
         EXPECT_EQ(app.holdsFocus(), c.ours) << c.name;
     }
+}
+
+// The popover is closed and at once shown again, and the machine is busy: Qt reports the loss of
+// focus from the close after its grace period, when the popover shown again has asked for the
+// focus but not yet received it.
+class X11PopoverFocusTest : public X11DesktopTest {
+protected:
+    // Shows the popover with the focus, then closes it and at once shows it again with its map
+    // held back, until Qt has reported the loss from the close.
+    void closeAndShowAgainWhileBusy()
+    {
+        popover->window()->resize(360, 200);
+        popover->setFades(false);
+        popover->showAt(anchor);
+        ASSERT_TRUE(spinUntil([&] { return app.holdsFocus() && app.isActive(); })) << "the popover never took the focus";
+
+        int resigned = 0;
+        auto resignToken = app.addDidResignActiveObserver([&] { ++resigned; });
+        hold = std::make_unique<MapHold>(popover->window()->windowHandle());
+        hold->atFocusOut = [&] { popover->showAt(anchor); };
+        popover->performClose();
+        ASSERT_TRUE(spinUntil([&] { return resigned > 0; })) << "Qt never reported the loss";
+        ASSERT_TRUE(hold->holds()) << "the map was not held";
+        ASSERT_TRUE(popover->isShown()) << "the stale loss closed the popover shown again";
+        EXPECT_TRUE(popover->awaitsFocus());
+        ASSERT_TRUE(other.connected());
+    }
+
+    const Rect anchor{200, 0, 20, 20};
+    std::shared_ptr<platform::QtPopoverWindow> popover = std::make_shared<platform::QtPopoverWindow>();
+    ravozozerir::PopoverFocusDismissal dismissal{popover};
+    platform::CapturingLogSink logs;
+    std::unique_ptr<MapHold> hold;
+    OtherClient other;
+};
+
+// The focus comes once the map does: the stale loss leaves the popover open, a real one later
+// still closes it.
+TEST_F(X11PopoverFocusTest, aLossReportedBeforeTheFocusCameLeavesThePopoverOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(closeAndShowAgainWhileBusy());
+    hold->release(other.display());
+    ASSERT_TRUE(spinUntil([&] { return app.holdsFocus() && logs.messages("Popover").size() == 2; }))
+        << "the focus never came";
+    EXPECT_TRUE(popover->isShown());
+    EXPECT_FALSE(popover->awaitsFocus());
+    EXPECT_EQ(logs.messages("Popover"), (std::vector<std::string>{"popover waits: resign active, display focus on its way",
+                                                                   "popover stays: resign active, display focus ours"}));
+
+    const Window elsewhere = other.shownWindow();
+    ASSERT_TRUE(spinUntil([&] { return other.isViewable(elsewhere); }));
+    other.focus(elsewhere);
+    EXPECT_TRUE(spinUntil([&] { return !popover->isShown(); })) << "a real loss of focus left the popover open";
+}
+
+// Another client took the focus after Qt's last event: the display ignores the focus Qt asks
+// for with that event's time, as a window manager refuses a request it judges stale. The loss
+// is judged once the allowance has passed.
+TEST_F(X11PopoverFocusTest, aLossReportedWhileTheFocusIsRefusedClosesThePopoverAfterTheAllowance)
+{
+    ASSERT_NO_FATAL_FAILURE(closeAndShowAgainWhileBusy());
+    const Window elsewhere = other.shownWindow();
+    ASSERT_TRUE(spinUntil([&] { return other.isViewable(elsewhere); }));
+    other.focus(elsewhere);
+    hold->release(other.display());
+    EXPECT_TRUE(spinUntil([&] { return !popover->isShown(); })) << "the popover stayed without the focus";
+    EXPECT_FALSE(app.holdsFocus());
+    EXPECT_EQ(logs.messages("Popover"), (std::vector<std::string>{"popover waits: resign active, display focus on its way",
+                                                                   "popover closes: resign active, display focus elsewhere"}));
 }
 
 TEST_F(X11DesktopTest, theAccessoryPolicyKeepsWindowsOutOfTaskbarAndPager)
