@@ -2,7 +2,11 @@
 
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <string_view>
+
+#include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 
@@ -75,6 +79,27 @@ ProgramRig::~ProgramRig()
         m_primary->kill();
         m_primary->waitForFinished(10000);
     }
+    // A case reads only as much of the log as its waits needed: a failed one shows the rest.
+    if (::testing::Test::HasFailure()) {
+        readPrimary();
+        printLogTail();
+    }
+}
+
+void ProgramRig::printLogTail() const
+{
+    if (m_log.empty())
+        return;
+    constexpr std::size_t lines = 200;
+    std::size_t start = m_log.size();
+    std::size_t count = 0;
+    while (start > 0 && count <= lines)
+        count += m_log[--start] == '\n';
+    if (count > lines)
+        ++start;
+    std::cerr << "---- the program's log" << (start > 0 ? ", its last lines" : "") << " ----\n"
+              << std::string_view(m_log).substr(start) << (m_log.back() == '\n' ? "" : "\n")
+              << "---- end of the program's log ----" << std::endl;
 }
 
 QString ProgramRig::program()

@@ -71,6 +71,8 @@ public:
 
 private:
     void readPrimary();
+    // The last 200 lines of the log, on stderr.
+    void printLogTail() const;
 
     nulva::test::TempFolder m_dir;
     std::filesystem::path m_config;

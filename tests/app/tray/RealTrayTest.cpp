@@ -255,12 +255,7 @@ TEST_F(StatusNotifierTrayTest, theHomePageOpensTheStatisticsFromItsTodayStrip)
     spinFor(500ms);
     // On a busy machine the frame may be read again while the window is being mapped.
     std::optional<QRect> frame;
-    // Seen on loaded two-core runs: the popover went again after it showed. The log says why,
-    // read up to now.
-    const bool stayed = spinUntil([&] { return (frame = popover()).has_value(); });
-    if (!stayed)
-        m_rig.letRun(200);
-    ASSERT_TRUE(stayed) << "the popover went after it showed\n" << m_rig.primaryLog();
+    ASSERT_TRUE(spinUntil([&] { return (frame = popover()).has_value(); })) << "the popover went after it showed";
     QGuiApplication::primaryScreen()->grabWindow(0).copy(*frame).save(artefact("popover-home.png"));
     // The strip ends 16 above the page's bottom and is 72 high.
     TrayDisplay::click(QPoint(frame->center().x(), frame->bottom() - 16 - 30), 1);
