@@ -51,9 +51,11 @@ class Popover final : public platform::PopoverWindowPort {
 public:
     bool isShown() const override { return false; }
     platform::PopoverBehavior behavior() const override { return platform::PopoverBehavior::transient; }
+    bool awaitsFocus() const override { return false; }
     void performClose() override {}
     platform::ObserverToken addDidShowObserver(Handler) override { return {}; }
     platform::ObserverToken addDidCloseObserver(Handler) override { return {}; }
+    platform::ObserverToken addFocusWaitEndedObserver(Handler) override { return {}; }
     void setBehavior(platform::PopoverBehavior) override {}
     void show(const platform::Rect&) override {}
     void close() override {}
