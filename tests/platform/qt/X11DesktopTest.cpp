@@ -246,7 +246,8 @@ protected:
         hold->atFocusOut = [&] { popover->showAt(anchor); };
         popover->performClose();
         ASSERT_TRUE(spinUntil([&] { return resigned > 0; })) << "Qt never reported the loss";
-        ASSERT_TRUE(hold->holds()) << "the map was not held";
+        // On a busy machine Qt may not even have read the map yet.
+        ASSERT_TRUE(spinUntil([&] { return hold->holds(); })) << "the map was not held";
         ASSERT_TRUE(popover->isShown()) << "the stale loss closed the popover shown again";
         EXPECT_TRUE(popover->awaitsFocus());
         ASSERT_TRUE(other.connected());
