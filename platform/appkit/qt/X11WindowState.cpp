@@ -82,24 +82,22 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t" || !m_window || !m_window->handle())
+        // Every event of the program passes here: the two kinds wanted are told apart first.
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if ((kind != XCB_MAP_NOTIFY && kind != XCB_FOCUS_IN) || !m_window || !m_window->handle())
             return false;
         const auto ours = static_cast<xcb_window_t>(m_window->winId());
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        switch (event->response_type & 0x7f) {
-        case XCB_MAP_NOTIFY:
+        if (kind == XCB_MAP_NOTIFY) {
             if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == ours && m_events.mapped)
                 m_events.mapped();
-            break;
-        case XCB_FOCUS_IN: {
-            const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-            if (focus->event == ours && focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_events.focusIn)
-                m_events.focusIn();
-            break;
+            return false;
         }
-        default:
-            break;
-        }
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focus->event == ours && focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_events.focusIn)
+            m_events.focusIn();
         return false;
     }
 
